@@ -1,0 +1,129 @@
+// veltrano-publish: publishes tables as pages without any window, writing
+// exactly the bytes the window would.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/exception.h"
+#include "engine/ttable.h"
+#include "page/locale_settings.h"
+#include "page/page_generator.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 64;
+
+void printUsage(std::ostream& out) {
+    out << "Usage: veltrano-publish TABLE PAGE\n"
+           "       veltrano-publish -d DIR TABLE...\n"
+           "Publishes a database table (Paradox .db, dBASE/FoxPro .dbf, text table .txt)\n"
+           "as an HTML page.\n\n"
+           "  -d DIR      write each TABLE to DIR/NAME.html\n"
+           "  --help      show this help and exit\n"
+           "  --version   show the version and exit\n";
+}
+
+std::string baseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+// Shows "records done / total" on a terminal; stays quiet otherwise.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::optional<std::uint64_t> total) : total_(total), enabled_(::isatty(2) != 0) {}
+    ~ProgressLine() {
+        if (shown_) std::fputs("\r\033[K", stderr);
+    }
+    void update(std::uint64_t done) {
+        if (!enabled_) return;
+        shown_ = true;
+        if (total_)
+            std::fprintf(stderr, "\r%llu / %llu records", static_cast<unsigned long long>(done),
+                         static_cast<unsigned long long>(*total_));
+        else
+            std::fprintf(stderr, "\r%llu records", static_cast<unsigned long long>(done));
+    }
+
+private:
+    std::optional<std::uint64_t> total_;
+    bool enabled_;
+    bool shown_ = false;
+};
+
+bool publish(const std::string& tablePath, const std::string& pagePath, const page::RegionalSettings& settings) {
+    try {
+        engine::TTable table("Table1");
+        // The window names tables by their full path; so does the page here.
+        table.SetTableName(std::filesystem::absolute(tablePath).string());
+        table.Open();
+        ProgressLine progress(table.RecordCountHint());
+        const page::PageLines lines =
+            page::buildPage(table, settings, [&](std::uint64_t done) { progress.update(done); });
+        page::writePageFile(lines, pagePath);
+        return true;
+    } catch (const vel::Exception& e) {
+        std::cerr << "veltrano-publish: " << e.what() << '\n';
+        return false;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string outputDir;
+    std::vector<std::string> operands;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            printUsage(std::cout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << "veltrano-publish " << VELTRANO_VERSION << '\n';
+            return 0;
+        }
+        if (a == "-d") {
+            if (i + 1 >= args.size()) {
+                std::cerr << "veltrano-publish: -d needs a folder\n";
+                return kExitUsage;
+            }
+            outputDir = args[++i];
+        } else if (a == "--") {
+            operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::cerr << "veltrano-publish: unknown option " << a << '\n';
+            printUsage(std::cerr);
+            return kExitUsage;
+        } else {
+            operands.push_back(a);
+        }
+    }
+
+    const page::RegionalSettings settings = page::regionalSettingsFromEnvironment();
+    if (!outputDir.empty()) {
+        if (operands.empty()) {
+            printUsage(std::cerr);
+            return kExitUsage;
+        }
+        bool ok = true;
+        for (const std::string& table : operands)
+            ok = publish(table, outputDir + "/" + baseName(table) + ".html", settings) && ok;
+        return ok ? 0 : kExitFailure;
+    }
+    if (operands.size() != 2) {
+        printUsage(std::cerr);
+        return kExitUsage;
+    }
+    return publish(operands[0], operands[1], settings) ? 0 : kExitFailure;
+}

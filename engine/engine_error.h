@@ -1,0 +1,44 @@
+// Errors of the table engine. Each carries a status code and one or more
+// lines of text: what went wrong first, then the file it concerns. Every
+// "this file is damaged" case goes through tableDamaged(), so one breakpoint
+// catches the first place damage is noticed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/exception.h"
+
+namespace engine {
+
+enum class EngineStatus : std::uint16_t {
+    FileNotFound = 0x2101,   // the table file does not exist
+    CannotOpenFile = 0x2102, // it exists but cannot be opened or read
+    NotATable = 0x2201,      // not a table of the kind handed over
+    DamagedHeader = 0x2202,  // header or field list does not make sense
+    DamagedData = 0x2203,    // a record or block does not make sense
+    NeedsPassword = 0x2301,  // encrypted table
+    Unsupported = 0x2401,    // a table of a kind or level this engine does not read
+    SchemaError = 0x2501,    // text table schema missing or malformed
+};
+
+class EDBEngineError : public vel::Exception {
+public:
+    EDBEngineError(EngineStatus status, const std::string& message)
+        : vel::Exception(message), status_(status) {}
+    EngineStatus status() const { return status_; }
+    const char* className() const noexcept override { return "EDBEngineError"; }
+
+private:
+    EngineStatus status_;
+};
+
+// "<problem>\nTable: <path>"; the problem is one line of its own.
+[[noreturn]] void throwEngineError(EngineStatus status, std::string_view problem,
+                                   std::string_view path);
+
+// A table whose bytes contradict themselves; `what` says which part.
+[[noreturn]] void tableDamaged(std::string_view what, std::string_view path);
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// The field kinds a table can report, in their traditional order, and the
+// names the BLOB markers are built from.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace engine {
+
+enum TFieldType : std::uint8_t {
+    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat,
+    ftCurrency, ftBCD, ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes,
+    ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
+    ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint, ftADT,
+    ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob, ftVariant,
+    ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd
+};
+
+// BLOB kinds report only whether they hold content.
+constexpr bool isBlobKind(TFieldType t) {
+    switch (t) {
+    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle:
+    case ftDBaseOle: case ftTypedBinary: case ftOraBlob: case ftOraClob:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Kind name as used in diagnostics and BLOB markers ("Memo", "Blob", ...).
+std::string_view fieldTypeName(TFieldType t);
+
+}  // namespace engine

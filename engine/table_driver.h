@@ -1,0 +1,44 @@
+// What every table driver offers the table component: the field list and a
+// forward walk over the records in the table's default order.
+//
+// Cursor states:   [opened] --first()--> at record | at end
+//                  at record --next()--> at record | at end
+// read() is only called at a record.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/field_type.h"
+#include "engine/value.h"
+
+namespace engine {
+
+struct FieldDef {
+    std::string name;  // UTF-8, as the table defines it
+    TFieldType type = ftUnknown;
+};
+
+class TableDriver {
+public:
+    virtual ~TableDriver() = default;
+
+    virtual const std::vector<FieldDef>& fields() const = 0;
+
+    // Moves to the first record; false when the table has none.
+    virtual bool first() = 0;
+    // Moves to the next record; false when the last one was passed.
+    virtual bool next() = 0;
+    // The value of field `index` in the current record. Text in `out` stays
+    // valid until the driver is called again.
+    virtual void read(std::size_t index, Value& out) = 0;
+
+    // How many records the walk will visit, when the driver knows it up
+    // front (used for progress reports only).
+    virtual std::optional<std::uint64_t> recordCountHint() const { return std::nullopt; }
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/table_kind.h"
+
+#include <string>
+
+#include "engine/companion_file.h"
+
+namespace engine {
+
+TableKind tableKindFromExtension(std::string_view path) {
+    const std::string_view ext = fileExtension(path);
+    if (equalsIgnoreAsciiCase(ext, ".DBF")) return TableKind::DBase;
+    if (equalsIgnoreAsciiCase(ext, ".TXT")) return TableKind::Ascii;
+    return TableKind::Paradox;  // ".DB", and any other extension or none
+}
+
+TableKind chooseTableKind(const std::string& path) {
+    TableKind kind = tableKindFromExtension(path);
+    if (kind == TableKind::DBase &&
+        (findCompanionFile(path, ".FPT") || findCompanionFile(path, ".CDX")))
+        kind = TableKind::FoxPro;
+    return kind;
+}
+
+const char* driverName(TableKind kind) {
+    switch (kind) {
+    case TableKind::Paradox: return "PARADOX";
+    case TableKind::DBase: return "DBASE";
+    case TableKind::FoxPro: return "FOXPRO";
+    case TableKind::Ascii: return "ASCIIDRV";
+    }
+    return "PARADOX";
+}
+
+}  // namespace engine

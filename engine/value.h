@@ -1,0 +1,56 @@
+// The neutral value a driver delivers for one field of the current record.
+// Drivers fill it; the cell text turns it into display text without knowing
+// which driver produced it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace engine {
+
+// A calendar date in the proleptic Gregorian calendar.
+struct CivilDate {
+    std::int32_t year = 0;
+    std::uint8_t month = 0;  // 1..12
+    std::uint8_t day = 0;    // 1..31
+};
+
+struct Value {
+    enum class State : std::uint8_t {
+        Null,         // no value
+        Present,      // a value of the form the field's kind gives
+        BcdOverflow,  // ftBCD only: the decimal number does not fit the fixed-point form
+    };
+
+    State state = State::Null;
+
+    // Which member holds the value depends on the field's kind:
+    //  ftString, ftFixedChar, ftWideString  text (UTF-8), valid until the
+    //                                       driver is next called
+    //  integer kinds, ftBoolean (0 or 1)    integer
+    //  ftBCD                                integer, the value times 10 000
+    //  ftFloat, ftCurrency                  number
+    //  ftDate                               date
+    //  ftTime                               msOfDay
+    //  ftDateTime, ftTimeStamp              date and msOfDay
+    //  byte and BLOB kinds                  nothing: Present means "has content"
+    std::string_view text;
+    std::int64_t integer = 0;
+    double number = 0;
+    CivilDate date;
+    std::int32_t msOfDay = 0;
+
+    bool isNull() const { return state == State::Null; }
+
+    void setNull() { state = State::Null; }
+    void setText(std::string_view t) { state = State::Present; text = t; }
+    void setInteger(std::int64_t v) { state = State::Present; integer = v; }
+    void setNumber(double v) { state = State::Present; number = v; }
+    void setDate(CivilDate d) { state = State::Present; date = d; msOfDay = 0; }
+    void setTime(std::int32_t ms) { state = State::Present; msOfDay = ms; }
+    void setDateTime(CivilDate d, std::int32_t ms) { state = State::Present; date = d; msOfDay = ms; }
+    void setHasContent(bool has) { state = has ? State::Present : State::Null; }
+    void setBcdOverflow() { state = State::BcdOverflow; }
+};
+
+}  // namespace engine

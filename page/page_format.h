@@ -1,0 +1,22 @@
+// The lines of the page, piece by piece. Texts that come from the table (its
+// name, field names, display texts) are given in UTF-8 and enter the page
+// through appendPageText, escaped.
+#pragma once
+
+#include <string_view>
+
+#include "page/page_lines.h"
+
+namespace page {
+
+void appendHeadLines(PageLines& lines);
+void appendHeadingLine(PageLines& lines, std::string_view tableName);
+void appendTableStartLine(PageLines& lines);
+void appendRowStartLine(PageLines& lines);
+void appendRowEndLine(PageLines& lines);
+void appendHeaderCellLine(PageLines& lines, std::string_view fieldName);
+// An empty display text gives the placeholder cell.
+void appendCellLine(PageLines& lines, std::string_view displayText);
+void appendClosingLines(PageLines& lines);
+
+}  // namespace page

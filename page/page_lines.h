@@ -1,0 +1,35 @@
+// The page line list: lines are only appended, and the page is written once,
+// so it is kept as the page's own bytes in one buffer, each line already
+// followed by CR LF, rather than one heap string per line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace page {
+
+class PageLines {
+public:
+    // The buffer the current line is appended to; endLine() closes it.
+    std::string& buffer() { return bytes_; }
+    void endLine() {
+        bytes_ += "\r\n";
+        ++count_;
+    }
+    void appendLine(std::string_view pageBytes) {
+        bytes_ += pageBytes;
+        endLine();
+    }
+
+    std::size_t lineCount() const { return count_; }
+    // The page file's bytes: every line followed by CR LF, the last one too.
+    std::string_view bytes() const { return bytes_; }
+    void reserve(std::size_t n) { bytes_.reserve(n); }
+
+private:
+    std::string bytes_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace page

@@ -1,0 +1,38 @@
+// The user's number, currency, date and time formats, as one value that the
+// cell text takes as an argument. Texts are UTF-8; a separator is one
+// character, and a separator of U+0000 is left out where it would appear.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace page {
+
+struct RegionalSettings {
+    char32_t decimalSeparator = U'.';
+    char32_t thousandSeparator = U',';
+    std::string currencyString;        // currency symbol
+    int currencyFormat = 0;            // positive pattern, 0..3
+    int negCurrFormat = 0;             // negative pattern, 0..15
+    int currencyDecimals = 0;
+    char32_t dateSeparator = U'/';
+    std::string shortDateFormat = "m/d/yy";
+    std::string longDateFormat = "mmmm d, yyyy";
+    char32_t timeSeparator = U':';
+    std::string timeAMString = "am";
+    std::string timePMString = "pm";
+    std::string longTimeFormat = "h:mm:ss AMPM";
+    std::array<std::string, 12> shortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> longMonthNames{"January", "February", "March",     "April",
+                                               "May",     "June",     "July",      "August",
+                                               "September", "October", "November", "December"};
+    std::array<std::string, 7> shortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::array<std::string, 7> longDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
+
+    // The values used when the locale gives none (a C or POSIX locale).
+    static RegionalSettings fallback() { return RegionalSettings{}; }
+};
+
+}  // namespace page

@@ -1,0 +1,20 @@
+# Debian packages the project needs, and a helper that installs the missing
+# ones. Sourced by the run and test commands.
+
+# Building the program and the command-line tool.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev)
+# Running the tests: unit tests, the X server smoke run.
+TEST_PACKAGES=(googletest libgtest-dev xvfb xauth)
+
+install_packages() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}

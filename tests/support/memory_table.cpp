@@ -1,0 +1,38 @@
+#include "support/memory_table.h"
+
+namespace testing_support {
+
+engine::Value MemoryTable::text(const std::string& s) {
+    texts.push_back(std::make_unique<std::string>(s));
+    engine::Value v;
+    v.setText(*texts.back());
+    return v;
+}
+
+namespace {
+
+class MemoryDriver final : public engine::TableDriver {
+public:
+    explicit MemoryDriver(std::shared_ptr<MemoryTable> data) : data_(std::move(data)) {}
+    const std::vector<engine::FieldDef>& fields() const override { return data_->fields; }
+    bool first() override {
+        row_ = 0;
+        return row_ < data_->records.size();
+    }
+    bool next() override { return ++row_ < data_->records.size(); }
+    void read(std::size_t index, engine::Value& out) override { out = data_->records[row_][index]; }
+
+private:
+    std::shared_ptr<MemoryTable> data_;
+    std::size_t row_ = 0;
+};
+
+}  // namespace
+
+void useMemoryTable(engine::TTable& table, std::shared_ptr<MemoryTable> data) {
+    table.SetDriverOpener([data](const std::string&, engine::TableKind) {
+        return std::make_unique<MemoryDriver>(data);
+    });
+}
+
+}  // namespace testing_support

@@ -1,0 +1,24 @@
+// A table that lives in memory, for walking the generator over exact values.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/table_driver.h"
+#include "engine/ttable.h"
+
+namespace testing_support {
+
+struct MemoryTable {
+    std::vector<engine::FieldDef> fields;
+    std::vector<std::vector<engine::Value>> records;  // Value::text points into `texts`
+    std::vector<std::unique_ptr<std::string>> texts;
+
+    engine::Value text(const std::string& s);
+};
+
+// Makes `table` open `data` whatever its TableName names.
+void useMemoryTable(engine::TTable& table, std::shared_ptr<MemoryTable> data);
+
+}  // namespace testing_support

@@ -1,0 +1,62 @@
+#include "support/test_support.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "page/cell_text.h"
+
+namespace testing_support {
+
+std::filesystem::path realTablesDir() { return std::filesystem::path(VELTRANO_SHARED_DIR) / "tables" / "real"; }
+std::filesystem::path testDataDir() { return VELTRANO_TEST_DATA_DIR; }
+
+TempDir::TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("veltrano-test-" + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::filesystem::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::vector<std::string>> tableCells(engine::TTable& table, const page::RegionalSettings& settings) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> header;
+    for (int i = 0; i < table.FieldCount(); ++i) header.push_back(table.Fields(i).FieldName());
+    rows.push_back(header);
+    for (table.First(); !table.Eof(); table.Next()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < table.FieldCount(); ++i) {
+            engine::TField& f = table.Fields(i);
+            row.push_back(page::displayText(f.DataType(), f.GetValue(), settings));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void putLe16(std::string& s, std::size_t offset, std::uint16_t v) {
+    s[offset] = static_cast<char>(v & 0xFF);
+    s[offset + 1] = static_cast<char>(v >> 8);
+}
+
+void putLe32(std::string& s, std::size_t offset, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[offset + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,46 @@
+// Shared helpers of the tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ttable.h"
+#include "page/regional_settings.h"
+
+namespace testing_support {
+
+// The real tables made by real database software (read, never copied).
+std::filesystem::path realTablesDir();
+// Tiny fixtures of our own, each with a note on how it was made.
+std::filesystem::path testDataDir();
+
+// A fresh, empty folder removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& p);
+void writeFile(const std::filesystem::path& p, std::string_view bytes);
+
+// Every cell of an opened table as display text under the given settings,
+// row by row (header row of field names first).
+std::vector<std::vector<std::string>> tableCells(engine::TTable& table,
+                                                 const page::RegionalSettings& settings = {});
+
+// Little-endian byte builders for synthetic tables.
+void putLe16(std::string& s, std::size_t offset, std::uint16_t v);
+void putLe32(std::string& s, std::size_t offset, std::uint32_t v);
+
+}  // namespace testing_support
