@@ -5,6 +5,8 @@
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev)
 # Running the tests: unit tests, the X server smoke run.
 TEST_PACKAGES=(googletest libgtest-dev xvfb xauth)
+# Micro-benchmarks.
+BENCH_PACKAGES=(libbenchmark-dev)
 
 install_packages() {
     local missing=()
