@@ -44,10 +44,12 @@
 // Unverified: whether the engine cuts long VARYING texts to their width; its
 // treatment of values that do not parse (here: an error naming the line).
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include "common/exception.h"
 #include "engine/code_page.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
@@ -129,23 +131,41 @@ public:
                         std::numeric_limits<std::int32_t>::max(), out);
             return;
         case ftFloat:
-        case ftCurrency:
-            if (const auto number = parseTextNumber(text)) return out.setNumber(*number);
-            valueError(index, text, "not a number");
-        case ftBoolean:
-            if (const auto flag = parseTextBoolean(text)) return out.setInteger(*flag ? 1 : 0);
-            valueError(index, text, "neither true (T) nor false (F)");
-        case ftDate:
-            if (const auto date = parseTextDate(text)) return out.setDate(*date);
-            valueError(index, text, "not a date (month/day/year)");
-        case ftTime:
-            if (const auto ms = parseTextTime(text)) return out.setTime(*ms);
-            valueError(index, text, "not a time of day (hours:minutes:seconds)");
-        case ftDateTime:
-            if (const auto stamp = parseTextTimestamp(text)) return out.setDateTime(stamp->date, stamp->msOfDay);
-            valueError(index, text, "not a date and time");
+        case ftCurrency: {
+            const auto number = parseTextNumber(text);
+            if (!number) valueError(index, text, "not a number");
+            out.setNumber(*number);
+            return;
+        }
+        case ftBoolean: {
+            const auto flag = parseTextBoolean(text);
+            if (!flag) valueError(index, text, "neither true (T) nor false (F)");
+            out.setInteger(*flag ? 1 : 0);
+            return;
+        }
+        case ftDate: {
+            const auto date = parseTextDate(text);
+            if (!date) valueError(index, text, "not a date (month/day/year)");
+            out.setDate(*date);
+            return;
+        }
+        case ftTime: {
+            const auto ms = parseTextTime(text);
+            if (!ms) valueError(index, text, "not a time of day (hours:minutes:seconds)");
+            out.setTime(*ms);
+            return;
+        }
+        case ftDateTime: {
+            const auto stamp = parseTextTimestamp(text);
+            if (!stamp) valueError(index, text, "not a date and time");
+            out.setDateTime(stamp->date, stamp->msOfDay);
+            return;
+        }
         default:
-            valueError(index, text, "of a kind text tables do not have");
+            // The schema reader gives no other kind; reaching here is a bug.
+            assert(false && "text table field of an unexpected kind");
+            throw vel::Exception("Internal error: the text-table driver cannot read a field of kind " +
+                                 std::string(fieldTypeName(field.type)) + ".");
         }
     }
 

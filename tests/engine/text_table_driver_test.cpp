@@ -397,9 +397,10 @@ TEST(TextTableValues, AcceptedFormsAndTheirValues) {
         const char* text;
         std::string expected;  // "-" when the text is refused
     };
-    const auto dateText = [](std::string_view text) {
-        const auto d = engine::parseTextDate(text);
-        return d ? describe(engine::ftDate, [&] { Value v; v.setDate(*d); return v; }()) : "-";
+    const auto dateText = [](std::string_view text) -> std::string {
+        Value v;
+        if (const auto d = engine::parseTextDate(text)) v.setDate(*d);
+        return v.isNull() ? "-" : describe(engine::ftDate, v);
     };
     const std::vector<Case> dates{
         {"04/03/1994", "1994-04-03"}, {"4/3/94", "1994-04-03"}, {"12/31/49", "2049-12-31"},
@@ -430,9 +431,10 @@ TEST(TextTableValues, AcceptedFormsAndTheirValues) {
                                      {"12.01", "-"}, {"1 2", "-"},    {"-", "-"},      {"99999999999999999999", "-"}};
     for (const Case& c : integers) EXPECT_EQ(integerText(c.text), c.expected) << c.text;
 
-    const auto numberText = [](std::string_view text) {
-        const auto n = engine::parseTextNumber(text);
-        return n ? describe(engine::ftFloat, [&] { Value v; v.setNumber(*n); return v; }()) : "-";
+    const auto numberText = [](std::string_view text) -> std::string {
+        Value v;
+        if (const auto n = engine::parseTextNumber(text)) v.setNumber(*n);
+        return v.isNull() ? "-" : describe(engine::ftFloat, v);
     };
     const std::vector<Case> numbers{{"1221.0000", "num 1221"}, {"+.5", "num 0.5"}, {"-2.5E-3", "num -0.0025"},
                                     {"5.", "num 5"},          {"nan", "-"},        {"1e999", "-"},
