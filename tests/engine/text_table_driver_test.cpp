@@ -213,7 +213,7 @@ TEST(TextTable, FixedTableReadsColumnsAndConvertsItsCodePage) {
     EXPECT_EQ(readAll(*driver), expected);
 }
 
-TEST(TextTable, SeparatorsAndLineEndsOfEveryKind) {
+TEST(TextTable, UnusualSeparatorsAndLineEnds) {
     // Tab separators written as "#9", a blank between values and delimiters,
     // LF and CR LF lines mixed, no line end after the last line.
     TextTable tabs("[T]\nFILETYPE=VARYING\nDELIMITER='\nSEPARATOR=#9\nField1=A,CHAR,5,0,0\nField2=B,LONGINT,5,0,0\n",
