@@ -15,6 +15,7 @@
 #include "engine/calendar.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
+#include "support/neutral_value_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -217,8 +218,8 @@ struct Opened {
         for (int i = 0; i < table->FieldCount(); ++i) n.push_back(table->Fields(i).FieldName());
         return n;
     }
-    // Display texts of all records (header row first).
-    std::vector<std::vector<std::string>> cells() { return testing_support::tableCells(*table); }
+    // Field names, then all records.
+    std::vector<std::vector<std::string>> cells() { return testing_support::neutralCells(*table); }
     int recordCount() {
         int n = 0;
         for (table->First(); !table->Eof(); table->Next()) ++n;
@@ -276,9 +277,9 @@ TEST(DbaseRealTables, DBase7Tables) {
     EXPECT_EQ(vii.table->Fields(9).DataType(), engine::ftDateTime);
     const auto cells = vii.cells();
     ASSERT_EQ(cells.size(), 4u);
-    EXPECT_EQ(cells[1], (std::vector<std::string>{"Groot", "11/1/1960", "False", "(MEMO)", "12.1235", "(MEMO)", "0", "1",
-                                                  "4", "1/1/1800 1:01:01", "(BLOB)", "(dBaseOle)"}));
-    EXPECT_EQ(cells[2][9], "1/1/1970");
+    EXPECT_EQ(cells[1], (std::vector<std::string>{"Groot", "1960-11-01", "false", "content", "12.1235", "content", "0",
+                                                  "1", "4", "1800-01-01 01:01:01.000", "content", "null"}));
+    EXPECT_EQ(cells[2][9], "1970-01-01 00:00:00.000");
 
     Opened ts("phpxbase/dBaseVII_ts.dbf");
     EXPECT_EQ(ts.recordCount(), 9);  // 15 records, 6 deleted
@@ -291,7 +292,7 @@ TEST(DbaseRealTables, DBase7Tables) {
     const auto inv = inventory.cells();
     ASSERT_EQ(inv.size(), 13u);
     EXPECT_EQ(inv[1][0], "1");
-    EXPECT_EQ(inv[1][4], "(BLOB)");
+    EXPECT_EQ(inv[1][4], "content");
 }
 
 TEST(DbaseRealTables, DBase7NegativeDoublesAreStoredInverted) {
@@ -335,10 +336,10 @@ TEST(DbaseRealTables, HarbourBinaryDatesAndTimes) {
     Opened t("vscodedbf/TestLogicalAndDateTime.dbf");
     const auto cells = t.cells();
     ASSERT_EQ(cells.size(), 5u);
-    EXPECT_EQ(cells[1], (std::vector<std::string>{"True", "1/1/2020", "1/1/2020", "1/1/2020", "12:34:56",
-                                                  "1/1/2020 12:34:56"}));
-    EXPECT_EQ(cells[2][4], "23:59:59");
-    EXPECT_EQ(cells[4][1], "");  // Julian Day 0: null
+    EXPECT_EQ(cells[1], (std::vector<std::string>{"true", "2020-01-01", "2020-01-01", "2020-01-01", "12:34:56.000",
+                                                  "2020-01-01 12:34:56.000"}));
+    EXPECT_EQ(cells[2][4], "23:59:59.000");
+    EXPECT_EQ(cells[4][1], "null");  // Julian Day 0
     Opened s("vscodedbf/TestString.dbf");
     EXPECT_EQ(s.names(), (std::vector<std::string>{"SIMPLE", "LONG"}));  // Unicode field left out
 }
