@@ -16,8 +16,10 @@
 // takes one bit that says its length is in its last byte; then each nullable
 // field (flag 0x02) takes one bit that says it is null.
 //
-// Unverified: whether dBASE II, Harbour's binary dates and the .FPT block
-// size 0 occur in tables the engine being replaced was given.
+// Unverified for the engine being replaced: whether it lists records whose
+// flag is neither ' ' nor '*', and whether it read dBASE II, Visual FoxPro and
+// Harbour's binary date types at all; they are read here because real files
+// carry them.
 #include <algorithm>
 #include <memory>
 

@@ -148,6 +148,20 @@ std::vector<Variant> damagedVariants(const std::string& good) {
     return variants;
 }
 
+// Big tables are cut down to their first records (a sound table still) so
+// that the many damaged copies stay small.
+std::string shrunk(const std::string& table) {
+    constexpr std::size_t kMaxSize = 64 * 1024;
+    if (table.size() <= kMaxSize || table[0] == 0x02) return table;
+    const std::size_t headerLength = static_cast<unsigned char>(table[8]) | (static_cast<unsigned char>(table[9]) << 8);
+    const std::size_t recordLength = static_cast<unsigned char>(table[10]) | (static_cast<unsigned char>(table[11]) << 8);
+    if (recordLength == 0 || headerLength >= kMaxSize) return table;
+    const std::size_t records = std::max<std::size_t>(1, (kMaxSize - headerLength) / recordLength);
+    std::string small = table.substr(0, headerLength + records * recordLength) + '\x1A';
+    putLe32(small, testing_support::kDbfRecordCountOffset, static_cast<std::uint32_t>(records));
+    return small;
+}
+
 TEST(DbaseCorruption, DamagedRealTablesOpenOrFailCleanly) {
     const auto tables = realDbfTables();
     ASSERT_GE(tables.size(), 45u);
@@ -156,7 +170,10 @@ TEST(DbaseCorruption, DamagedRealTablesOpenOrFailCleanly) {
         testing_support::TempDir dir;
         const fs::path copy = dir / table.filename().string();
         if (const auto memo = memoOf(table)) fs::copy_file(*memo, dir / memo->filename().string());
-        for (const Variant& v : damagedVariants(testing_support::readFile(table))) {
+        for (const Variant& v : damagedVariants(shrunk(testing_support::readFile(table)))) {
+            // A fresh file each time: rewriting one in place makes some file
+            // systems flush it to disk on every close.
+            fs::remove(copy);
             testing_support::writeFile(copy, v.bytes);
             expectTableOrEngineError(copy.string(), v.label);
         }
