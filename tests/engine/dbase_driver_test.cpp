@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
@@ -390,6 +391,28 @@ TEST_F(DbaseDriverTest, DeclaredCodePagesConvertValuesAndFieldNames) {
     open(buildDbf(spec));
     EXPECT_EQ(table.Fields(0).FieldName(), "ИМЯ");
     EXPECT_EQ(column(0), (std::vector<std::string>{"дом"}));
+}
+
+TEST_F(DbaseDriverTest, OpeningAndWalkingChangesNothingOnDisk) {
+    DbfSpec spec;
+    spec.version = 0xF5;
+    spec.fields = {{"NAME", 'C', 3}, {"NOTE", 'M', 10}};
+    spec.records = {dbfRecord({"abc", "         8"})};
+    write(fptFile({{1, "memo"}}), "t.fpt");
+    const std::string bytes = buildDbf(spec);
+    auto snapshot = [&] {
+        std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            files[e.path().filename().string()] = {e.file_size(), e.last_write_time()};
+        return files;
+    };
+    table.SetTableName(write(bytes));
+    const auto before = snapshot();
+    table.Open();
+    EXPECT_EQ(records().size(), 1u);
+    table.Close();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(testing_support::readFile(dir / "t.dbf"), bytes);
 }
 
 TEST_F(DbaseDriverTest, UnknownFieldTypesAreLeftOut) {
