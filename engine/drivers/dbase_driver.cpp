@@ -22,6 +22,7 @@
 // carry them.
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "engine/drivers/dbase_code_pages.h"
 #include "engine/drivers/dbase_field_types.h"
@@ -41,8 +42,10 @@ constexpr std::uint8_t kEndOfData = 0x1A;
 constexpr std::uint8_t kFoxNullable = 0x02;
 constexpr std::uint8_t kFoxBinary = 0x04;
 constexpr char kNullFlagsType = '0';
-// Records whose character fields feed the character-set guess.
-constexpr std::uint64_t kCharsetSampleRecords = 1000;
+// The character fields of the first records feed the character-set guess:
+// at most this many records and about this many bytes of text.
+constexpr std::uint64_t kCharsetSampleRecords = 10000;
+constexpr std::size_t kCharsetSampleBytes = 256 * 1024;
 // Text of binary (untranslated) Visual FoxPro fields reaches the page as the
 // bytes are, i.e. as windows-1251.
 constexpr int kUntranslatedCodePage = 1251;
@@ -61,11 +64,16 @@ bool isTextField(const FieldLayout& f) { return (f.type == 'C' || f.type == 'V')
 TextDecoder guessUndeclaredCharset(const TableLayout& layout, Bytes file) {
     CharsetGuess guess;
     for (const FieldLayout& f : layout.fields) guess.add(f.rawName);
+    std::size_t sampled = 0;
     const std::uint64_t records = std::min(layout.recordCount, kCharsetSampleRecords);
-    for (std::uint64_t i = 0; i < records; ++i) {
+    for (std::uint64_t i = 0; i < records && sampled < kCharsetSampleBytes; ++i) {
         const std::uint8_t* record = file.data() + layout.dataStart + i * layout.recordLength;
-        for (const FieldLayout& f : layout.fields)
-            if (isTextField(f)) guess.add(characterBytes(Bytes(record + f.offset, f.length)));
+        for (const FieldLayout& f : layout.fields) {
+            if (!isTextField(f)) continue;
+            const std::string_view text = characterBytes(Bytes(record + f.offset, f.length));
+            guess.add(text);
+            sampled += text.size();
+        }
     }
     return guess.verdict();
 }
