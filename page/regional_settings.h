@@ -35,6 +35,8 @@ struct RegionalSettings {
 
     // The values used when the locale gives none (a C or POSIX locale).
     static RegionalSettings fallback() { return RegionalSettings{}; }
+
+    bool operator==(const RegionalSettings&) const = default;
 };
 
 // Appends a separator; a NUL separator is left out.
