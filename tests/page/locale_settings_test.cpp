@@ -1,43 +1,25 @@
 // The regional settings read from the locale environment variables.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "page/cell_text.h"
 #include "page/locale_settings.h"
 #include "page/qt_format_translation.h"
+#include "support/locale_environment.h"
 
 using page::RegionalSettings;
 
 namespace {
 
-constexpr std::array<const char*, 5> kLocaleVariables = {"LC_ALL", "LC_NUMERIC", "LC_MONETARY", "LC_TIME", "LANG"};
-
 // Each test starts with no locale variable set and leaves the environment
 // as it found it.
 class LocaleSettings : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (std::size_t i = 0; i < kLocaleVariables.size(); ++i) {
-            if (const char* v = std::getenv(kLocaleVariables[i])) saved_[i] = v;
-            unsetenv(kLocaleVariables[i]);
-        }
-    }
-    void TearDown() override {
-        for (std::size_t i = 0; i < kLocaleVariables.size(); ++i) {
-            if (saved_[i])
-                setenv(kLocaleVariables[i], saved_[i]->c_str(), 1);
-            else
-                unsetenv(kLocaleVariables[i]);
-        }
-    }
-    static void set(const char* variable, const char* value) { setenv(variable, value, 1); }
+    void set(const char* variable, const char* value) { environment_.set(variable, value); }
 
 private:
-    std::array<std::optional<std::string>, kLocaleVariables.size()> saved_;
+    testing_support::ScopedLocaleEnvironment environment_;
 };
 
 engine::Value dateTime(int y, int mo, int d, int h, int mi, int s) {
