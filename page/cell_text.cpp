@@ -34,8 +34,14 @@ void appendText(std::string& out, std::string_view text) {
     out += text.substr(0, text.find('\0'));
 }
 
-DateTimeParts dateTimeParts(const engine::CivilDate& date, std::int64_t msOfDay) {
+DateTimeParts dateTimeParts(const engine::CivilDate& date, std::int32_t msOfDay) {
     DateTimeParts parts = timeOfDayParts(msOfDay);
+    parts.date = date;
+    return parts;
+}
+
+DateTimeParts dateParts(const engine::CivilDate& date) {
+    DateTimeParts parts;
     parts.date = date;
     return parts;
 }
@@ -69,7 +75,7 @@ void appendDisplayText(std::string& out, engine::TFieldType kind, const Value& v
     case ftFloat: appendGeneralNumber(out, v.number, s); break;
     case ftCurrency: appendCurrency(out, v.number, s); break;
     case ftBCD: appendBcd(out, v.integer, s); break;
-    case ftDate: appendDateTime(out, s.shortDateFormat, dateTimeParts(v.date, 0), s); break;
+    case ftDate: appendDateTime(out, s.shortDateFormat, dateParts(v.date), s); break;
     case ftTime: appendDateTime(out, s.longTimeFormat, dateTimeParts(kTimeFieldDate, v.msOfDay), s); break;
     case ftTimeStamp:
         checkTimeStamp(v);

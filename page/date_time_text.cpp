@@ -246,13 +246,14 @@ private:
 
 }  // namespace
 
-DateTimeParts timeOfDayParts(std::int64_t msOfDay) {
-    const std::int64_t ms = (msOfDay % engine::kMsPerDay + engine::kMsPerDay) % engine::kMsPerDay;
+DateTimeParts timeOfDayParts(std::int32_t msOfDay) {
+    std::int32_t ms = msOfDay;
+    if (ms < 0 || ms >= engine::kMsPerDay) ms = (ms % engine::kMsPerDay + engine::kMsPerDay) % engine::kMsPerDay;
     DateTimeParts parts;
-    parts.hour = static_cast<int>(ms / 3600000);
-    parts.minute = static_cast<int>(ms / 60000 % 60);
-    parts.second = static_cast<int>(ms / 1000 % 60);
-    parts.millisecond = static_cast<int>(ms % 1000);
+    parts.hour = ms / 3600000;
+    parts.minute = ms / 60000 % 60;
+    parts.second = ms / 1000 % 60;
+    parts.millisecond = ms % 1000;
     return parts;
 }
 

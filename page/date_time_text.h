@@ -17,6 +17,7 @@
 // in place work only in the pattern a text is written by, not one level down.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,7 @@ struct DateTimeParts {
 
 // Splits a time of day in milliseconds; values outside a day are taken
 // modulo a day.
-DateTimeParts timeOfDayParts(std::int64_t msOfDay);
+DateTimeParts timeOfDayParts(std::int32_t msOfDay);
 
 void appendDateTime(std::string& out, std::string_view pattern, const DateTimeParts& when,
                     const RegionalSettings& settings);

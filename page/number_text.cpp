@@ -112,11 +112,21 @@ void appendInteger(std::string& out, std::int64_t value) {
 }
 
 void appendZeroPadded(std::string& out, std::int64_t value, int minDigits) {
-    char buf[std::numeric_limits<std::uint64_t>::digits10 + 1];
-    const auto r = std::to_chars(buf, buf + sizeof buf, magnitudeOf(value));
-    if (value < 0) out += '-';
-    appendZeros(out, minDigits - static_cast<int>(r.ptr - buf));
-    out.append(buf, r.ptr);
+    // Mostly one to four digits of a date or time: written from the right
+    // into a small buffer and appended once.
+    constexpr int kMaxPadding = 8;
+    char buf[std::numeric_limits<std::uint64_t>::digits10 + 2 + kMaxPadding];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    std::uint64_t rest = magnitudeOf(value);
+    do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    const int width = std::min(minDigits, kMaxPadding);
+    while (end - p < width) *--p = '0';
+    if (value < 0) *--p = '-';
+    out.append(p, end);
 }
 
 void appendGeneralNumber(std::string& out, double value, const RegionalSettings& s) {
