@@ -18,6 +18,7 @@ constexpr std::string_view kDateTimePattern = "c";
 // The date a time field stands on: day 0 of the traditional date-time scale.
 constexpr engine::CivilDate kTimeFieldDate{1899, 12, 30};
 
+// The years the date encoder accepts.
 constexpr int kFirstYear = 1;
 constexpr int kLastYear = 9999;
 

@@ -14,6 +14,9 @@ namespace {
 constexpr int kFirstLevel = 1;
 constexpr int kDeepestLevel = 2;
 
+// Every piece reads a run longer than this as it reads a run of this length.
+constexpr std::size_t kLongestPiece = 6;
+
 constexpr std::string_view kSecondsOfTimePattern = ":ss";
 
 // A pattern as it is read: its text with at most one stretch left out, so
@@ -112,7 +115,7 @@ private:
         const char c = p[at];
         std::size_t run = 1;
         while (at + run < p.size() && p[at + run] == c) ++run;
-        const int count = static_cast<int>(std::min<std::size_t>(run, 7));
+        const int count = static_cast<int>(std::min<std::size_t>(run, kLongestPiece));
 
         char piece = upperAscii(c);
         if (piece == 'M' && lastLetter == 'H' && count <= 2) piece = 'N';

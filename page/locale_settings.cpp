@@ -31,8 +31,11 @@ std::optional<QLocale> localeNamed(const QString& name) {
     QString base = name.section(u'@', 0, 0).section(u'.', 0, 0);
     if (base.isEmpty() || base == u"C" || base == u"POSIX") return std::nullopt;
     // The one modifier that changes the data: Serbian and others in Latin script.
-    if (name.section(u'@', 1) == u"latin")
-        base = base.section(u'_', 0, 0) + QStringLiteral("_Latn_") + base.section(u'_', 1);
+    if (name.section(u'@', 1) == u"latin") {
+        const QString territory = base.section(u'_', 1);
+        base = base.section(u'_', 0, 0) + QStringLiteral("_Latn");
+        if (!territory.isEmpty()) base += u'_' + territory;
+    }
     QLocale locale(base);
     if (locale.language() == QLocale::C) return std::nullopt;
     return locale;
@@ -64,7 +67,7 @@ void readNumbers(RegionalSettings& s, const QLocale& locale) {
 std::optional<std::string> currencyTemplate(const QLocale& locale, double amount, int& decimals) {
     const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
     const QString decimalPoint = locale.decimalPoint();
-    QString text = locale.toCurrencyString(amount);
+    const QString text = locale.toCurrencyString(amount);
     std::string shape;
     const auto add = [&shape](char letter) {
         if (shape.empty() || shape.back() != letter || letter == '(' || letter == ')') shape += letter;
@@ -75,6 +78,7 @@ std::optional<std::string> currencyTemplate(const QLocale& locale, double amount
     while (i < text.size()) {
         if (!symbol.isEmpty() && QStringView(text).sliced(i).startsWith(symbol)) {
             add('$');
+            afterPoint = false;
             i += symbol.size();
             continue;
         }
@@ -82,20 +86,23 @@ std::optional<std::string> currencyTemplate(const QLocale& locale, double amount
         if (c.isDigit()) {
             add('n');
             if (afterPoint) ++decimals;
-        } else if (!decimalPoint.isEmpty() && c == decimalPoint.front() && shape.ends_with('n')) {
+            continue;
+        }
+        if (decimalPoint == c && shape.ends_with('n')) {
             afterPoint = true;
-        } else if (c == u'-' || c == QChar(0x2212)) {
+            continue;
+        }
+        afterPoint = false;
+        if (c == u'-' || c == QChar(0x2212))
             add('-');
-        } else if (c == u'(' || c == u')') {
+        else if (c == u'(' || c == u')')
             add(static_cast<char>(c.unicode()));
-        } else if (c.isSpace()) {
+        else if (c.isSpace())
             add(' ');
-        } else if (c.category() != QChar::Other_Format) {
+        else if (c.category() != QChar::Other_Format)
             // Bidirectional marks carry no layout of their own; anything
             // else is a form the currency patterns cannot express.
             return std::nullopt;
-        }
-        if (!c.isDigit() && c != decimalPoint.front()) afterPoint = false;
     }
     return shape;
 }

@@ -147,7 +147,7 @@ std::string datePatternFromQt(QStringView qtFormat, char32_t dateSeparator) {
             count = count == 2 ? 2 : 4;
             break;
         default:
-            // Time fields have no place in a date; Qt leaves them out too.
+            // A time field has no place in a date pattern.
             continue;
         }
         literal.closeQuote();

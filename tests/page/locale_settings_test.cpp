@@ -110,6 +110,13 @@ TEST_F(LocaleSettings, EachCategoryFollowsItsOwnVariable) {
     EXPECT_EQ(s.thousandSeparator, U'.');
 }
 
+TEST_F(LocaleSettings, LatinModifierChoosesTheLatinScript) {
+    set("LC_ALL", "sr_RS.UTF-8@latin");
+    EXPECT_EQ(page::regionalSettingsFromEnvironment().longMonthNames[2], "mart");
+    set("LC_ALL", "sr_RS.UTF-8");
+    EXPECT_EQ(page::regionalSettingsFromEnvironment().longMonthNames[2], "март");
+}
+
 TEST_F(LocaleSettings, ReadingAgainFollowsAChangedLocale) {
     set("LC_ALL", "en_US.UTF-8");
     EXPECT_EQ(page::regionalSettingsFromEnvironment().decimalSeparator, U'.');
