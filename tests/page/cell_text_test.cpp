@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/exception.h"
+#include "engine/calendar.h"
 #include "page/cell_text.h"
 
 using engine::Value;
@@ -456,6 +457,11 @@ TEST(CellText, DateTimeOutsideTheCalendarIsShownWithoutFailing) {
     RegionalSettings s = russian();
     s.shortDateFormat = "dd.mm.yyyy mmm";
     EXPECT_EQ(displayText(ft::ftDateTime, dateTime(2024, 13, 40, 0, 0, 0), s), "40.13.2024 ");
+    Value pastMidnight, beforeMidnight;
+    pastMidnight.setTime(engine::kMsPerDay + 1000);
+    beforeMidnight.setTime(-1000);
+    EXPECT_EQ(displayText(ft::ftTime, pastMidnight, s), "00:00:01");
+    EXPECT_EQ(displayText(ft::ftTime, beforeMidnight, s), "23:59:59");
 }
 
 TEST(CellText, AppendsToWhatTheBufferHolds) {
