@@ -61,8 +61,9 @@ bool startsMarkerPiece(const PatternText& p, std::size_t at) {
     return p.startsWithAnyCase(at, "AM/PM") || p.startsWithAnyCase(at, "A/P") || p.startsWithAnyCase(at, "AMPM");
 }
 
-// An hour piece counts the 12-hour clock when the first "a" after it (not
-// in quotes, and before any further "h") begins a marker piece.
+// An hour piece counts the 12-hour clock when the first "a" after it that
+// is not in quotes begins a marker piece; any further "h", even a quoted
+// one, ends the search.
 bool markerFollows(const PatternText& p, std::size_t from) {
     char quote = 0;
     for (std::size_t j = from; j < p.size(); ++j) {
@@ -85,7 +86,6 @@ public:
         : out_(out), when_(when), settings_(settings) {}
 
     void write(const PatternText& pattern, int level) {
-        if (level > kDeepestLevel) return;
         char lastLetter = 0;
         bool twelveHour = false;
         std::size_t i = 0;

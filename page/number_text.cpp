@@ -17,8 +17,8 @@ constexpr int kGeneralDigits = 15;  // the precision of float and currency field
 // Positional notation holds for 0.0001 up to fifteen integer digits.
 constexpr int kLowestPositionalExponent = -3;
 constexpr int kHighestPositionalExponent = 15;
-// Windows allows up to 9 currency decimals; more than this would only ever
-// come from a malformed setting and is capped to keep the text bounded.
+// More currency decimals than this can only come from a malformed setting;
+// the cap keeps the text bounded.
 constexpr int kMaxCurrencyDecimals = 18;
 
 void appendUnsigned(std::string& out, std::uint64_t value) {
@@ -104,6 +104,12 @@ void appendCurrencyNumber(std::string& out, const DecimalDigits& d, int decimals
     for (int j = 0; j < decimals; ++j) out += d.count == 0 ? '0' : digitAt(d, d.exponent + j);
 }
 
+// A pattern number beyond the last pattern counts as the last.
+template <std::size_t N>
+std::string_view numberedPattern(const std::array<std::string_view, N>& patterns, int number) {
+    return patterns[static_cast<std::size_t>(std::clamp(number, 0, static_cast<int>(N) - 1))];
+}
+
 }  // namespace
 
 void appendInteger(std::string& out, std::int64_t value) {
@@ -157,9 +163,8 @@ void appendCurrency(std::string& out, double value, const RegionalSettings& s) {
     }
     // A value that rounds to zero is written as a zero, not as a negative.
     const bool negative = value < 0 && d.count > 0;
-    const std::string_view pattern =
-        negative ? kNegativeCurrencyPatterns[static_cast<std::size_t>(std::clamp(s.negCurrFormat, 0, 15))]
-                 : kPositiveCurrencyPatterns[static_cast<std::size_t>(std::clamp(s.currencyFormat, 0, 3))];
+    const std::string_view pattern = negative ? numberedPattern(kNegativeCurrencyPatterns, s.negCurrFormat)
+                                              : numberedPattern(kPositiveCurrencyPatterns, s.currencyFormat);
     for (const char piece : pattern) {
         switch (piece) {
         case 'n': appendCurrencyNumber(out, d, decimals, s); break;
