@@ -13,4 +13,8 @@ namespace engine {
 // header either way.
 std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPro);
 
+// Paradox tables, levels 3.0 to 7.x; also every file of an extension no
+// other driver claims, which fails its recognition unless it is one.
+std::unique_ptr<TableDriver> makeParadoxDriver(const std::string& path);
+
 }  // namespace engine
