@@ -147,8 +147,8 @@ void layOutFields(const std::vector<RawField>& raw, const CodePage& codePage, Ta
         if (type == nullptr)
             headerDamaged(fieldLabel(i, name) + " has the unknown type code " + hexByte(field.typeCode), path);
         if (field.sizeByte < type->minSize || field.sizeByte > type->maxSize)
-            headerDamaged(fieldLabel(i, name) + " is a " + std::string(type->name) +
-                              " field of the impossible size " + std::to_string(field.sizeByte),
+            headerDamaged(fieldLabel(i, name) + " of type " + std::string(type->name) + " has the impossible size " +
+                              std::to_string(field.sizeByte),
                           path);
         recordBytesTotal += recordBytes(field.typeCode, field.sizeByte);
         types.push_back(type);
