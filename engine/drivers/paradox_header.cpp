@@ -117,10 +117,12 @@ std::vector<RawField> readRawFields(Bytes header, std::uint8_t version, const st
     fields.reserve(count);
     std::size_t nameOffset = namesStart;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* descriptor = &header[descriptorsStart + i * kDescriptorSize];
-        const std::uint8_t* nameStart = &header[nameOffset];
-        const auto* nameEnd =
-            static_cast<const std::uint8_t*>(std::memchr(nameStart, 0, header.size() - nameOffset));
+        const std::uint8_t* descriptor = header.data() + descriptorsStart + i * kDescriptorSize;
+        const std::uint8_t* nameStart = header.data() + nameOffset;
+        const auto* nameEnd = nameOffset < header.size()
+                                  ? static_cast<const std::uint8_t*>(
+                                        std::memchr(nameStart, 0, header.size() - nameOffset))
+                                  : nullptr;
         if (nameEnd == nullptr)
             headerDamaged("the name of field " + std::to_string(i + 1) + " runs past the end of the header",
                           path);

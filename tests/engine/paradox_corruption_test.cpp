@@ -185,6 +185,8 @@ const std::vector<DamageCase>& damageCases() {
         {"field name without its end",
          [](std::string& f, auto&) { std::fill(f.begin() + kFirstName, f.begin() + px::kBuiltHeaderSize, 'x'); },
          EngineStatus::DamagedHeader, "The table header is damaged: the name of field 1 runs past the end of the header."},
+        {"header ending where the names begin", [](std::string& f, auto&) { putLe16(f, at::kHeaderSize, kFirstName); },
+         EngineStatus::DamagedHeader, "The table header is damaged: the name of field 1 runs past the end of the header."},
         {"block size 0", [](std::string& f, auto&) { f[at::kBlockSizeKb] = 0; }, EngineStatus::NotATable,
          "The file is not a Paradox table."},
         {"block size 33 KB", [](std::string& f, auto&) { f[at::kBlockSizeKb] = 33; }, EngineStatus::NotATable,
