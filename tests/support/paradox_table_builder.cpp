@@ -133,7 +133,8 @@ std::string bcd(std::string_view text, std::uint8_t decimals) {
     const bool negative = !text.empty() && text.front() == '-';
     if (negative) text.remove_prefix(1);
     const std::size_t point = text.find('.');
-    const std::string_view integer = text.substr(0, point);
+    std::string_view integer = text.substr(0, point);
+    while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
     const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
     std::array<std::uint8_t, 32> digits{};
     const std::size_t integerEnd = 32 - decimals;
