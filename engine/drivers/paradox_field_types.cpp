@@ -192,6 +192,8 @@ const char* decodeDouble(const std::uint8_t* p, Value& out) {
     return nullptr;
 }
 
+// 0x80 + the flag; other non-zero bytes, which no writer makes, count as
+// true like any non-zero flag.
 const char* decodeLogical(const std::uint8_t* p, Value& out) {
     out.setInteger(p[0] != kLogicalFalse ? 1 : 0);
     return nullptr;

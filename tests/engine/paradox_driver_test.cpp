@@ -335,14 +335,11 @@ TEST(ParadoxDriver, BlobFieldsNeedNoMbFile) {
     EXPECT_EQ(withContent, 2);
 }
 
-// What opening `path` through the table component throws.
-engine::EDBEngineError openingError(const std::string& path) {
-    engine::TTable table;
-    table.SetTableName(path);
+// What opening `path` with the Paradox driver throws.
+engine::EDBEngineError openingError(const fs::path& path) {
     try {
-        table.Open();
+        engine::makeParadoxDriver(path.string());
     } catch (const engine::EDBEngineError& e) {
-        EXPECT_FALSE(table.Active());
         return e;
     }
     ADD_FAILURE() << path << " opened";
@@ -350,7 +347,8 @@ engine::EDBEngineError openingError(const std::string& path) {
 }
 
 TEST(ParadoxDriver, OtherFilesAreNoParadoxTables) {
-    // Files of any extension the registry hands to the Paradox driver.
+    // The driver also gets the files of every extension no other driver
+    // claims (.xml and .mdb among them), and .db files that are no tables.
     const fs::path real = testing_support::realTablesDir();
     testing_support::TempDir dir;
     testing_support::writeFile(dir / "empty.db", "");
@@ -364,7 +362,7 @@ TEST(ParadoxDriver, OtherFilesAreNoParadoxTables) {
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
         ASSERT_TRUE(fs::exists(file));
-        const engine::EDBEngineError e = openingError(file.string());
+        const engine::EDBEngineError e = openingError(file);
         EXPECT_EQ(e.status(), engine::EngineStatus::NotATable);
         EXPECT_EQ(std::string(e.what()), "The file is not a Paradox table.\nTable: " + file.string());
     }
@@ -372,7 +370,7 @@ TEST(ParadoxDriver, OtherFilesAreNoParadoxTables) {
 
 TEST(ParadoxDriver, IndexFilesAndNewerVersionsAreRefused) {
     const fs::path index = testing_support::realTablesDir() / "paradoxdriver" / "db" / "CUSTOMER.PX";
-    const engine::EDBEngineError indexError = openingError(index.string());
+    const engine::EDBEngineError indexError = openingError(index);
     EXPECT_EQ(indexError.status(), engine::EngineStatus::NotATable);
     EXPECT_EQ(std::string(indexError.what()), "The file is a Paradox index, not a table.\nTable: " + index.string());
 
@@ -380,7 +378,7 @@ TEST(ParadoxDriver, IndexFilesAndNewerVersionsAreRefused) {
     spec.version = 13;
     testing_support::TempDir dir;
     testing_support::writeFile(dir / "new.db", px::buildTable(spec));
-    const engine::EDBEngineError versionError = openingError((dir / "new.db").string());
+    const engine::EDBEngineError versionError = openingError(dir / "new.db");
     EXPECT_EQ(versionError.status(), engine::EngineStatus::Unsupported);
     EXPECT_NE(std::string(versionError.what()).find("file version 13"), std::string::npos) << versionError.what();
 }
@@ -399,7 +397,7 @@ TEST(ParadoxDriver, EncryptedTablesOfEachLevelNeedAPassword) {
         std::string file = px::buildTable(spec);
         testing_support::putLe32(file, c.keyOffset, 0x0A25E09A);
         testing_support::writeFile(dir / "secret.db", file);
-        const engine::EDBEngineError e = openingError((dir / "secret.db").string());
+        const engine::EDBEngineError e = openingError(dir / "secret.db");
         EXPECT_EQ(e.status(), engine::EngineStatus::NeedsPassword);
         EXPECT_EQ(std::string(e.what()), "The table needs a password: it is password-protected (encrypted).\nTable: " +
                                              (dir / "secret.db").string());
