@@ -16,6 +16,7 @@
 #include "engine/drivers/drivers.h"
 #include "engine/engine_error.h"
 #include "support/paradox_table_builder.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -24,16 +25,7 @@ namespace fs = std::filesystem;
 namespace px = testing_support::paradox;
 using engine::EngineStatus;
 
-std::vector<fs::path> realParadoxTables() {
-    std::vector<fs::path> tables;
-    for (const auto& entry : fs::recursive_directory_iterator(testing_support::realTablesDir())) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (entry.is_regular_file() && ext == ".db") tables.push_back(entry.path());
-    }
-    std::sort(tables.begin(), tables.end());
-    return tables;
-}
+std::vector<fs::path> realParadoxTables() { return testing_support::realTableFiles(".db"); }
 
 // Writes `bytes` as a new file: rewriting one in place makes ext4 flush it
 // to disk on every close, which slows thousands of copies to a crawl.

@@ -3,8 +3,10 @@
 // order of the block walk, and the files it must refuse.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,20 @@
 #include "engine/ttable.h"
 #include "support/paradox_table_builder.h"
 #include "support/test_support.h"
+
+// Every heap allocation of this test program is counted, so a test can show
+// that walking a table allocates nothing per record.
+namespace {
+std::size_t g_allocationCount = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++g_allocationCount;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -299,6 +315,31 @@ TEST(ParadoxDriver, RecordsComeInBlockChainOrder) {
     EXPECT_EQ(walkFirstField(*driver), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(driver->recordCountHint(), 5u);
     EXPECT_EQ(walkFirstField(*driver), (std::vector<std::int64_t>{1, 2, 3, 4, 5})) << "first() starts again";
+}
+
+TEST(ParadoxDriver, WalkingAllocatesNothingPerRecord) {
+    px::TableSpec spec;
+    spec.fields = {{0x01, 40, "Name"}, {0x04, 4, "Count"}, {0x06, 8, "Price"}, {0x02, 4, "Day"},
+                   {0x15, 8, "Stamp"}, {0x17, 2, "Sum"}, {0x0C, 11, "Notes"}};
+    for (int b = 0; b < 20; ++b) {
+        spec.blocks.emplace_back();
+        for (int r = 0; r < 10; ++r)
+            spec.blocks.back().push_back(px::alpha("Caf\xE9 cr\xE8" "me br\xFBl\xE9 " + std::to_string(r), 40) +
+                                         px::flipped32(r) + px::flippedDouble(r * 1.5) + px::flipped32(730000 + r) +
+                                         px::flippedDouble(730000 * 86400000.0) + px::bcd("12.34", 2) +
+                                         px::blob(11, 1));
+    }
+    testing_support::TempDir dir;
+    auto driver = openBuilt(dir, spec);
+    const std::size_t fieldCount = driver->fields().size();
+    Value value;
+    std::size_t records = 0;
+    const std::size_t before = g_allocationCount;
+    for (bool more = driver->first(); more; more = driver->next(), ++records)
+        for (std::size_t i = 0; i < fieldCount; ++i) driver->read(i, value);
+    const std::size_t allocations = g_allocationCount - before;
+    EXPECT_EQ(records, 200u);
+    EXPECT_EQ(allocations, 0u);
 }
 
 TEST(ParadoxDriver, TheChainDecidesWhenTheRecordCountIsStale) {

@@ -20,6 +20,7 @@
 #include "engine/calendar.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -30,16 +31,7 @@ using nlohmann::json;
 
 constexpr std::int64_t kFixedPointScale = 10000;
 
-std::vector<fs::path> realParadoxTables() {
-    std::vector<fs::path> tables;
-    for (const auto& entry : fs::recursive_directory_iterator(testing_support::realTablesDir())) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (entry.is_regular_file() && ext == ".db") tables.push_back(entry.path());
-    }
-    std::sort(tables.begin(), tables.end());
-    return tables;
-}
+std::vector<fs::path> realParadoxTables() { return testing_support::realTableFiles(".db"); }
 
 fs::path dumpOf(const fs::path& table) {
     return table.parent_path() / (table.stem().string() + ".pxlib.json");
