@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -28,8 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using engine::Value;
 using nlohmann::json;
-
-constexpr std::int64_t kFixedPointScale = 10000;
 
 std::vector<fs::path> realParadoxTables() { return testing_support::realTableFiles(".db"); }
 
