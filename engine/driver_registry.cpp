@@ -9,8 +9,7 @@ std::unique_ptr<TableDriver> openTableDriver(const std::string& path, TableKind 
     switch (kind) {
     case TableKind::DBase: return makeDbaseDriver(path, false);
     case TableKind::FoxPro: return makeDbaseDriver(path, true);
-    case TableKind::Paradox:
-        throwEngineError(EngineStatus::Unsupported, "Paradox tables cannot be read yet.", path);
+    case TableKind::Paradox: return makeParadoxDriver(path);
     case TableKind::Ascii: return makeTextTableDriver(path);
     }
     throwEngineError(EngineStatus::Unsupported, "Unknown table kind.", path);

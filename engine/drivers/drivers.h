@@ -16,4 +16,8 @@ std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPr
 // Text tables: a data file of text lines and its .SCH schema beside it.
 std::unique_ptr<TableDriver> makeTextTableDriver(const std::string& path);
 
+// Paradox tables, levels 3.0 to 7.x; also every file of an extension no
+// other driver claims, which fails its recognition unless it is one.
+std::unique_ptr<TableDriver> makeParadoxDriver(const std::string& path);
+
 }  // namespace engine
