@@ -3,6 +3,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/byte_reader.h"
 
 #include "engine/table_driver.h"
 
@@ -12,5 +15,16 @@ namespace engine {
 // kind chosen from the companion files; the driver reads the dialects from the
 // header either way.
 std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPro);
+
+// Access / Jet databases (Jet 3, Jet 4, ACE). A database holds several
+// tables: `tableName` names the user table to read; empty means the only one.
+bool isAccessDatabase(Bytes head);
+std::vector<std::string> listAccessTables(const std::string& path);
+std::unique_ptr<TableDriver> makeAccessDriver(const std::string& path, const std::string& tableName);
+
+// XML data packets of a client dataset (DATAPACKET) and ADO persisted
+// recordsets (rs:data / z:row); each file is one table.
+bool isXmlDataPacket(Bytes head);
+std::unique_ptr<TableDriver> makeXmlDataPacketDriver(const std::string& path);
 
 }  // namespace engine
