@@ -78,6 +78,7 @@
 
 #include "engine/calendar.h"
 #include "engine/code_page.h"
+#include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
 #include "engine/engine_error.h"
 #include "engine/mapped_file.h"
@@ -96,15 +97,6 @@ constexpr const char* kAnsiFallbackName = "windows-1251";
 constexpr std::size_t kParseChunk = 1 << 20;
 
 enum RowStateBits : unsigned { kOriginal = 1, kDeleted = 2, kInserted = 4, kModified = 8 };
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // ---- kinds -----------------------------------------------------------------
 
@@ -134,7 +126,7 @@ constexpr PacketType kPacketTypes[] = {
 
 std::optional<TFieldType> packetKind(std::string_view fieldtype, std::string_view subtype) {
     for (const PacketType& t : kPacketTypes)
-        if (equalsNoCase(t.fieldtype, fieldtype) && (t.subtype.empty() || equalsNoCase(t.subtype, subtype)))
+        if (equalsIgnoreAsciiCase(t.fieldtype, fieldtype) && (t.subtype.empty() || equalsIgnoreAsciiCase(t.subtype, subtype)))
             return t.kind;
     return std::nullopt;
 }
@@ -258,8 +250,8 @@ std::optional<std::int32_t> parseTime(std::string_view s) {
 }
 
 std::optional<bool> parseBoolean(std::string_view s) {
-    if (equalsNoCase(s, "true") || s == "1") return true;
-    if (equalsNoCase(s, "false") || s == "0") return false;
+    if (equalsIgnoreAsciiCase(s, "true") || s == "1") return true;
+    if (equalsIgnoreAsciiCase(s, "false") || s == "0") return false;
     return std::nullopt;
 }
 
@@ -473,7 +465,7 @@ void XmlTableParser::readField(const XML_Char** attributes) {
         if (key == "attrname") attrname = a[1];
         else if (key == "fieldname") fieldname = a[1];
         else if (key == "fieldtype") fieldtype = a[1];
-        else if (equalsNoCase(key, "SUBTYPE")) subtype = a[1];
+        else if (equalsIgnoreAsciiCase(key, "SUBTYPE")) subtype = a[1];
     }
     if (attrname.empty()) refuse("A FIELD of the data packet has no attrname.");
     if (fieldtype == "nested") return;  // a nested dataset: an object kind, not a field
@@ -508,7 +500,7 @@ void XmlTableParser::readDatatype(const XML_Char** attributes) {
     for (const XML_Char** a = attributes; *a; a += 2) {
         if (a[0] == type) adoType_ = a[1];
         else if (a[0] == dbtype) adoDbType_ = a[1];
-        else if (a[0] == isLong) adoLong_ = equalsNoCase(a[1], "true");
+        else if (a[0] == isLong) adoLong_ = equalsIgnoreAsciiCase(a[1], "true");
     }
     table.fields.back().kind = adoKind(adoType_, adoDbType_, adoLong_);
 }
