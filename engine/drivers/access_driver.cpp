@@ -41,7 +41,8 @@
 //   Memo / OLE: the low 30 bits of the header's first u32 are the length;
 //     only whether it is 0 matters here (the page shows a marker).
 //   Decimal: byte 0 sign (bit 7 = negative), then the magnitude as four
-//     u32 words, most significant word first; the scale is the column's.
+//     u32 words, most significant word first (a real file: 1 is stored
+//     00 | 00000000 00000000 00000000 01000000); the scale is the column's.
 //   Null: the null bit is clear and the column has no bytes; an empty text
 //     cannot be told from a null one this way and reads as empty text.
 //
@@ -58,6 +59,7 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -388,6 +390,12 @@ MdbCatalogEntry& findUserTable(MdbHandle& mdb, const std::string& name) {
     throw Refusal{EngineStatus::NotATable, "The Access database has no table named \"" + name + "\"."};
 }
 
+// libmdb 1.0.0 holds a Decimal column's precision in col_scale and its
+// scale in col_prec (a real Numeric(18,0) column reads scale 18, precision
+// 0). The scale never exceeds the precision, so the smaller one is the
+// scale whichever way round a libmdb version has them.
+int decimalScale(const MdbColumn& column) { return std::min(column.col_scale, column.col_prec); }
+
 class ColumnDecoder {
 public:
     explicit ColumnDecoder(MdbHandle& mdb)
@@ -432,7 +440,7 @@ public:
         case MDB_REPID:
             text_ = guidText(need(p, length, kGuidSize));
             return out.setText(text_);
-        case MDB_NUMERIC: return decodeDecimal(need(p, length, kDecimalSize), column.col_scale, out);
+        case MDB_NUMERIC: return decodeDecimal(need(p, length, kDecimalSize), decimalScale(column), out);
         default: return out.setHasContent(true);  // Binary
         }
     }
