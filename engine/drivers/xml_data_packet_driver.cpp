@@ -371,7 +371,7 @@ private:
     bool adoLong_ = false;
 };
 
-// Single-byte code pages expat lacks (windows-1251, cp866, koi8-r ...).
+// Single-byte code pages expat lacks, named by number (windows-1251, cp866, ibm437 ...).
 int XMLCALL XmlTableParser::onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     std::string lower;
     for (const char* c = name; *c; ++c) lower += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
@@ -381,10 +381,6 @@ int XMLCALL XmlTableParser::onUnknownEncoding(void*, const XML_Char* name, XML_E
         if (const auto n = parseInteger(std::string_view(lower).substr(prefix.size()))) number = static_cast<int>(*n);
         break;
     }
-    if (lower == "koi8-r") number = 20866;
-    if (lower == "koi8-u") number = 21866;
-    if (lower.rfind("iso-8859-", 0) == 0)
-        if (const auto n = parseInteger(std::string_view(lower).substr(9))) number = 28590 + static_cast<int>(*n);
     if (number <= 0) return XML_STATUS_ERROR;
     const CodePage& page = CodePage::get(number);
     if (page.number() != number) return XML_STATUS_ERROR;  // not a code page the engine has
