@@ -104,7 +104,7 @@ constexpr std::chrono::milliseconds kStallLimit{10000};
 //   'X' u16 status, str message              a refusal
 //   str = u32 size + bytes; tagged value = u8 tag + payload (ValueTag)
 
-enum class ValueTag : std::uint8_t { Null, Text, Integer, Number, Date, DateTime, HasContent, BcdOverflow };
+enum class ValueTag : std::uint8_t { Null, Text, Integer, Number, DateTime, HasContent, BcdOverflow };
 
 class StreamWriter {
 public:
@@ -194,13 +194,6 @@ void readValue(StreamReader& r, Value& v) {
     case ValueTag::Text: return v.setText(r.str());
     case ValueTag::Integer: return v.setInteger(r.i64());
     case ValueTag::Number: return v.setNumber(r.f64());
-    case ValueTag::Date: {
-        CivilDate d;
-        d.year = r.i32();
-        d.month = r.u8();
-        d.day = r.u8();
-        return v.setDate(d);
-    }
     case ValueTag::DateTime: {
         CivilDate d;
         d.year = r.i32();
@@ -246,8 +239,12 @@ CivilDate civilFromDays(std::int64_t daysSince1899) {
     return civilFromOrdinal(kOrdinalOf30Dec1899 + daysSince1899);
 }
 
+// Far outside Access's years 100..9999 a stored double is no date at all;
+// it reads as null rather than as a year the calendar cannot hold.
+constexpr double kFarthestDay = 1e8;
+
 void decodeDateTime(double stored, Value& out) {
-    if (!std::isfinite(stored) || std::fabs(stored) > 1e8) return out.setNull();
+    if (!std::isfinite(stored) || std::fabs(stored) > kFarthestDay) return out.setNull();
     const double day = std::trunc(stored);
     auto ms = static_cast<std::int64_t>(std::llround(std::fabs(stored - day) * kMsPerDay));
     auto days = static_cast<std::int64_t>(day);

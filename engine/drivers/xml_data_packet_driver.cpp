@@ -177,17 +177,21 @@ struct Fixed {
 };
 std::optional<Fixed> parseFixed(std::string_view s) {
     constexpr int kFixedDecimals = 4;
-    constexpr std::int64_t kLimit = INT64_MAX / 10;
+    constexpr unsigned __int128 kLimit = INT64_MAX;
     bool negative = false;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
         negative = s[0] == '-';
         s.remove_prefix(1);
     }
-    Fixed f;
+    // Digits stop gathering once past the limit; from there a tenfold step
+    // still fits 128 bits.
+    unsigned __int128 magnitude = 0;
     int decimals = -1;  // -1: before the point
     bool anyDigit = false, roundUp = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
+    const auto push = [&](unsigned digit) {
+        if (magnitude <= kLimit) magnitude = magnitude * 10 + digit;
+    };
+    for (const char c : s) {
         if (c == '.' && decimals < 0) {
             decimals = 0;
             continue;
@@ -199,18 +203,15 @@ std::optional<Fixed> parseFixed(std::string_view s) {
             ++decimals;
             continue;
         }
-        if (f.value > kLimit) f.overflow = true;
-        f.value = f.value * 10 + (c - '0');
+        push(static_cast<unsigned>(c - '0'));
         if (decimals >= 0) ++decimals;
     }
     if (!anyDigit) return std::nullopt;
-    for (int d = decimals < 0 ? 0 : decimals; d < kFixedDecimals; ++d) {
-        if (f.value > kLimit) f.overflow = true;
-        f.value *= 10;
-    }
-    if (roundUp) ++f.value;
-    if (f.value < 0) f.overflow = true;
-    if (negative) f.value = -f.value;
+    for (int d = decimals < 0 ? 0 : decimals; d < kFixedDecimals; ++d) push(0);
+    if (roundUp && magnitude <= kLimit) ++magnitude;
+    Fixed f;
+    f.overflow = magnitude > kLimit;
+    if (!f.overflow) f.value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     return f;
 }
 
@@ -337,9 +338,8 @@ private:
     }
     static void XMLCALL onEnd(void* self, const XML_Char*) { static_cast<XmlTableParser*>(self)->stack_.pop_back(); }
     static void XMLCALL onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-        auto* p = static_cast<XmlTableParser*>(self);
-        p->refusal_ = "The XML file declares a DTD, which is not accepted in a data packet.";
-        XML_StopParser(p->parser_, XML_FALSE);
+        static_cast<XmlTableParser*>(self)->refuse("The XML file declares a DTD, which is not accepted in a data packet.",
+                                                   EngineStatus::NotATable);
     }
     static void XMLCALL onXmlDecl(void* self, const XML_Char*, const XML_Char* encoding, int) {
         static_cast<XmlTableParser*>(self)->declaredEncoding_ = encoding != nullptr;
@@ -354,8 +354,13 @@ private:
     void readRow(const XML_Char** attributes);
     void readParams(const XML_Char** attributes);
     void indexFields();
-    [[noreturn]] void refuse(std::string_view problem, EngineStatus status = EngineStatus::DamagedHeader) const {
-        throwEngineError(status, problem, path_);
+    // Handlers never throw through expat: they note the first refusal and
+    // stop the parser; parse() throws it once expat has returned.
+    void refuse(std::string problem, EngineStatus status = EngineStatus::DamagedHeader) {
+        if (!refusal_.empty()) return;
+        refusal_ = std::move(problem);
+        refusalStatus_ = status;
+        XML_StopParser(parser_, XML_FALSE);
     }
 
     const std::string& path_;
@@ -365,6 +370,7 @@ private:
     bool fieldsIndexed_ = false;
     bool declaredEncoding_ = false;
     std::string refusal_;
+    EngineStatus refusalStatus_ = EngineStatus::DamagedHeader;
     std::string problem_;
     // The ADO column being read: its dt:type, rs:dbtype and rs:long.
     std::string adoType_, adoDbType_;
@@ -440,6 +446,7 @@ XmlTableParser::Node XmlTableParser::classify(std::string_view name) const {
 }
 
 void XmlTableParser::start(std::string_view name, const XML_Char** attributes) {
+    if (!refusal_.empty()) return;
     const Node node = classify(name);
     stack_.push_back(node);
     switch (node) {
@@ -463,11 +470,11 @@ void XmlTableParser::readField(const XML_Char** attributes) {
         else if (key == "fieldtype") fieldtype = a[1];
         else if (equalsIgnoreAsciiCase(key, "SUBTYPE")) subtype = a[1];
     }
-    if (attrname.empty()) refuse("A FIELD of the data packet has no attrname.");
+    if (attrname.empty()) return refuse("A FIELD of the data packet has no attrname.");
     if (fieldtype == "nested") return;  // a nested dataset: an object kind, not a field
     const std::optional<TFieldType> kind = packetKind(fieldtype, subtype);
     if (!kind)
-        refuse("The field \"" + std::string(attrname) + "\" has the type \"" + std::string(fieldtype) +
+        return refuse("The field \"" + std::string(attrname) + "\" has the type \"" + std::string(fieldtype) +
                    "\", which this engine does not read.",
                EngineStatus::Unsupported);
     table.fields.push_back({std::string(fieldname.empty() ? attrname : fieldname), std::string(attrname), *kind});
@@ -483,7 +490,7 @@ void XmlTableParser::readAttributeType(const XML_Char** attributes) {
         if (key == "name") name = a[1];
         else if (key == std::string(kRowsetNamespace) + kNamespaceSeparator + "name") realName = a[1];
     }
-    if (name.empty()) refuse("An AttributeType of the ADO schema has no name.");
+    if (name.empty()) return refuse("An AttributeType of the ADO schema has no name.");
     table.fields.push_back({std::string(realName.empty() ? name : realName), std::string(name), ftString});
     readDatatype(attributes);  // dt:type may sit on the AttributeType itself
 }
@@ -510,7 +517,7 @@ void XmlTableParser::readParams(const XML_Char** attributes) {
             const std::string_view number = rest.substr(0, space);
             if (!number.empty()) {
                 const auto n = parseInteger(number);
-                if (!n || *n < 0) refuse("The change log of the data packet is not a list of numbers.");
+                if (!n || *n < 0) return refuse("The change log of the data packet is not a list of numbers.");
                 table.changeLog.push_back(static_cast<std::uint64_t>(*n));
             }
             rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
@@ -534,13 +541,13 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
         const std::string_view key = a[0], value = a[1];
         if (flavour == Flavour::DataPacket && key == "RowState") {
             const auto n = parseInteger(value);
-            if (!n || *n < 0) refuse("A ROW of the data packet has a RowState that is not a number.");
+            if (!n || *n < 0) return refuse("A ROW of the data packet has a RowState that is not a number.");
             state = static_cast<unsigned>(*n);
             continue;
         }
         const auto field = fieldByAttribute_.find(std::string(key));
         if (field == fieldByAttribute_.end()) continue;  // not a field (e.g. a nested dataset's marker)
-        if (value.size() >= Cell::kAbsent) refuse("A value of the XML table is too long.");
+        if (value.size() >= Cell::kAbsent) return refuse("A value of the XML table is too long.");
         table.cells[first + field->second] = Cell{table.texts.size(), static_cast<std::uint32_t>(value.size())};
         table.texts.append(value);
     }
@@ -566,7 +573,7 @@ XmlTableParser::Result XmlTableParser::parse(std::string_view bytes, const char*
         const std::size_t n = std::min(kParseChunk, bytes.size() - pos);
         const bool last = pos + n == bytes.size();
         if (XML_Parse(parser_, bytes.data() + pos, static_cast<int>(n), last) != XML_STATUS_OK) {
-            if (!refusal_.empty()) refuse(refusal_, EngineStatus::NotATable);
+            if (!refusal_.empty()) throwEngineError(refusalStatus_, refusal_, path_);
             const XML_Error code = XML_GetErrorCode(parser_);
             if (code == XML_ERROR_INVALID_TOKEN && !declaredEncoding_ && !forcedEncoding) return Result::NotUtf8;
             problem_ = "The XML file is not well-formed: " + std::string(XML_ErrorString(code)) + " at line " +
@@ -576,8 +583,9 @@ XmlTableParser::Result XmlTableParser::parse(std::string_view bytes, const char*
         pos += n;
     } while (pos < bytes.size());
     if (flavour == Flavour::Unknown)
-        refuse("The XML file is neither a data packet nor an ADO recordset.", EngineStatus::NotATable);
+        throwEngineError(EngineStatus::NotATable, "The XML file is neither a data packet nor an ADO recordset.", path_);
     if (!fieldsIndexed_) indexFields();
+    if (!refusal_.empty()) throwEngineError(refusalStatus_, refusal_, path_);
     return Result::Parsed;
 }
 

@@ -346,3 +346,32 @@ TEST(XmlDataPacket, AdoRecordsetAgreesWithTheDatabaseItCameFrom) {
     }
     EXPECT_EQ(rows.back()[3], "2002-02-02 02:02:02");
 }
+
+TEST(XmlDataPacket, FixedPointValuesRoundHalfAwayFromZeroAndOverflowAtTheLimit) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    std::string rows;
+    const Case cases[] = {{"0.00005", "1"},
+                          {"-0.00005", "-1"},
+                          {"1.23444", "12344"},
+                          {"+7", "70000"},
+                          {"922337203685477.5807", "9223372036854775807"},
+                          {"-922337203685477.5807", "-9223372036854775807"},
+                          {"922337203685477.58074", "9223372036854775807"},
+                          {"922337203685477.58075", "overflow"},
+                          {"922337203685477.5808", "overflow"},
+                          {"99999999999999999999999999999", "overflow"}};
+    for (const Case& c : cases) rows += std::string("<ROW F=\"") + c.text + "\"/>";
+    WrittenTable t("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"F\" fieldtype=\"fixed\"/></FIELDS></METADATA>"
+                   "<ROWDATA>" + rows + "</ROWDATA></DATAPACKET>");
+    const Records records = describeRecords(t.table);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i][0], cases[i].expected) << cases[i].text;
+
+    const engine::EDBEngineError e = openingError(
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"F\" fieldtype=\"fixed\"/></FIELDS></METADATA>"
+        "<ROWDATA><ROW F=\"1e3\"/></ROWDATA></DATAPACKET>");
+    EXPECT_EQ(firstLine(e), "The value \"1e3\" of field \"F\" is not a decimal number.");
+}
