@@ -70,6 +70,7 @@
 #include "engine/code_page.h"
 #include "engine/drivers/child_process.h"
 #include "engine/drivers/drivers.h"
+#include "engine/drivers/value_stream.h"
 #include "engine/engine_error.h"
 
 namespace engine {
@@ -96,116 +97,12 @@ constexpr int kDefaultCodePage = 1252;
 // A working libmdb call never goes this long without a row to show for it.
 constexpr std::chrono::milliseconds kStallLimit{10000};
 
-// ---- what the child sends ------------------------------------------------
+// ---- what the child sends (values as in value_stream.h) -------------------
 //
 //   'L' u32 count, count x str               the user tables (listing)
 //   'F' u32 count, count x (str name, u8 kind), then per row 'R' and one
-//       tagged value per field, then 'E'     a table
+//       value per field, then 'E'            a table
 //   'X' u16 status, str message              a refusal
-//   str = u32 size + bytes; tagged value = u8 tag + payload (ValueTag)
-
-enum class ValueTag : std::uint8_t { Null, Text, Integer, Number, DateTime, HasContent, BcdOverflow };
-
-class StreamWriter {
-public:
-    void u8(std::uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
-    void u16(std::uint16_t v) { raw(&v, sizeof v); }
-    void u32(std::uint32_t v) { raw(&v, sizeof v); }
-    void i32(std::int32_t v) { raw(&v, sizeof v); }
-    void i64(std::int64_t v) { raw(&v, sizeof v); }
-    void f64(double v) { raw(&v, sizeof v); }
-    void str(std::string_view s) {
-        u32(static_cast<std::uint32_t>(s.size()));
-        bytes_.append(s);
-    }
-    // Hands what was written so far to the pipe.
-    void sendTo(ChildOutput& out) {
-        out.append(bytes_);
-        bytes_.clear();
-    }
-
-private:
-    void raw(const void* p, std::size_t n) { bytes_.append(static_cast<const char*>(p), n); }
-    std::string bytes_;
-};
-
-// Reads the child's stream; running past its end means the stream is not
-// what the child writes, which only a dying child can cause.
-class StreamReader {
-public:
-    StreamReader(std::string_view bytes, std::string_view path) : bytes_(bytes), path_(path) {}
-    bool atEnd() const { return pos_ == bytes_.size(); }
-    std::size_t position() const { return pos_; }
-    void seek(std::size_t pos) { pos_ = pos; }
-
-    std::uint8_t u8() { return static_cast<std::uint8_t>(take(1)[0]); }
-    std::uint16_t u16() { return rawAs<std::uint16_t>(); }
-    std::uint32_t u32() { return rawAs<std::uint32_t>(); }
-    std::int32_t i32() { return rawAs<std::int32_t>(); }
-    std::int64_t i64() { return rawAs<std::int64_t>(); }
-    double f64() { return rawAs<double>(); }
-    std::string_view str() { return take(u32()); }
-
-private:
-    template <typename T>
-    T rawAs() {
-        T v;
-        std::memcpy(&v, take(sizeof v).data(), sizeof v);
-        return v;
-    }
-    std::string_view take(std::size_t n) {
-        if (!fitsIn(pos_, n, bytes_.size())) tableDamaged("database reader output", path_);
-        const std::string_view s = bytes_.substr(pos_, n);
-        pos_ += n;
-        return s;
-    }
-    std::string_view bytes_;
-    std::string_view path_;
-    std::size_t pos_ = 0;
-};
-
-void writeValue(StreamWriter& w, TFieldType kind, const Value& v) {
-    if (v.state == Value::State::Null) return w.u8(static_cast<std::uint8_t>(ValueTag::Null));
-    if (v.state == Value::State::BcdOverflow) return w.u8(static_cast<std::uint8_t>(ValueTag::BcdOverflow));
-    switch (kind) {
-    case ftString: case ftGuid:
-        w.u8(static_cast<std::uint8_t>(ValueTag::Text));
-        return w.str(v.text);
-    case ftFloat: case ftCurrency:
-        w.u8(static_cast<std::uint8_t>(ValueTag::Number));
-        return w.f64(v.number);
-    case ftDateTime:
-        w.u8(static_cast<std::uint8_t>(ValueTag::DateTime));
-        w.i32(v.date.year);
-        w.u8(v.date.month);
-        w.u8(v.date.day);
-        return w.i32(v.msOfDay);
-    case ftVarBytes: case ftBlob: case ftMemo:
-        return w.u8(static_cast<std::uint8_t>(ValueTag::HasContent));
-    default:
-        w.u8(static_cast<std::uint8_t>(ValueTag::Integer));
-        return w.i64(v.integer);
-    }
-}
-
-void readValue(StreamReader& r, Value& v) {
-    switch (static_cast<ValueTag>(r.u8())) {
-    case ValueTag::Null: return v.setNull();
-    case ValueTag::Text: return v.setText(r.str());
-    case ValueTag::Integer: return v.setInteger(r.i64());
-    case ValueTag::Number: return v.setNumber(r.f64());
-    case ValueTag::DateTime: {
-        CivilDate d;
-        d.year = r.i32();
-        d.month = r.u8();
-        d.day = r.u8();
-        return v.setDateTime(d, r.i32());
-    }
-    case ValueTag::HasContent: return v.setHasContent(true);
-    case ValueTag::BcdOverflow: return v.setBcdOverflow();
-    }
-    v.setNull();
-}
 
 // ---- the checks done before libmdb sees the file ----------------------------
 
@@ -456,7 +353,7 @@ private:
 
 void sendTableList(const std::string& path, ChildOutput& out) {
     auto mdb = openWithLibmdb(path);
-    StreamWriter w;
+    ValueStreamWriter w;
     const std::vector<MdbCatalogEntry*> tables = userTables(*mdb);
     w.u8('L');
     w.u32(static_cast<std::uint32_t>(tables.size()));
@@ -479,7 +376,7 @@ void sendTable(const std::string& path, const std::string& tableName, ChildOutpu
         columns.push_back(column);
         kinds.push_back(kind);
     }
-    StreamWriter w;
+    ValueStreamWriter w;
     w.u8('F');
     w.u32(static_cast<std::uint32_t>(columns.size()));
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -496,7 +393,7 @@ void sendTable(const std::string& path, const std::string& tableName, ChildOutpu
         w.u8('R');
         for (std::size_t i = 0; i < columns.size(); ++i) {
             decoder.decode(*columns[i], value);
-            writeValue(w, kinds[i], value);
+            w.value(kinds[i], value);
         }
         w.sendTo(out);
         ++rowCount;
@@ -517,7 +414,7 @@ std::string fromLibmdb(const std::string& path, const std::function<void(ChildOu
             try {
                 send(out);
             } catch (const Refusal& refusal) {
-                StreamWriter w;
+                ValueStreamWriter w;
                 w.u8('X');
                 w.u16(static_cast<std::uint16_t>(refusal.status));
                 w.str(refusal.problem);
@@ -531,7 +428,7 @@ std::string fromLibmdb(const std::string& path, const std::function<void(ChildOu
     return std::move(result.output);
 }
 
-[[noreturn]] void throwRefusal(StreamReader& r, const std::string& path) {
+[[noreturn]] void throwRefusal(ValueStreamReader& r, const std::string& path) {
     const auto status = static_cast<EngineStatus>(r.u16());
     throwEngineError(status, r.str(), path);
 }
@@ -539,7 +436,7 @@ std::string fromLibmdb(const std::string& path, const std::function<void(ChildOu
 class AccessDriver : public TableDriver {
 public:
     AccessDriver(std::string path, std::string stream) : path_(std::move(path)), stream_(std::move(stream)) {
-        StreamReader r(stream_, path_);
+        ValueStreamReader r(stream_, path_);
         bool ended = false;
         while (!ended && !r.atEnd()) {
             switch (r.u8()) {
@@ -547,7 +444,7 @@ public:
             case 'F': readFieldList(r); break;
             case 'R':
                 rowOffsets_.push_back(r.position());
-                for (std::size_t i = 0; i < fields_.size(); ++i) readValue(r, scratch_);
+                for (std::size_t i = 0; i < fields_.size(); ++i) r.value(scratch_);
                 break;
             case 'E': ended = true; break;
             default: tableDamaged("database reader output", path_);
@@ -570,7 +467,7 @@ public:
     std::optional<std::uint64_t> recordCountHint() const override { return rowOffsets_.size(); }
 
 private:
-    void readFieldList(StreamReader& r) {
+    void readFieldList(ValueStreamReader& r) {
         const std::uint32_t count = r.u32();
         for (std::uint32_t i = 0; i < count; ++i) {
             FieldDef def;
@@ -582,9 +479,9 @@ private:
 
     bool loadRow() {
         if (current_ >= rowOffsets_.size()) return false;
-        StreamReader r(stream_, path_);
+        ValueStreamReader r(stream_, path_);
         r.seek(rowOffsets_[current_]);
-        for (Value& v : row_) readValue(r, v);
+        for (Value& v : row_) r.value(v);
         return true;
     }
 
@@ -603,7 +500,7 @@ bool isAccessDatabase(Bytes head) { return hasAccessSignature(head); }
 
 std::vector<std::string> listAccessTables(const std::string& path) {
     const std::string stream = fromLibmdb(path, [&](ChildOutput& out) { sendTableList(path, out); });
-    StreamReader r(stream, path);
+    ValueStreamReader r(stream, path);
     const std::uint8_t tag = r.u8();
     if (tag == 'X') throwRefusal(r, path);
     if (tag != 'L') tableDamaged("database reader output", path);
