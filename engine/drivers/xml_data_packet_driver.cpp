@@ -74,7 +74,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "engine/calendar.h"
 #include "engine/code_page.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
@@ -344,8 +343,8 @@ XmlTableParser::Node XmlTableParser::classify(std::string_view name) const {
 }
 
 void XmlTableParser::start(std::string_view name, const XML_Char** attributes) {
-    if (!refusal_.empty()) return;
-    const Node node = classify(name);
+    // After a refusal expat may still report elements; they only keep the stack even.
+    const Node node = refusal_.empty() ? classify(name) : Node::Other;
     stack_.push_back(node);
     switch (node) {
     case Node::DataPacket: flavour = Flavour::DataPacket; break;
