@@ -43,8 +43,8 @@
 //   Decimal: byte 0 sign (bit 7 = negative), then the magnitude as four
 //     u32 words, most significant word first (a real file: 1 is stored
 //     00 | 00000000 00000000 00000000 01000000); the scale is the column's.
-//   Null: the null bit is clear and the column has no bytes; an empty text
-//     cannot be told from a null one this way and reads as empty text.
+//   Null: the column has no bytes. An empty text has none either, so it
+//     reads as null too; both show as an empty cell.
 //
 // Why a child process: libmdb trusts the file. A cut-off copy of a real
 // database sent its catalog reader into an endless loop, so every libmdb
@@ -52,9 +52,10 @@
 // table back over a pipe; a crash, an abort or a stall there becomes an
 // engine error here, and libmdb's messages on stderr go nowhere.
 //
-// Unverified: Decimal with a scale above 4 (no real file); Binary columns
-// (none in the real files); text in a Jet 3 database whose code page is not
-// 1252 (libmdb reports the code page; no such file at hand).
+// Unverified: Decimal with a scale above 4 (no real file); Binary and
+// Replication ID values (the real tables with such columns are empty); text
+// in a Jet 3 database whose code page is not 1252 (libmdb reports the code
+// page; no such file at hand).
 // glib first: mdbtools.h includes it inside extern "C", where its C++ parts fail.
 #include <glib.h>
 #include <mdbtools.h>
