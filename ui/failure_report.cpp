@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "ui/app_identity.h"
+#include "ui/modal_box.h"
 
 namespace ui {
 
@@ -16,7 +17,7 @@ void showStopBox(const QString& caption, const QString& text) {
     // The text is the failure's own words; markup in a file name must show
     // as it is.
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    execKeepingActiveWindow(box);
 }
 
 }  // namespace

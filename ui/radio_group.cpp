@@ -1,6 +1,7 @@
 #include "ui/radio_group.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace ui {
 
@@ -14,6 +15,19 @@ constexpr int kItemsBottomMargin = 5;
 constexpr int kFirstItemGap = 1;
 constexpr int kItemLeft = 8;
 constexpr int kItemWidthLess = 10;
+// The caption sits this far in from the frame's left edge, with a little
+// room on either side where the frame line is broken.
+constexpr int kCaptionLeft = 8;
+constexpr int kCaptionGap = 2;
+
+// An item answers a click anywhere on its row, not only on its circle and text.
+class RadioItem : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
 
 int stepOf(int key) {
     switch (key) {
@@ -30,7 +44,7 @@ int stepOf(int key) {
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent) {
     for (int i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(items[i], this);
+        auto* button = new RadioItem(items[i], this);
         buttons_.addButton(button, i);
         button->installEventFilter(this);
     }
@@ -97,6 +111,24 @@ bool TRadioGroup::eventFilter(QObject* watched, QEvent* event) {
     item(to)->setFocus(Qt::OtherFocusReason);
     item(to)->setChecked(true);
     return true;
+}
+
+void TRadioGroup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int lineY = metrics.height() / 2;
+    const QRect frame = rect().adjusted(0, lineY, -1, -1);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+
+    const QString caption = title();
+    if (caption.isEmpty()) return;
+    const QRect captionRect(kCaptionLeft, 0, metrics.horizontalAdvance(caption) + 2 * kCaptionGap, metrics.height());
+    painter.fillRect(captionRect, palette().color(backgroundRole()));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(captionRect, Qt::AlignCenter, caption);
 }
 
 }  // namespace ui

@@ -38,6 +38,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The classic frame: an etched line with the caption set into its top
+    // edge, so the items' stored places leave the caption its own room.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void userSelected(int index);

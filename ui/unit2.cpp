@@ -7,6 +7,7 @@
 
 #include "ui/app_identity.h"
 #include "ui/layout_scale.h"
+#include "ui/modal_box.h"
 #include "ui/program_icon.h"
 
 namespace ui {
@@ -131,7 +132,7 @@ void TForm2::showDescription() {
     // No owner: the box stands in the middle of the screen, not of this window,
     // and, being application-modal, still holds every window of the program.
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    execKeepingActiveWindow(box);
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
