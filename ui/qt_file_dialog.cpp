@@ -73,7 +73,10 @@ std::optional<page::DialogChoice> QtFileDialogPresenter::present(const page::TFi
 
     page::DialogChoice choice;
     choice.fileName = box.selectedFiles().constFirst().toStdString();
-    const qsizetype selected = filters.filters.indexOf(box.selectedNameFilter());
+    // With the patterns hidden, the dialog names the selected entry by its
+    // shown text.
+    qsizetype selected = filters.filters.indexOf(box.selectedNameFilter());
+    if (selected < 0) selected = filters.shown.indexOf(box.selectedNameFilter());
     choice.filterIndex = selected >= 0 ? static_cast<int>(selected) + 1 : dialog.FilterIndex;
     return choice;
 }
