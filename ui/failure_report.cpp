@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWidget>
 
+#include "common/exception.h"
 #include "ui/app_identity.h"
 #include "ui/modal_box.h"
 
@@ -20,6 +22,12 @@ void showStopBox(const QString& caption, const QString& text) {
     execKeepingActiveWindow(box);
 }
 
+// A handler that failed in the middle of a drag or a press must not leave
+// the mouse captured by its widget.
+void cancelMouseCapture() {
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}
+
 }  // namespace
 
 QString failureReportText(const std::string& message) {
@@ -33,6 +41,12 @@ QString failureReportText(const std::string& message) {
 }
 
 void showFailureReport(const std::string& message) { showStopBox(QString::fromUtf8(kApplicationTitle), failureReportText(message)); }
+
+void reportFailure(const std::exception& failure) {
+    cancelMouseCapture();
+    if (dynamic_cast<const vel::EAbort*>(&failure) != nullptr) return;
+    showFailureReport(failure.what());
+}
 
 QString applicationErrorText(const char* className, const QString& module, const void* address,
                              const std::string& message) {

@@ -8,6 +8,7 @@
 #include "ui/access_keys.h"
 #include "ui/app_identity.h"
 #include "ui/busy_cursor.h"
+#include "ui/failure_report.h"
 #include "ui/layout_scale.h"
 #include "ui/program_icon.h"
 #include "ui/unit2.h"
@@ -65,8 +66,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     Button1 = makeButton("Button1", "Генерировать веб-страницу", kButton1, scale, clientArea_);
     Button2 = makeButton("Button2", "Просмотреть веб-страницу", kButton2, scale, clientArea_);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -80,9 +81,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     N1 = MainMenu1->addAction(captions[0]);
     N2 = MainMenu1->addAction(captions[1]);
     N3 = MainMenu1->addAction(captions[2]);
-    connect(N1, &QAction::triggered, this, &TForm1::N1Click);
-    connect(N2, &QAction::triggered, this, &TForm1::N2Click);
-    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    connectHandler(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connectHandler(N2, &QAction::triggered, this, &TForm1::N2Click);
+    connectHandler(N3, &QAction::triggered, this, &TForm1::N3Click);
     N1->setObjectName(QStringLiteral("N1"));
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "ui/app_identity.h"
+#include "ui/failure_report.h"
 #include "ui/layout_scale.h"
 #include "ui/modal_box.h"
 #include "ui/program_icon.h"
@@ -92,13 +93,13 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     BitBtn1->setStyleSheet(QStringLiteral("QPushButton { padding-left: %1px; }").arg(scale(kTickSpacing)));
     BitBtn1->setDefault(true);
     BitBtn1->setGeometry(scale.rect(kOkButton.x(), kOkButton.y(), kOkButton.width(), kOkButton.height()));
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
+    connectHandler(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
 
     RadioGroup1 = new TRadioGroup(QStringLiteral("Информация"), itemCaptions(), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->place(kGroup, scale);
     RadioGroup1->setItemIndex(kProgramItem);
-    connect(RadioGroup1, &TRadioGroup::Click, this, &TForm2::RadioGroup1Click);
+    connectHandler(RadioGroup1, &TRadioGroup::Click, this, &TForm2::RadioGroup1Click);
 
     setTabOrder(BitBtn1, RadioGroup1);
     BitBtn1->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,8 @@
-// The application object. Every event passes through notify(), so this is
-// the one place where a failure that leaves any handler is caught and
-// reported; the handlers themselves catch nothing.
+// The application object. Every event passes through notify(), so a
+// failure that leaves an event handler is caught and reported here; the
+// handlers themselves catch nothing. Handlers run by a signal are caught a
+// step closer, where they are connected (connectHandler), so their failures
+// never unwind through Qt.
 #pragma once
 
 #include <QApplication>

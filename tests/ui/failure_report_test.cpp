@@ -10,16 +10,30 @@ using namespace ui_testing;
 
 namespace {
 
-// A button whose click handler fails with whatever it is told to throw.
+// A button whose click handler fails with whatever it is told to throw,
+// connected the way the windows connect theirs.
 class FailingButton : public QPushButton {
 public:
     std::function<void()> fail;
     int clicks = 0;
-    FailingButton() {
-        connect(this, &QPushButton::clicked, this, [this] {
-            ++clicks;
-            if (fail) fail();
-        });
+    FailingButton() { ui::connectHandler(this, &QPushButton::clicked, this, &FailingButton::onClick); }
+    void onClick() {
+        ++clicks;
+        if (fail) fail();
+    }
+};
+
+// An object whose event handler fails: such failures reach the report
+// through the application object.
+class FailingReceiver : public QObject {
+public:
+    std::function<void()> fail;
+    int events = 0;
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        ++events;
+        if (fail) fail();
+        return true;
     }
 };
 
@@ -79,6 +93,25 @@ private slots:
         button.fail = nullptr;
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(button.clicks, 3);
+        QCOMPARE(watcher.boxes.size(), std::size_t{2});
+    }
+
+    void failureLeavingAnEventHandlerIsReported() {
+        FailingReceiver receiver;
+        ModalWatcher watcher;
+        receiver.fail = [] { throw vel::EDatabaseError("Table1: Cannot open"); };
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&receiver, &event);
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        QCoreApplication::processEvents();
+        QCOMPARE(receiver.events, 2);
+        QCOMPARE(watcher.boxes.size(), std::size_t{2});
+        QCOMPARE(watcher.boxes[0].text, QString("Table1: Cannot open."));
+        QCOMPARE(watcher.boxes[0].title, QString("Veltrano 1.0"));
+
+        receiver.fail = [] { throw vel::EAbort(); };
+        QCoreApplication::sendEvent(&receiver, &event);
+        QCOMPARE(receiver.events, 3);
         QCOMPARE(watcher.boxes.size(), std::size_t{2});
     }
 
