@@ -6,6 +6,7 @@
 #include <QListView>
 
 #include "support/test_support.h"
+#include "ui/busy_cursor.h"
 #include "ui/qt_file_dialog.h"
 #include "ui_test_support.h"
 
@@ -68,16 +69,40 @@ private slots:
         QCOMPARE(dialog.FilterIndex, 1);
     }
 
-    void cancellingKeepsTheStoredChoice() {
+    void cancellingKeepsTheStoredChoiceAndTheCursorIsNormalMeanwhile() {
         page::TFileDialog dialog = page::makeSaveDialog();
         dialog.FileName = "/tmp/earlier.html";
         dialog.FilterIndex = 3;
-        ModalWatcher watcher([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        bool busyWhileAsking = true;
+        ModalWatcher watcher([&](QWidget* modal) {
+            busyWhileAsking = QGuiApplication::overrideCursor() != nullptr;
+            qobject_cast<QDialog*>(modal)->reject();
+        });
         ui::QtFileDialogPresenter presenter(nullptr);
         dialog.setPresenter(&presenter);
-        QVERIFY(!dialog.Execute());
+        {
+            ui::BusyCursor busy;
+            QVERIFY(!dialog.Execute());
+            QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+        }
+        QVERIFY(!busyWhileAsking);
         QCOMPARE(dialog.FileName, std::string("/tmp/earlier.html"));
         QCOMPARE(dialog.FilterIndex, 3);
+    }
+
+    void typedNameWithoutExtensionGetsTheDefault() {
+        testing_support::TempDir dir;
+        page::TFileDialog dialog = page::makeSaveDialog();
+        ModalWatcher watcher([&](QWidget* modal) {
+            auto* box = qobject_cast<QFileDialog*>(modal);
+            box->setDirectory(dir.path().c_str());
+            box->findChild<QLineEdit*>("fileNameEdit")->setText("страница");
+            static_cast<QDialog*>(box)->accept();
+        });
+        ui::QtFileDialogPresenter presenter(nullptr);
+        dialog.setPresenter(&presenter);
+        QVERIFY(dialog.Execute());
+        QCOMPARE(QString::fromStdString(dialog.FileName), QString::fromStdString((dir / "страница.html").string()));
     }
 
     void savingOverAnExistingFileAsksFirst() {

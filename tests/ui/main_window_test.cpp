@@ -187,6 +187,9 @@ private slots:
         QCOMPARE(form->OpenDialog1.FilterIndex, 2);
         QCOMPARE(form->SaveDialog1.FileName, page);
         QCOMPARE(form->SaveDialog1.FilterIndex, 3);
+        // Busy for the whole run (the desktop's dialogs lift it while they
+        // are up), normal again after it.
+        QCOMPARE(dialogs.busyWhenShown, (std::vector{true, true}));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
         // The view button hands over exactly the saved name, once per click.

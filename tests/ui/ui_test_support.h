@@ -27,8 +27,10 @@ class ScriptedDialogs : public page::FileDialogPresenter {
 public:
     std::deque<std::optional<page::DialogChoice>> answers;
     std::vector<page::TFileDialog::Mode> shown;
+    std::vector<bool> busyWhenShown;  // whether the busy cursor was up
     std::optional<page::DialogChoice> present(const page::TFileDialog& dialog) override {
         shown.push_back(dialog.mode());
+        busyWhenShown.push_back(QGuiApplication::overrideCursor() != nullptr);
         if (answers.empty()) return std::nullopt;
         std::optional<page::DialogChoice> answer = answers.front();
         answers.pop_front();
