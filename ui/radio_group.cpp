@@ -58,17 +58,9 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
 QRadioButton* TRadioGroup::item(int index) const { return qobject_cast<QRadioButton*>(buttons_.button(index)); }
 
 void TRadioGroup::setItemIndex(int index) {
-    if (index < 0 || index >= itemCount()) {
-        itemIndex_ = -1;
-        if (QAbstractButton* checked = buttons_.checkedButton()) {
-            buttons_.setExclusive(false);
-            checked->setChecked(false);
-            buttons_.setExclusive(true);
-        }
-    } else {
-        itemIndex_ = index;
-        item(index)->setChecked(true);
-    }
+    if (index < 0 || index >= itemCount()) return;
+    itemIndex_ = index;
+    item(index)->setChecked(true);
     letTabReachSelectedOnly();
 }
 
@@ -83,7 +75,7 @@ void TRadioGroup::userSelected(int index) {
 
 void TRadioGroup::letTabReachSelectedOnly() {
     for (int i = 0; i < itemCount(); ++i)
-        item(i)->setFocusPolicy(i == itemIndex_ || (itemIndex_ < 0 && i == 0) ? Qt::StrongFocus : Qt::ClickFocus);
+        item(i)->setFocusPolicy(i == itemIndex_ ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TRadioGroup::place(const QRect& frame, const LayoutScale& scale) {

@@ -24,8 +24,9 @@ class TRadioGroup : public QGroupBox {
 public:
     TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent);
 
-    // -1 when no item is selected.
+    // -1 until an item is selected.
     int ItemIndex() const { return itemIndex_; }
+    // Selects an item without firing Click(); an index out of range is ignored.
     void setItemIndex(int index);
     QRadioButton* item(int index) const;
     int itemCount() const { return static_cast<int>(buttons_.buttons().size()); }

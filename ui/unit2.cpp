@@ -28,7 +28,6 @@ constexpr QRect kLabel{8, 8, 281, 25};
 constexpr QRect kOkButton{112, 160, 75, 25};
 constexpr QRect kGroup{8, 40, 281, 113};
 constexpr int kTickSize = 18;
-constexpr int kTickSpacing = 4;
 
 enum Item { kProgramItem, kAuthorItem, kPublisherItem, kBuildDateItem, kAboutItem };
 
@@ -90,7 +89,6 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setIcon(okTick());
     BitBtn1->setIconSize(QSize(scale(kTickSize), scale(kTickSize)));
-    BitBtn1->setStyleSheet(QStringLiteral("QPushButton { padding-left: %1px; }").arg(scale(kTickSpacing)));
     BitBtn1->setDefault(true);
     BitBtn1->setGeometry(scale.rect(kOkButton.x(), kOkButton.y(), kOkButton.width(), kOkButton.height()));
     connectHandler(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
