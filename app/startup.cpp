@@ -48,7 +48,9 @@ int run(ui::VeltranoApplication& application) {
     return run(application, [&windows] {
         windows.form1 = std::make_unique<ui::TForm1>();
         windows.form2 = std::make_unique<ui::TForm2>();
-        windows.form1->show();
+        // The loop shows the main window as its first event, so whatever
+        // closes it is handled by the running loop, which then ends.
+        QMetaObject::invokeMethod(windows.form1.get(), &QWidget::show, Qt::QueuedConnection);
     });
 }
 

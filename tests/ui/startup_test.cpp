@@ -20,7 +20,9 @@ private slots:
             bool bothCreated = false, mainShown = false, informationHidden = false, engineIdle = false;
             bool closingInformationHides = false;
         } seen;
-        QTimer::singleShot(0, [&seen] {
+        // Posted before the loop starts, and posted again from there so it
+        // runs after the loop's first event, which shows the main window.
+        QTimer::singleShot(0, [&seen] { QTimer::singleShot(0, [&seen] {
             seen.bothCreated = ui::Form1 != nullptr && ui::Form2 != nullptr;
             if (!seen.bothCreated) return QApplication::exit(1);
             seen.mainShown = ui::Form1->isVisible();
@@ -33,7 +35,7 @@ private slots:
             // The main window ends the loop even with the other one shown.
             ui::Form1->N1Click();
             ui::Form1->close();
-        });
+        }); });
         ui::VeltranoApplication& application = *static_cast<ui::VeltranoApplication*>(qApp);
         QCOMPARE(app::run(application), app::kExitClosed);
         QVERIFY(seen.bothCreated);
