@@ -11,6 +11,7 @@
 #include "ui/failure_report.h"
 #include "ui/layout_scale.h"
 #include "ui/program_icon.h"
+#include "ui/table_choice.h"
 #include "ui/unit2.h"
 
 namespace ui {
@@ -99,6 +100,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setDialogPresenter(desktopDialogs_);
+    setTableChooser([this](const std::vector<std::string>& names) { return askForTable(this, names); });
     regionalSettings_ = page::regionalSettingsFromEnvironment();
     move(kPosition);
     Form1 = this;
@@ -117,7 +119,8 @@ void TForm1::setLauncher(Launcher& launcher) { launcher_ = &launcher; }
 
 void TForm1::Button1Click() {
     BusyCursor busy;
-    page::runGeneration(Table1, OpenDialog1, SaveDialog1, regionalSettings_);
+    page::runGeneration(Table1, OpenDialog1, SaveDialog1, regionalSettings_, page::systemFileOps(),
+                        tableChooser_);
 }
 
 void TForm1::Button2Click() { launcher_->openDocument(SaveDialog1.FileName); }

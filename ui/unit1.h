@@ -14,6 +14,7 @@
 
 #include "engine/ttable.h"
 #include "page/file_dialog.h"
+#include "page/page_generator.h"
 #include "page/regional_settings.h"
 #include "ui/launcher.h"
 #include "ui/qt_file_dialog.h"
@@ -44,6 +45,8 @@ public:
     // them); the window keeps using what it is given until replaced again.
     void setDialogPresenter(page::FileDialogPresenter& presenter);
     void setLauncher(Launcher& launcher);
+    // Asks which table of a database file of several tables to publish.
+    void setTableChooser(page::TableChooser chooser) { tableChooser_ = std::move(chooser); }
 
 public slots:
     void Button1Click();
@@ -61,6 +64,7 @@ private:
     DesktopLauncher desktopLauncher_;
     Launcher* launcher_ = &desktopLauncher_;
     page::RegionalSettings regionalSettings_;
+    page::TableChooser tableChooser_;
 };
 
 // The main window, set while it exists.

@@ -221,6 +221,33 @@ private slots:
         QCOMPARE(launcher.launches, (std::vector<Launch>{{Launch::Document, first}}));
     }
 
+    void databaseOfSeveralTablesAsksWhichOneToPublish() {
+        testing_support::TempDir dir;
+        const std::string database = (testing_support::realTablesDir() / "mdb" / "nwind.mdb").string();
+        const std::string page = (dir / "shippers.html").string();
+        std::vector<std::string> offered;
+        form->setTableChooser([&](const std::vector<std::string>& names) -> std::optional<std::string> {
+            offered = names;
+            return "Shippers";
+        });
+        dialogs.answers = {choice(database, 4), choice(page)};
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QVERIFY(std::find(offered.begin(), offered.end(), "Shippers") != offered.end());
+        QVERIFY(std::find(offered.begin(), offered.end(), "Customers") != offered.end());
+        const std::string written = testing_support::readFile(page);
+        QVERIFY(written.find("nwind.mdb") != std::string::npos);
+        QVERIFY(written.find("<th>ShipperID</th>") != std::string::npos);
+
+        // Cancelling the choice ends the run without a message or a save.
+        ModalWatcher watcher;
+        form->setTableChooser([](const std::vector<std::string>&) { return std::optional<std::string>(); });
+        dialogs.answers = {choice(database, 4)};
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(watcher.boxes.size(), std::size_t{0});
+        QCOMPARE(dialogs.shown.size(), std::size_t{3});
+    }
+
     void firstRunCancelledReportsTheMissingTableNameAndCarriesOn() {
         ModalWatcher watcher;
         QTest::mouseClick(form->Button1, Qt::LeftButton);
