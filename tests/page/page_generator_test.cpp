@@ -1,32 +1,17 @@
 // The generator's walk and the page's exact bytes, over tables in memory.
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "engine/engine_error.h"
 #include "page/page_errors.h"
 #include "page/page_generator.h"
 #include "support/memory_table.h"
+#include "support/scripted_dialogs.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
 using engine::Value;
 
 namespace {
-
-// Answers each Execute() with the next scripted choice; nullopt = cancel.
-class ScriptedPresenter : public page::FileDialogPresenter {
-public:
-    std::deque<std::optional<page::DialogChoice>> answers;
-    int shown = 0;
-    std::optional<page::DialogChoice> present(const page::TFileDialog&) override {
-        ++shown;
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
 
 
 std::shared_ptr<MemoryTable> goodsTable() {

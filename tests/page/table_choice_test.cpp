@@ -2,29 +2,15 @@
 // and the heading that names the table, over the real Access databases.
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "common/exception.h"
 #include "engine/engine_error.h"
 #include "page/page_generator.h"
+#include "support/scripted_dialogs.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
 
 namespace {
-
-class ScriptedPresenter : public page::FileDialogPresenter {
-public:
-    std::deque<std::optional<page::DialogChoice>> answers;
-    int shown = 0;
-    std::optional<page::DialogChoice> present(const page::TFileDialog&) override {
-        ++shown;
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
 
 // A chooser that records what it was offered and gives a scripted answer.
 struct ScriptedChooser {
