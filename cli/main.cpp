@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
         if (a == "-d") {
             if (i + 1 >= args.size()) {
                 std::cerr << "veltrano-publish: -d needs a folder\n";
+                printUsage(std::cerr);
                 return kExitUsage;
             }
             outputDir = args[++i];

@@ -1,0 +1,45 @@
+// UTF-8 text becoming windows-1251 page bytes.
+#include <gtest/gtest.h>
+
+#include "page/page_encoding.h"
+
+namespace {
+
+std::string pageBytes(std::string_view utf8, bool escape = true) {
+    std::string out;
+    page::appendPageText(out, utf8, escape);
+    return out;
+}
+
+}  // namespace
+
+TEST(PageEncoding, CharactersOfTheCodePageBecomeItsBytes) {
+    EXPECT_EQ(pageBytes("plain ASCII 123"), "plain ASCII 123");
+    EXPECT_EQ(pageBytes("Чай ёЁ"), "\xD7\xE0\xE9 \xB8\xA8");
+    EXPECT_EQ(pageBytes("€ №"), "\x88 \xB9");
+}
+
+TEST(PageEncoding, OtherCharactersBecomeNumericReferences) {
+    EXPECT_EQ(pageBytes("₽"), "&#8381;");
+    EXPECT_EQ(pageBytes("中文"), "&#20013;&#25991;");
+    EXPECT_EQ(pageBytes("é"), "&#233;");
+    EXPECT_EQ(pageBytes("😀"), "&#128512;");
+}
+
+TEST(PageEncoding, MalformedUtf8BecomesTheReplacementCharacter) {
+    struct Case { const char* name; std::string input; std::string expected; };
+    const Case cases[] = {
+        {"lone continuation byte", "a\x80z", "a&#65533;z"},
+        {"cut-off sequence at the end", "a\xD0", "a&#65533;"},
+        {"overlong slash", "\xC0\xAF", "&#65533;&#65533;"},
+        {"surrogate", "\xED\xA0\x80", "&#65533;&#65533;&#65533;"},
+        {"beyond U+10FFFF", "\xF5\x80\x80\x80", "&#65533;&#65533;&#65533;&#65533;"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pageBytes(c.input), c.expected) << c.name;
+}
+
+TEST(PageEncoding, MarkupIsEscapedOnlyWhenAsked) {
+    EXPECT_EQ(pageBytes("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
+    EXPECT_EQ(pageBytes("<td>\"&\"</td>", false), "<td>\"&\"</td>");
+    EXPECT_EQ(pageBytes("line\r\nbreak"), "line\r\nbreak");
+}
