@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <unordered_map>
 
 #include "engine/code_page.h"
 
@@ -11,7 +10,10 @@ namespace page {
 
 namespace {
 
-// Unicode code point -> windows-1251 byte, for the upper half of the code page.
+// Unicode code point -> windows-1251 byte, for the upper half of the code
+// page. Every character of that half lies in the Basic Multilingual Plane,
+// so one flat table indexed by the code point answers each character of a
+// large page with a single load (a 0 entry: not in windows-1251).
 class Cp1251Encoder {
 public:
     Cp1251Encoder() {
@@ -20,14 +22,13 @@ public:
             const std::string utf8 = cp.toUtf8(std::string(1, static_cast<char>(b)));
             char32_t c = 0;
             std::size_t len = 0;
-            if (decode(utf8, 0, c, len) && c != 0xFFFD) map_.emplace(c, static_cast<char>(b));
+            if (decode(utf8, 0, c, len) && c != 0xFFFD && c < bmp_.size()) bmp_[c] = static_cast<char>(b);
         }
     }
 
     bool encode(char32_t c, char& byte) const {
-        const auto it = map_.find(c);
-        if (it == map_.end()) return false;
-        byte = it->second;
+        if (c >= bmp_.size() || bmp_[c] == 0) return false;
+        byte = bmp_[c];
         return true;
     }
 
@@ -52,7 +53,7 @@ public:
     }
 
 private:
-    std::unordered_map<char32_t, char> map_;
+    std::array<char, 0x10000> bmp_{};
 };
 
 const Cp1251Encoder& encoder() {
