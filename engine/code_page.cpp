@@ -78,7 +78,9 @@ public:
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto b = static_cast<unsigned char>(bytes[i]);
             if (b < 0x80) continue;
-            out.append(bytes.data() + start, i - start);
+            // Inside a word of a non-Latin script there is no plain run to
+            // copy between letters.
+            if (i > start) out.append(bytes.data() + start, i - start);
             out += table_[b];
             start = i + 1;
         }

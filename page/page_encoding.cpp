@@ -84,6 +84,7 @@ void appendReference(std::string& out, char32_t c) {
 
 void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
     const std::array<bool, 256>& special = escapeMarkup ? kSpecialEscaped : kSpecialPlain;
+    const Cp1251Encoder& cp1251 = encoder();
     std::size_t start = 0;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -92,7 +93,8 @@ void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
             ++i;
             continue;
         }
-        out.append(s.data() + start, i - start);
+        // Inside a Cyrillic word there is no plain run to copy between letters.
+        if (i > start) out.append(s.data() + start, i - start);
         switch (b) {
         case '&': out += "&amp;"; ++i; break;
         case '<': out += "&lt;"; ++i; break;
@@ -106,7 +108,7 @@ void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
                 len = 1;
             }
             char byte;
-            if (encoder().encode(c, byte))
+            if (cp1251.encode(c, byte))
                 out += byte;
             else
                 appendReference(out, c);
