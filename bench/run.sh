@@ -7,8 +7,11 @@
 #   bench/run.sh [SIZE...]        sizes: 10k 100k 1M 10M (default: all four)
 #
 # Environment:
-#   BENCH_WORK      work folder for the build, tables and pages
+#   BENCH_WORK      work folder for the build, tables and results
 #                   (default: build-bench beside the sources; never committed)
+#   BENCH_PAGES     folder the pages are written to (default: a folder in
+#                   /dev/shm, so that the disk's write-back does not time the
+#                   programs; each page is removed once measured)
 #   BENCH_LO_MAX    largest size LibreOffice is given (default 100k; "none" skips it)
 #   BENCH_PY_MAX    largest size the dbfread script is given (default 1M)
 #   BENCH_WIDE_MAX  largest size of the wide tables (default 1M)
@@ -21,6 +24,7 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${BENCH_WORK:-$ROOT/build-bench}
+PAGES=${BENCH_PAGES:-/dev/shm/veltrano-bench-pages}
 LO_MAX=${BENCH_LO_MAX:-100k}
 PY_MAX=${BENCH_PY_MAX:-1M}
 WIDE_MAX=${BENCH_WIDE_MAX:-1M}
@@ -52,7 +56,7 @@ runs_for() {
 echo "== build"
 cmake -S "$ROOT" -B "$WORK" -G Ninja -DVELTRANO_BENCH=ON -DVELTRANO_TESTS=OFF >/dev/null
 ninja -C "$WORK" -j2 veltrano-publish make_bench_tables >/dev/null
-mkdir -p "$WORK/refs" "$WORK/tables" "$WORK/pages" "$WORK/results"
+mkdir -p "$WORK/refs" "$WORK/tables" "$PAGES" "$WORK/results"
 CFLAGS_REF=(-O2 -Wall -Wextra -Werror)
 cc "${CFLAGS_REF[@]}" -o "$WORK/refs/dbf_limit" "$ROOT/bench/ref/dbf_limit.c"
 # shellcheck disable=SC2046
@@ -111,10 +115,10 @@ for size in "${SIZES[@]}"; do
     for shape in "${shapes[@]}"; do
         ext=${shape##*-}
         table=$WORK/tables/$shape-$size.$ext
-        pages=$WORK/pages/$shape-$size
+        pages=$PAGES/$shape-$size
         # The minimal loop's page is the yardstick for the dBASE goods table;
         # the Paradox goods table holds the same records, so the same lines.
-        reference=$WORK/pages/goods-dbf-$size-limit.html
+        reference=$PAGES/goods-dbf-$size-limit.html
         case $shape in wide-*) reference="" ;; esac
         if [ "$shape" = goods-dbf ]; then
             "$WORK/refs/dbf_limit" "$table" "$reference"
@@ -141,15 +145,16 @@ for size in "${SIZES[@]}"; do
             fi
             ;;
         esac
-        if wanted libreoffice && within "$size" "$LO_MAX"; then
-            lo_dir=$WORK/pages/lo-$shape-$size
+        # LibreOffice reads no Paradox tables: it is given the dBASE ones only.
+        if wanted libreoffice && [ "$ext" = dbf ] && within "$size" "$LO_MAX"; then
+            lo_dir=$PAGES/lo-$shape-$size
             measure "$shape" "$size" libreoffice "$([ "$runs" -gt 3 ] && echo 3 || echo "$runs")" \
                 "$lo_dir/$shape-$size.html" "" timeout 1800 soffice \
                 "-env:UserInstallation=file://$WORK/lo-profile" --headless --convert-to html \
                 --outdir "$lo_dir" "$table"
         fi
     done
-    rm -f "$WORK"/pages/*-"$size"-limit.html
+    rm -f "$PAGES"/*-"$size"-limit.html
 done
 
 /usr/bin/python3 "$ROOT/bench/summarize.py" "$RESULTS" >"$WORK/results/results.md"

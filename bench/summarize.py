@@ -37,8 +37,9 @@ def main():
         if not sizes:
             continue
         out.append("### %s\n" % shape)
-        out.append("Wall time (median) / CPU time (user + system) / peak memory; "
-                   "× = wall time against the minimal loop on the dBASE goods table of the same size.\n")
+        out.append("Wall time (median) · CPU time (user + system, mean) · peak resident memory · "
+                   "ratios of wall and CPU time to the minimal loop on the dBASE goods table of "
+                   "the same size.\n")
         out.append("| tool | " + " | ".join(sizes) + " |")
         out.append("|---|" + "---|" * len(sizes))
         for tool in TOOLS:
@@ -54,10 +55,11 @@ def main():
                     continue
                 cpu = float(row["user_s"]) + float(row["sys_s"])
                 peak = int(row["peak_kb"]) / 1024
-                text = "%.3g s / %.3g s / %.0f MB" % (wall, cpu, peak)
-                limit = seconds(results.get(("goods-dbf", size, "limit"), {}))
-                if limit and not shape.startswith("wide"):
-                    text += " / %.2f×" % (wall / limit)
+                text = "%.3g s · %.3g s CPU · %.0f MB" % (wall, cpu, peak)
+                limit = results.get(("goods-dbf", size, "limit"))
+                if limit and seconds(limit) and not shape.startswith("wide"):
+                    limit_cpu = float(limit["user_s"]) + float(limit["sys_s"])
+                    text += " · %.2f× (%.2f× CPU)" % (wall / seconds(limit), cpu / limit_cpu)
                 if row.get("same_lines") == "no":
                     text += " (lines differ)"
                 cells.append(text)
