@@ -11,8 +11,7 @@ std::unique_ptr<TableDriver> openTableDriver(const std::string& path, TableKind 
     case TableKind::FoxPro: return makeDbaseDriver(path, true);
     case TableKind::Paradox:
         throwEngineError(EngineStatus::Unsupported, "Paradox tables cannot be read yet.", path);
-    case TableKind::Ascii:
-        throwEngineError(EngineStatus::Unsupported, "Text tables cannot be read yet.", path);
+    case TableKind::Ascii: return makeTextTableDriver(path);
     }
     throwEngineError(EngineStatus::Unsupported, "Unknown table kind.", path);
 }

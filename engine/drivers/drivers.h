@@ -13,4 +13,7 @@ namespace engine {
 // header either way.
 std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPro);
 
+// Text tables: a data file of text lines and its .SCH schema beside it.
+std::unique_ptr<TableDriver> makeTextTableDriver(const std::string& path);
+
 }  // namespace engine
