@@ -80,6 +80,36 @@ void appendReference(std::string& out, char32_t c) {
     out += ';';
 }
 
+// Converts the run of characters outside ASCII that starts at `i` (a word
+// of Cyrillic letters, say) and returns where it ends. Its bytes are
+// gathered before they are appended, one string call per run instead of one
+// per letter; bytes that are not UTF-8 become U+FFFD.
+std::size_t appendNonAsciiRun(std::string& out, std::string_view s, std::size_t i, const Cp1251Encoder& cp1251) {
+    char run[64];
+    std::size_t n = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80) {
+        char32_t c = 0;
+        std::size_t len = 0;
+        if (!Cp1251Encoder::decode(s, i, c, len)) {
+            c = 0xFFFD;
+            len = 1;
+        }
+        i += len;
+        char byte;
+        if (cp1251.encode(c, byte)) {
+            run[n++] = byte;
+            if (n < sizeof run) continue;
+            out.append(run, n);
+        } else {
+            out.append(run, n);
+            appendReference(out, c);
+        }
+        n = 0;
+    }
+    out.append(run, n);
+    return i;
+}
+
 }  // namespace
 
 void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
@@ -93,27 +123,13 @@ void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
             ++i;
             continue;
         }
-        // Inside a Cyrillic word there is no plain run to copy between letters.
         if (i > start) out.append(s.data() + start, i - start);
         switch (b) {
         case '&': out += "&amp;"; ++i; break;
         case '<': out += "&lt;"; ++i; break;
         case '>': out += "&gt;"; ++i; break;
         case '"': out += "&quot;"; ++i; break;
-        default: {
-            char32_t c = 0;
-            std::size_t len = 0;
-            if (!Cp1251Encoder::decode(s, i, c, len)) {
-                c = 0xFFFD;
-                len = 1;
-            }
-            char byte;
-            if (cp1251.encode(c, byte))
-                out += byte;
-            else
-                appendReference(out, c);
-            i += len;
-        }
+        default: i = appendNonAsciiRun(out, s, i, cp1251);
         }
         start = i;
     }
