@@ -4,7 +4,7 @@
 # Building the program and the command-line tool.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev)
 # Running the tests: unit tests, the X server smoke run.
-TEST_PACKAGES=(googletest libgtest-dev xvfb xauth)
+TEST_PACKAGES=(googletest libgtest-dev nlohmann-json3-dev xvfb xauth)
 # Micro-benchmarks.
 BENCH_PACKAGES=(libbenchmark-dev)
 

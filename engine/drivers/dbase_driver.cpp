@@ -1,10 +1,232 @@
+// dBASE III/IV/5/7, FoxBASE, FoxPro 2.x and Visual FoxPro tables (and
+// dBASE II): the record walk straight over the mapped table file.
+//
+// The layout of header, descriptors and records is drawn in dbase_layout.h,
+// the field types in dbase_field_types.cpp, the null rules of the values in
+// dbase_values.cpp, the memo files in dbase_memo.cpp, the character sets in
+// dbase_code_pages.cpp.
+//
+// Record walk: record i sits at data start + i x record length. Records
+// flagged '*' are deleted and left out; any other flag byte counts as live
+// (a Visual FoxPro table with 0x00 flags was seen); 0x1A in the flag position
+// ends the data early.
+//
+// Visual FoxPro _NullFlags (hidden field of type 0): a bit array over the
+// fields in table order, bit 0 of its first byte first. Each V or Q field
+// takes one bit that says its length is in its last byte; then each nullable
+// field (flag 0x02) takes one bit that says it is null.
+//
+// Unverified for the engine being replaced: whether it lists records whose
+// flag is neither ' ' nor '*', and whether it read dBASE II, Visual FoxPro and
+// Harbour's binary date types at all; they are read here because real files
+// carry them.
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "engine/drivers/dbase_code_pages.h"
+#include "engine/drivers/dbase_field_types.h"
+#include "engine/drivers/dbase_layout.h"
+#include "engine/drivers/dbase_memo.h"
+#include "engine/drivers/dbase_values.h"
 #include "engine/drivers/drivers.h"
-#include "engine/engine_error.h"
+#include "engine/mapped_file.h"
 
 namespace engine {
+namespace {
 
-std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool) {
-    throwEngineError(EngineStatus::Unsupported, "dBASE tables cannot be read yet.", path);
+using namespace dbase;
+
+constexpr std::uint8_t kDeletedFlag = '*';
+constexpr std::uint8_t kEndOfData = 0x1A;
+constexpr std::uint8_t kFoxNullable = 0x02;
+constexpr std::uint8_t kFoxBinary = 0x04;
+constexpr char kNullFlagsType = '0';
+// The character fields of the first records feed the character-set guess:
+// at most this many records and about this many bytes of text.
+constexpr std::uint64_t kCharsetSampleRecords = 10000;
+constexpr std::size_t kCharsetSampleBytes = 256 * 1024;
+// Text of binary (untranslated) Visual FoxPro fields reaches the page as the
+// bytes are, i.e. as windows-1251.
+constexpr int kUntranslatedCodePage = 1251;
+
+struct Column {
+    FieldType type;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    bool binaryText = false;
+    int nullBit = -1;
+    int varLengthBit = -1;
+};
+
+bool isTextField(const FieldLayout& f) { return (f.type == 'C' || f.type == 'V') && !(f.foxFlags & kFoxBinary); }
+
+TextDecoder guessUndeclaredCharset(const TableLayout& layout, Bytes file) {
+    CharsetGuess guess;
+    for (const FieldLayout& f : layout.fields) guess.add(f.rawName);
+    std::size_t sampled = 0;
+    const std::uint64_t records = std::min(layout.recordCount, kCharsetSampleRecords);
+    for (std::uint64_t i = 0; i < records && sampled < kCharsetSampleBytes; ++i) {
+        const std::uint8_t* record = file.data() + layout.dataStart + i * layout.recordLength;
+        for (const FieldLayout& f : layout.fields) {
+            if (!isTextField(f)) continue;
+            const std::string_view text = characterBytes(Bytes(record + f.offset, f.length));
+            guess.add(text);
+            sampled += text.size();
+        }
+    }
+    return guess.verdict();
+}
+
+TextDecoder tableCharset(const TableLayout& layout, Bytes file) {
+    int codePage = layout.dialect == Dialect::DBase7 ? codePageOfLanguageName(layout.languageName) : 0;
+    if (codePage == 0) codePage = codePageOfLanguageId(layout.languageId);
+    return codePage != 0 ? TextDecoder::forCodePage(codePage) : guessUndeclaredCharset(layout, file);
+}
+
+MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {
+    if (layout.memoStyle != MemoStyle::None) return layout.memoStyle;
+    // Tables whose version byte promises no memo file may still carry memo
+    // fields (FoxBASE+, Clipper); the companion files decided the kind.
+    return foxPro ? MemoStyle::Fpt : MemoStyle::DbtIII;
+}
+
+class DbaseDriver final : public TableDriver {
+public:
+    DbaseDriver(const std::string& path, bool foxPro)
+        : file_(path),
+          layout_(readTableLayout(file_.bytes(), path)),
+          text_(tableCharset(layout_, file_.bytes())),
+          untranslated_(TextDecoder::forCodePage(kUntranslatedCodePage)) {
+        buildColumns(path);
+        if (hasMemoFields_) memo_ = MemoFile::open(path, memoStyleOf(layout_, foxPro));
+    }
+
+    const std::vector<FieldDef>& fields() const override { return defs_; }
+
+    bool first() override {
+        index_ = 0;
+        return settle();
+    }
+
+    bool next() override {
+        ++index_;
+        return settle();
+    }
+
+    void read(std::size_t index, Value& out) override;
+
+    std::optional<std::uint64_t> recordCountHint() const override { return layout_.recordCount; }
+
+private:
+    void buildColumns(const std::string& path);
+    bool flag(int bit) const { return (record_[nullFlagsOffset_ + bit / 8] >> (bit % 8)) & 1; }
+    bool settle();
+
+    MappedFile file_;
+    TableLayout layout_;
+    TextDecoder text_;
+    TextDecoder untranslated_;
+    std::unique_ptr<MemoFile> memo_;
+    bool hasMemoFields_ = false;
+    std::vector<FieldDef> defs_;
+    std::vector<Column> columns_;
+    std::uint32_t nullFlagsOffset_ = 0;
+    std::uint32_t nullFlagsLength_ = 0;
+    std::uint64_t index_ = 0;
+    const std::uint8_t* record_ = nullptr;
+    std::string scratch_;
+};
+
+void DbaseDriver::buildColumns(const std::string& path) {
+    std::vector<int> columnOfField(layout_.fields.size(), -1);
+    for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
+        const FieldLayout& f = layout_.fields[i];
+        if (layout_.dialect == Dialect::VisualFoxPro && f.type == kNullFlagsType) {
+            nullFlagsOffset_ = f.offset;
+            nullFlagsLength_ = f.length;
+        }
+        const std::optional<FieldType> type = fieldTypeOf(f, layout_.dialect, path);
+        if (!type) continue;
+        columnOfField[i] = static_cast<int>(columns_.size());
+        columns_.push_back(Column{*type, f.offset, f.length, (f.foxFlags & kFoxBinary) != 0});
+        defs_.push_back(FieldDef{text_.toUtf8(f.rawName), type->kind});
+        hasMemoFields_ = hasMemoFields_ || type->decoding == Decoding::MemoPointer;
+    }
+    if (nullFlagsLength_ == 0) return;
+    int bit = 0;
+    const int bitCount = static_cast<int>(nullFlagsLength_ * 8);
+    for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
+        const FieldLayout& f = layout_.fields[i];
+        if (f.type == kNullFlagsType) continue;
+        Column* column = columnOfField[i] >= 0 ? &columns_[static_cast<std::size_t>(columnOfField[i])] : nullptr;
+        // Bits beyond the stored flags (a damaged header) are never read.
+        if ((f.type == 'V' || f.type == 'Q') && bit < bitCount) {
+            if (column) column->varLengthBit = bit;
+            ++bit;
+        }
+        if ((f.foxFlags & kFoxNullable) && bit < bitCount) {
+            if (column) column->nullBit = bit;
+            ++bit;
+        }
+    }
+}
+
+bool DbaseDriver::settle() {
+    const Bytes file = file_.bytes();
+    while (index_ < layout_.recordCount) {
+        const std::uint8_t* record = file.data() + layout_.dataStart + index_ * layout_.recordLength;
+        if (record[0] == kEndOfData) {
+            layout_.recordCount = index_;
+            break;
+        }
+        if (record[0] != kDeletedFlag) {
+            record_ = record;
+            return true;
+        }
+        ++index_;
+    }
+    record_ = nullptr;
+    return false;
+}
+
+void DbaseDriver::read(std::size_t index, Value& out) {
+    const Column& c = columns_[index];
+    if (c.nullBit >= 0 && flag(c.nullBit)) return out.setNull();
+    const Bytes field(record_ + c.offset, c.length);
+    const TextDecoder& text = c.binaryText ? untranslated_ : text_;
+    const bool lengthInLastByte = c.varLengthBit >= 0 && flag(c.varLengthBit);
+    switch (c.type.decoding) {
+    case Decoding::Character: return decodeText(characterBytes(field), text, scratch_, out);
+    case Decoding::Varchar: return decodeText(varcharBytes(field, lengthInLastByte), text, scratch_, out);
+    case Decoding::Numeric: return decodeNumeric(field, c.type.kind, out);
+    case Decoding::Logical: return decodeLogical(field, out);
+    case Decoding::DateText: return decodeDateText(field, out);
+    case Decoding::JulianDate: return decodeJulianDate(field, out);
+    // Visual FoxPro keeps whole seconds, but its writer goes through floating
+    // point: 09:30:10 was found stored as 09:30:09.999.
+    case Decoding::FoxDateTime: return decodeJulianDateTime(field, true, out);
+    case Decoding::JulianDateTime: return decodeJulianDateTime(field, false, out);
+    case Decoding::TimeOfDay: return decodeTimeOfDay(field, out);
+    case Decoding::LeInteger: return decodeLeInteger(field, out);
+    case Decoding::LeDouble: return decodeLeDouble(field, out);
+    case Decoding::FoxCurrency: return decodeFoxCurrency(field, out);
+    case Decoding::FlippedInteger: return decodeFlippedInteger(field, out);
+    case Decoding::FlippedDouble: return decodeFlippedDouble(field, out);
+    case Decoding::DBase7Timestamp: return decodeDBase7Timestamp(field, out);
+    case Decoding::MemoPointer: {
+        const std::uint64_t block = memoBlock(field);
+        return out.setHasContent(block != 0 && (!memo_ || memo_->hasContent(block)));
+    }
+    case Decoding::VarBinary: return out.setHasContent(!lengthInLastByte || field.back() != 0);
+    }
+    out.setNull();
+}
+
+}  // namespace
+
+std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPro) {
+    return std::make_unique<DbaseDriver>(path, foxPro);
 }
 
 }  // namespace engine

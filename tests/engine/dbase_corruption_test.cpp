@@ -1,0 +1,225 @@
+// Every real dBASE/FoxPro table damaged on purpose: truncated at a spread of
+// lengths, given absurd record counts, header lengths, record lengths and
+// field sizes, with bytes flipped, and with its memo file cut short. Each
+// must give a table that can be walked to its end or an engine error naming
+// the file; never a crash, a hang or a huge allocation (the sanitizer build
+// runs these too).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "engine/engine_error.h"
+#include "engine/ttable.h"
+#include "support/dbf_builder.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::putLe16;
+using testing_support::putLe32;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<fs::path> realDbfTables() {
+    std::vector<fs::path> tables;
+    for (const auto& entry : fs::recursive_directory_iterator(testing_support::realTablesDir()))
+        if (entry.is_regular_file() && lower(entry.path().extension().string()) == ".dbf") tables.push_back(entry.path());
+    std::sort(tables.begin(), tables.end());
+    return tables;
+}
+
+// The table's memo file, if it has one beside it.
+std::optional<fs::path> memoOf(const fs::path& table) {
+    for (const auto& entry : fs::directory_iterator(table.parent_path())) {
+        const std::string ext = lower(entry.path().extension().string());
+        if ((ext == ".dbt" || ext == ".fpt") && lower(entry.path().stem().string()) == lower(table.stem().string()))
+            return entry.path();
+    }
+    return std::nullopt;
+}
+
+// Text from any bytes must still be UTF-8, the core's text form.
+bool isWellFormedUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// Opens the table and reads every field of every record, or checks that the
+// engine error it gives names the file.
+void expectTableOrEngineError(const std::string& path, const std::string& label) {
+    SCOPED_TRACE(label);
+    engine::TTable table;
+    table.SetTableName(path);
+    try {
+        table.Open();
+    } catch (const engine::EDBEngineError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("\nTable: " + path), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), message.rfind('\n')) << "the problem takes one line: " << message;
+        return;
+    }
+    std::uint64_t records = 0;
+    for (table.First(); !table.Eof(); table.Next(), ++records) {
+        for (int i = 0; i < table.FieldCount(); ++i) {
+            const engine::Value& v = table.Fields(i).GetValue();
+            if (table.Fields(i).DataType() == engine::ftString && !v.isNull()) {
+                EXPECT_TRUE(isWellFormedUtf8(v.text)) << "field " << i;
+            }
+        }
+    }
+    EXPECT_LE(records, table.RecordCountHint().value_or(records));
+}
+
+struct Variant {
+    std::string label;
+    std::string bytes;
+};
+
+bool isDBase7(const std::string& bytes) { return !bytes.empty() && (static_cast<unsigned char>(bytes[0]) & 7) == 4; }
+
+std::vector<Variant> damagedVariants(const std::string& good) {
+    std::vector<Variant> variants;
+    const std::size_t size = good.size();
+    const std::size_t headerLength = size >= 12 ? static_cast<unsigned char>(good[8]) | (static_cast<unsigned char>(good[9]) << 8) : 0;
+    const std::size_t recordLength = size >= 12 ? static_cast<unsigned char>(good[10]) | (static_cast<unsigned char>(good[11]) << 8) : 0;
+
+    std::set<std::size_t> cuts = {0, 1, 4, 31, 32, 33, 64, 67, 68, 69, 520, 521, headerLength - 1, headerLength,
+                                  headerLength + 1, headerLength + recordLength / 2, headerLength + recordLength,
+                                  size - 1};
+    for (std::size_t k = 1; k < 16; ++k) cuts.insert(size * k / 16);
+    for (std::size_t cut : cuts)
+        if (cut < size) variants.push_back({"cut at " + std::to_string(cut), good.substr(0, cut)});
+
+    auto patched = [&](const std::string& label, auto patch) {
+        std::string bytes = good;
+        patch(bytes);
+        variants.push_back({label, bytes});
+    };
+    for (std::uint32_t count : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x10000u})
+        patched("record count " + std::to_string(count), [&](std::string& b) { putLe32(b, 4, count); });
+    for (std::uint16_t length : {0, 1, 32, 33, 0xFFFF, static_cast<int>(headerLength) - 1, static_cast<int>(headerLength) + 1})
+        patched("header length " + std::to_string(length), [&](std::string& b) { putLe16(b, 8, length); });
+    for (std::uint16_t length : {0, 1, 2, 0xFFFF, static_cast<int>(recordLength) - 1, static_cast<int>(recordLength) + 1})
+        patched("record length " + std::to_string(length), [&](std::string& b) { putLe16(b, 10, length); });
+
+    const bool level7 = isDBase7(good);
+    const std::size_t first = level7 ? 68 : 32, step = level7 ? 48 : 32;
+    const std::size_t lengthAt = level7 ? 33 : 16, decimalsAt = level7 ? 34 : 17, typeAt = level7 ? 32 : 11;
+    for (std::size_t field = 0; field < 4; ++field) {
+        const std::size_t d = first + field * step;
+        if (d + step > size) break;
+        for (unsigned char value : {0, 1, 255}) {
+            patched("field " + std::to_string(field) + " length " + std::to_string(value),
+                    [&](std::string& b) { b[d + lengthAt] = static_cast<char>(value); });
+            patched("field " + std::to_string(field) + " decimals " + std::to_string(value),
+                    [&](std::string& b) { b[d + decimalsAt] = static_cast<char>(value); });
+        }
+        for (char type : {'C', 'M', 'T', 'V', '0', '@', 'B'})
+            patched("field " + std::to_string(field) + " type " + type, [&](std::string& b) { b[d + typeAt] = type; });
+    }
+
+    // Random damage to the header and the first records, reproducible.
+    std::mt19937 random(12345);
+    const std::size_t span = std::min<std::size_t>(size, headerLength + 4 * recordLength + 64);
+    for (int i = 0; i < 40 && span > 0; ++i) {
+        std::string bytes = good;
+        std::string label = "flipped";
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t at = random() % span;
+            bytes[at] = static_cast<char>(random() & 0xFF);
+            label += " " + std::to_string(at);
+        }
+        variants.push_back({label, bytes});
+    }
+    return variants;
+}
+
+// Big tables are cut down to their first records (a sound table still) so
+// that the many damaged copies stay small.
+std::string shrunk(const std::string& table) {
+    constexpr std::size_t kMaxSize = 64 * 1024;
+    if (table.size() <= kMaxSize || table[0] == 0x02) return table;
+    const std::size_t headerLength = static_cast<unsigned char>(table[8]) | (static_cast<unsigned char>(table[9]) << 8);
+    const std::size_t recordLength = static_cast<unsigned char>(table[10]) | (static_cast<unsigned char>(table[11]) << 8);
+    if (recordLength == 0 || headerLength >= kMaxSize) return table;
+    const std::size_t records = std::max<std::size_t>(1, (kMaxSize - headerLength) / recordLength);
+    std::string small = table.substr(0, headerLength + records * recordLength) + '\x1A';
+    putLe32(small, testing_support::kDbfRecordCountOffset, static_cast<std::uint32_t>(records));
+    return small;
+}
+
+TEST(DbaseCorruption, DamagedRealTablesOpenOrFailCleanly) {
+    const auto tables = realDbfTables();
+    ASSERT_GE(tables.size(), 45u);
+    for (const fs::path& table : tables) {
+        SCOPED_TRACE(fs::relative(table, testing_support::realTablesDir()).generic_string());
+        testing_support::TempDir dir;
+        const fs::path copy = dir / table.filename().string();
+        if (const auto memo = memoOf(table)) fs::copy_file(*memo, dir / memo->filename().string());
+        for (const Variant& v : damagedVariants(shrunk(testing_support::readFile(table)))) {
+            // A fresh file each time: rewriting one in place makes some file
+            // systems flush it to disk on every close.
+            fs::remove(copy);
+            testing_support::writeFile(copy, v.bytes);
+            expectTableOrEngineError(copy.string(), v.label);
+        }
+    }
+}
+
+TEST(DbaseCorruption, TruncatedMemoFilesNeverStopTheWalk) {
+    for (const fs::path& table : realDbfTables()) {
+        const auto memo = memoOf(table);
+        if (!memo) continue;
+        SCOPED_TRACE(fs::relative(table, testing_support::realTablesDir()).generic_string());
+        testing_support::TempDir dir;
+        const fs::path copy = dir / table.filename().string();
+        fs::copy_file(table, copy);
+        const std::string memoBytes = testing_support::readFile(*memo);
+        for (std::size_t cut : {std::size_t{0}, std::size_t{7}, std::size_t{511}, std::size_t{512}, std::size_t{520},
+                                memoBytes.size() / 2, memoBytes.size() - 1}) {
+            if (cut >= memoBytes.size()) continue;
+            testing_support::writeFile(dir / memo->filename().string(), memoBytes.substr(0, cut));
+            engine::TTable t;
+            t.SetTableName(copy.string());
+            ASSERT_NO_THROW(t.Open()) << "memo cut at " << cut;
+            for (t.First(); !t.Eof(); t.Next())
+                for (int i = 0; i < t.FieldCount(); ++i) t.Fields(i).GetValue();
+        }
+    }
+}
+
+TEST(DbaseCorruption, AbsurdCountsNeverAllocateOrLoop) {
+    // A header claiming four billion records over a file of three is damaged
+    // at once, and a huge memo block number reads nothing.
+    testing_support::DbfSpec spec;
+    spec.fields = {{"MEMO", 'M', 10}};
+    spec.records = {testing_support::dbfRecord({"9999999999"})};
+    testing_support::TempDir dir;
+    testing_support::writeFile(dir / "t.dbt", std::string(512, '\0'));
+    std::string bytes = testing_support::buildDbf(spec);
+    testing_support::writeFile(dir / "t.dbf", bytes);
+    engine::TTable t;
+    t.SetTableName((dir / "t.dbf").string());
+    t.Open();
+    EXPECT_TRUE(t.Fields(0).GetValue().isNull());
+    t.Close();
+    putLe32(bytes, testing_support::kDbfRecordCountOffset, 0xFFFFFFFFu);
+    testing_support::writeFile(dir / "t.dbf", bytes);
+    EXPECT_THROW(t.Open(), engine::EDBEngineError);
+}
+
+}  // namespace

@@ -1,0 +1,478 @@
+// The dBASE/FoxPro driver on small tables built in the tests: what the real
+// sample tables lack or show only once (special types of each dialect,
+// _NullFlags, memo files, deleted records and the end marker, character set
+// detection, header errors).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "engine/engine_error.h"
+#include "engine/ttable.h"
+#include "support/dbf_builder.h"
+#include "support/neutral_value_text.h"
+#include "support/test_support.h"
+
+namespace {
+
+using engine::Value;
+using testing_support::buildDbf;
+using testing_support::DbfField;
+using testing_support::dbfRecord;
+using testing_support::DbfSpec;
+
+std::string le32(std::uint32_t v) {
+    std::string s(4, '\0');
+    testing_support::putLe32(s, 0, v);
+    return s;
+}
+
+std::string be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string be64(std::uint64_t v) { return be32(static_cast<std::uint32_t>(v >> 32)) + be32(static_cast<std::uint32_t>(v)); }
+
+std::string le64(std::uint64_t v) { return le32(static_cast<std::uint32_t>(v)) + le32(static_cast<std::uint32_t>(v >> 32)); }
+
+std::uint64_t bitsOf(double d) {
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+std::string padded(std::string_view s, std::size_t width, char pad = ' ') {
+    std::string r(s);
+    r.resize(width, pad);
+    return r;
+}
+
+
+// What one field of one record delivered, copied out of the driver's buffers.
+struct Cell {
+    Value::State state;
+    std::string text;
+    std::int64_t integer;
+    double number;
+    engine::CivilDate date;
+    std::int32_t ms;
+};
+
+class DbaseDriverTest : public ::testing::Test {
+protected:
+    testing_support::TempDir dir;
+    engine::TTable table;
+
+    std::string write(const std::string& bytes, const std::string& name = "t.dbf") {
+        const std::string path = (dir / name).string();
+        testing_support::writeFile(path, bytes);
+        return path;
+    }
+
+    void open(const std::string& bytes) {
+        table.SetTableName(write(bytes));
+        table.Open();
+    }
+
+    // All records, each as its cells.
+    std::vector<std::vector<Cell>> records() {
+        std::vector<std::vector<Cell>> rows;
+        for (table.First(); !table.Eof(); table.Next()) {
+            std::vector<Cell> row;
+            for (int i = 0; i < table.FieldCount(); ++i) {
+                const Value& v = table.Fields(i).GetValue();
+                row.push_back(Cell{v.state, std::string(v.text), v.integer, v.number, v.date, v.msOfDay});
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    std::vector<std::string> column(int field) {
+        std::vector<std::string> texts;
+        for (const auto& row : testing_support::neutralCells(table))
+            texts.push_back(row[static_cast<std::size_t>(field)]);
+        texts.erase(texts.begin());
+        return texts;
+    }
+};
+
+bool isNull(const Cell& c) { return c.state == Value::State::Null; }
+
+// A FoxPro memo file of 64-byte blocks: block 8 onwards, one memo per entry.
+std::string fptFile(const std::vector<std::pair<std::uint32_t, std::string>>& memos) {
+    std::string out(512, '\0');
+    out[6] = 0;
+    out[7] = 64;
+    for (const auto& [type, data] : memos) {
+        std::string block = be32(type) + be32(static_cast<std::uint32_t>(data.size())) + data;
+        block.resize((block.size() + 63) / 64 * 64, '\0');
+        out += block;
+    }
+    return out;
+}
+
+TEST_F(DbaseDriverTest, VisualFoxProTypesAndNullFlags) {
+    DbfSpec spec;
+    spec.version = 0x32;
+    spec.languageId = 0x03;  // windows-1252
+    spec.fields = {{"ID", 'I', 4},          {"PRICE", 'Y', 8, 4},   {"RATE", 'B', 8, 2},
+                   {"STAMP", 'T', 8},       {"NAME", 'V', 6, 0, 2}, {"RAW", 'Q', 4},
+                   {"NOTE", 'M', 4},        {"PIC", 'W', 4, 0, 2},  {"CODE", 'C', 3, 0, 4},
+                   {"_NullFlags", '0', 1, 0, 5}};
+    // Bits: NAME length 0, NAME null 1, RAW length 2, PIC null 3.
+    spec.records = {
+        dbfRecord({le32(static_cast<std::uint32_t>(-5)), le64(123456), le64(bitsOf(1.5)),
+                   le32(2451545) + le32(34209999), "ab   \x02", std::string("\x01\x02\x03\x00", 4), le32(8),
+                   le32(0), "\xC0\xE1 ", "\x05"}),
+        dbfRecord({le32(7), le64(static_cast<std::uint64_t>(-10000)), le64(bitsOf(-0.25)),
+                   std::string(8, '\0'), "zzzzzz", "wxyz", le32(9), le32(8), "abc", "\x0A"}),
+        dbfRecord({le32(1), le64(0), le64(0), le32(0) + le32(0), "      ", "    ", le32(0), le32(0), "   ", std::string(1, '\0')},
+                  '*'),
+    };
+    write(fptFile({{1, "hello"}, {1, ""}}), "t.FPT");
+    open(buildDbf(spec));
+
+    ASSERT_EQ(table.FieldCount(), 9);  // _NullFlags is hidden
+    const engine::TFieldType kinds[] = {engine::ftInteger, engine::ftCurrency, engine::ftFloat,
+                                        engine::ftDateTime, engine::ftString, engine::ftVarBytes,
+                                        engine::ftMemo, engine::ftBlob, engine::ftString};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(table.Fields(i).DataType(), kinds[i]) << i;
+
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 2u);  // the deleted record is left out
+    const auto& a = rows[0];
+    EXPECT_EQ(a[0].integer, -5);
+    EXPECT_DOUBLE_EQ(a[1].number, 12.3456);
+    EXPECT_DOUBLE_EQ(a[2].number, 1.5);
+    EXPECT_EQ(a[3].date.year, 2000);
+    EXPECT_EQ(a[3].ms, 34210000);  // 09:30:09.999 as written, rounded to the second
+    EXPECT_EQ(a[4].text, "ab");    // length from the last byte
+    EXPECT_TRUE(isNull(a[5]));     // varbinary of length 0
+    EXPECT_FALSE(isNull(a[6]));    // memo "hello"
+    EXPECT_TRUE(isNull(a[7]));     // pointer 0
+    EXPECT_EQ(a[8].text, "\xD0\x90\xD0\xB1");  // binary field: bytes as windows-1251 ("Аб")
+
+    const auto& b = rows[1];
+    EXPECT_DOUBLE_EQ(b[1].number, -1.0);
+    EXPECT_DOUBLE_EQ(b[2].number, -0.25);
+    EXPECT_TRUE(isNull(b[3]));   // Julian Day 0
+    EXPECT_TRUE(isNull(b[4]));   // null bit
+    EXPECT_FALSE(isNull(b[5]));  // full width
+    EXPECT_TRUE(isNull(b[6]));   // memo of length 0
+    EXPECT_TRUE(isNull(b[7]));   // null bit wins over the pointer
+}
+
+TEST_F(DbaseDriverTest, DBase7Types) {
+    DbfSpec spec;
+    spec.version = 0x04;
+    spec.languageName = "DB866RU0";
+    spec.fields = {{"NUM", 'I', 4}, {"AUTO", '+', 4}, {"DBL", 'O', 8}, {"WHEN", '@', 8}, {"NAME", 'C', 6}};
+    spec.records = {
+        dbfRecord({be32(0x80000001), be32(0x80000005), be64(bitsOf(12.5) | 0x8000000000000000u),
+                   be64(bitsOf(62135683200000.0)), "\x8F\xE0\xA8\xA2\xA5\xE2"}),
+        dbfRecord({be32(0x7FFFFFFE), be32(0x80000006), be64(~bitsOf(-1.0)), be64(bitsOf(62135683200000.0 + 3723004.0)),
+                   "      "}),
+        dbfRecord({std::string(4, '\0'), std::string(4, '\0'), be64(0x8000000000000000u), std::string(8, '\0'),
+                   "      "}),
+        dbfRecord({be32(0x80000000), be32(0x80000007), std::string(8, '\0'), std::string(8, '\0'), "      "}),
+    };
+    open(buildDbf(spec));
+    EXPECT_EQ(table.Fields(1).DataType(), engine::ftAutoInc);
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0][0].integer, 1);
+    EXPECT_EQ(rows[1][0].integer, -2);
+    EXPECT_TRUE(isNull(rows[2][0]));
+    EXPECT_EQ(rows[3][0].integer, 0);  // zero is 80 00 00 00, not blank
+    EXPECT_EQ(rows[0][1].integer, 5);
+    EXPECT_DOUBLE_EQ(rows[0][2].number, 12.5);
+    EXPECT_DOUBLE_EQ(rows[1][2].number, -1.0);
+    EXPECT_DOUBLE_EQ(rows[2][2].number, 0.0);
+    EXPECT_FALSE(isNull(rows[2][2]));
+    EXPECT_TRUE(isNull(rows[3][2]));
+    EXPECT_EQ(rows[0][3].date.year, 1970);
+    EXPECT_EQ(rows[0][3].ms, 0);
+    EXPECT_EQ(rows[1][3].ms, 3723004);  // 01:02:03.004
+    EXPECT_TRUE(isNull(rows[2][3]));
+    EXPECT_EQ(rows[0][4].text, "Привет");  // code page from the language driver name
+}
+
+TEST_F(DbaseDriverTest, DBaseMemoFiles) {
+    // Memo blocks: 1 text, 2 empty (III style); 3 IV style with content, 4 IV
+    // style empty (length counts the head), 5 IV style length without head.
+    std::string dbt(512, '\0');
+    auto block = [&](std::string content) {
+        content.resize(512, '\0');
+        dbt += content;
+    };
+    block("Some text\x1A\x1A");
+    block("\x1A\x1A");
+    block(std::string("\xFF\xFF\x08\x00", 4) + le32(13) + "hello");
+    block(std::string("\xFF\xFF\x08\x00", 4) + le32(8));
+    block(std::string("\xFF\xFF\x08\x00", 4) + le32(5) + "hello");
+
+    DbfSpec spec;
+    spec.version = 0x83;
+    spec.fields = {{"MEMO", 'M', 10}};
+    for (const char* pointer : {"         1", "         2", "0000000003", "         4", "5         ", "          ",
+                                "         0", "        99", "      x  1"})
+        spec.records.push_back(dbfRecord({pointer}));
+    const std::string bytes = buildDbf(spec);
+
+    write(dbt, "T.DBT");  // found whatever the case of its name
+    open(bytes);
+    EXPECT_EQ(column(0), (std::vector<std::string>{"content", "null", "content", "null", "content", "null", "null",
+                                                   "null", "null"}));
+
+    // Without the memo file every non-blank pointer counts as content.
+    table.Close();
+    std::filesystem::remove(dir / "T.DBT");
+    table.Open();
+    EXPECT_EQ(column(0), (std::vector<std::string>{"content", "content", "content", "content", "content", "null",
+                                                   "null", "content", "null"}));
+}
+
+TEST_F(DbaseDriverTest, DeletedRecordsEndMarkerAndRecordCount) {
+    DbfSpec spec;
+    spec.fields = {{"NAME", 'C', 3}};
+    spec.records = {dbfRecord({"one"}), dbfRecord({"two"}, '*'), dbfRecord({"six"}, '\0'), dbfRecord({"xxx"}, '\x1A'),
+                    dbfRecord({"yyy"})};
+    open(buildDbf(spec));
+    // 0x1A in a flag position ends the data; flags other than '*' are live.
+    EXPECT_EQ(column(0), (std::vector<std::string>{"one", "six"}));
+
+    // A writer that appended records without updating the count.
+    table.Close();
+    DbfSpec appended;
+    appended.fields = spec.fields;
+    appended.records = {dbfRecord({"one"}), dbfRecord({"two"}), dbfRecord({"six"}, '*'), dbfRecord({"ten"})};
+    appended.headerCount = 1;
+    open(buildDbf(appended));
+    EXPECT_EQ(table.RecordCountHint(), 4u);
+    EXPECT_EQ(column(0), (std::vector<std::string>{"one", "two", "ten"}));
+
+    // No end marker is fine; a file too short for its count is not.
+    table.Close();
+    appended.headerCount.reset();
+    appended.endMarker = false;
+    open(buildDbf(appended));
+    EXPECT_EQ(column(0).size(), 3u);
+    table.Close();
+    appended.headerCount = 5;
+    table.SetTableName(write(buildDbf(appended)));
+    try {
+        table.Open();
+        FAIL() << "a truncated table opened";
+    } catch (const engine::EDBEngineError& e) {
+        EXPECT_EQ(e.status(), engine::EngineStatus::DamagedData);
+        EXPECT_EQ(std::string(e.what()), "The table is truncated: its header counts 5 records, but the file holds only "
+                                         "4.\nTable: " + table.TableName());
+    }
+    EXPECT_FALSE(table.Active());
+}
+
+TEST_F(DbaseDriverTest, ValuesOfNumericLogicalDateAndCharacterFields) {
+    DbfSpec spec;
+    spec.fields = {{"NUM", 'N', 8, 2}, {"LOG", 'L', 1}, {"DAY", 'D', 8}, {"TEXT", 'C', 6}};
+    struct Row {
+        const char* num;
+        const char* log;
+        const char* day;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {"   12.50", "T", "20200229", "  ab  "},
+        {"********", "t", "20210229", std::string("ab\0cd ", 6)},
+        {"        ", "Y", "00000000", "      "},
+        {"", "y", "        ", "\xC0\xE1\xE2   "},
+        {"    1,50", "F", "NotAYear", "x"},
+        {"   +7.00", "f", "99991231", "x"},
+        {"   -0.50", "N", "00010101", "x"},
+        {"  abc   ", "n", "20201301", "x"},
+        {"0000012.", "?", "2020 101", "x"},
+        {"   1e400", " ", "20200100", "x"},
+        {"     inf", "1", "20201231", "x"},
+    };
+    for (const Row& r : rows)
+        spec.records.push_back(dbfRecord({padded(r.num, 8, '\0'), r.log, r.day, padded(r.text, 6)}));
+    open(buildDbf(spec));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"12.5", "null", "null", "null", "1.5", "7", "-0.5", "null", "12",
+                                                   "null", "null"}));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"true", "true", "true", "true", "false", "false", "false", "false",
+                                                   "null", "null", "null"}));
+    EXPECT_EQ(column(2), (std::vector<std::string>{"2020-02-29", "null", "null", "null", "null", "9999-12-31",
+                                                   "0001-01-01", "null", "null", "null", "2020-12-31"}));
+    const auto cells = records();
+    EXPECT_EQ(cells[0][3].text, "  ab");  // leading blanks stay
+    EXPECT_EQ(cells[1][3].text, "ab");    // ends at the first NUL
+    EXPECT_EQ(cells[2][3].state, Value::State::Present);
+    EXPECT_EQ(cells[2][3].text, "");
+    EXPECT_EQ(cells[3][3].text, "Абв");  // no code page: windows-1251
+}
+
+TEST_F(DbaseDriverTest, NumericKindsByWidthAndDecimals) {
+    DbfSpec spec;
+    spec.fields = {{"A", 'N', 4}, {"B", 'N', 9}, {"C", 'N', 10}, {"D", 'N', 5, 2}, {"E", 'F', 4}, {"F", 'N', 4}};
+    spec.records = {dbfRecord({"-999", "123456789", "9999999999", " 1.25", "9999", "1.6 "})};
+    open(buildDbf(spec));
+    const engine::TFieldType kinds[] = {engine::ftSmallint, engine::ftInteger, engine::ftFloat,
+                                        engine::ftFloat,    engine::ftSmallint, engine::ftSmallint};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(table.Fields(i).DataType(), kinds[i]) << i;
+    EXPECT_EQ(testing_support::neutralCells(table)[1],
+              (std::vector<std::string>{"-999", "123456789", "9999999999", "1.25", "9999", "2"}));
+}
+
+TEST_F(DbaseDriverTest, LongCharacterFieldsUseTheDecimalsByte) {
+    DbfSpec spec;
+    spec.fields = {{"LONG", 'C', 300}, {"AFTER", 'C', 2}};
+    spec.records = {dbfRecord({padded(std::string(290, 'x'), 300), "ok"})};
+    open(buildDbf(spec));
+    const auto cells = records();
+    EXPECT_EQ(cells[0][0].text.size(), 290u);
+    EXPECT_EQ(cells[0][1].text, "ok");
+}
+
+std::string cyrillicRecords(DbfSpec& spec, int codePage) {
+    // "Иванов Пётр", "улица Ленина", "Москва" in the given code page.
+    const char* cp866[] = {"\x88\xA2\xA0\xAD\xAE\xA2 \x8F\xF1\xE2\xE0", "\xE3\xAB\xA8\xE6\xA0 \x8B\xA5\xAD\xA8\xAD\xA0",
+                           "\x8C\xAE\xE1\xAA\xA2\xA0"};
+    const char* cp1251[] = {"\xC8\xE2\xE0\xED\xEE\xE2 \xCF\xB8\xF2\xF0", "\xF3\xEB\xE8\xF6\xE0 \xCB\xE5\xED\xE8\xED\xE0",
+                            "\xCC\xEE\xF1\xEA\xE2\xE0"};
+    spec.fields = {{"NAME", 'C', 20}, {"N", 'N', 2}};
+    for (int i = 0; i < 3; ++i)
+        spec.records.push_back(dbfRecord({padded(codePage == 866 ? cp866[i] : cp1251[i], 20), " 1"}));
+    return buildDbf(spec);
+}
+
+TEST_F(DbaseDriverTest, CharacterSetOfTablesWithoutCodePage) {
+    const std::vector<std::string> russian = {"Иванов Пётр", "улица Ленина", "Москва"};
+    for (int codePage : {866, 1251}) {
+        SCOPED_TRACE(codePage);
+        table.Close();
+        DbfSpec spec;
+        open(cyrillicRecords(spec, codePage));
+        EXPECT_EQ(column(0), russian);
+    }
+
+    // UTF-8 text, and Western DOS text that must not pass for Cyrillic.
+    table.Close();
+    DbfSpec spec;
+    spec.fields = {{"NAME", 'C', 24}};
+    spec.records = {dbfRecord({padded("Ивано\xD0\xB2 Caf\xC3\xA9", 24)})};
+    open(buildDbf(spec));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"Иванов Café"}));
+
+    table.Close();
+    // Twelve high bytes, all in the ranges of DOS Cyrillic letters, but far
+    // fewer than the ASCII letters around them.
+    spec.records = {dbfRecord({padded("Caf\x82 M\x81ller Espa\xA4ol", 24)}),
+                    dbfRecord({padded("Ni\xA4o a\xA0 c\xA2mo est\xA0s", 24)}),
+                    dbfRecord({padded("\xA0\xA1\xA2\xA3 se\xA4or", 24)})};
+    open(buildDbf(spec));
+    EXPECT_EQ(column(0)[0], "Caf‚ MЃller Espa¤ol");  // windows-1251, as declared by default
+}
+
+TEST_F(DbaseDriverTest, DeclaredCodePagesConvertValuesAndFieldNames) {
+    DbfSpec spec;
+    spec.languageId = 0x26;  // dBASE Russian DOS, 866
+    spec.fields = {{"\x88\x8C\x9F", 'C', 3}};
+    spec.records = {dbfRecord({"\xA4\xAE\xAC"})};
+    open(buildDbf(spec));
+    EXPECT_EQ(table.Fields(0).FieldName(), "ИМЯ");
+    EXPECT_EQ(column(0), (std::vector<std::string>{"дом"}));
+
+    table.Close();
+    spec.languageId = 0xC9;  // FoxPro Russian Windows, 1251
+    spec.fields[0].name = "\xC8\xCC\xDF";
+    spec.records = {dbfRecord({"\xE4\xEE\xEC"})};
+    open(buildDbf(spec));
+    EXPECT_EQ(table.Fields(0).FieldName(), "ИМЯ");
+    EXPECT_EQ(column(0), (std::vector<std::string>{"дом"}));
+}
+
+TEST_F(DbaseDriverTest, OpeningAndWalkingChangesNothingOnDisk) {
+    DbfSpec spec;
+    spec.version = 0xF5;
+    spec.fields = {{"NAME", 'C', 3}, {"NOTE", 'M', 10}};
+    spec.records = {dbfRecord({"abc", "         8"})};
+    write(fptFile({{1, "memo"}}), "t.fpt");
+    const std::string bytes = buildDbf(spec);
+    auto snapshot = [&] {
+        std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            files[e.path().filename().string()] = {e.file_size(), e.last_write_time()};
+        return files;
+    };
+    table.SetTableName(write(bytes));
+    const auto before = snapshot();
+    table.Open();
+    EXPECT_EQ(records().size(), 1u);
+    table.Close();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(testing_support::readFile(dir / "t.dbf"), bytes);
+}
+
+TEST_F(DbaseDriverTest, UnknownFieldTypesAreLeftOut) {
+    DbfSpec spec;
+    spec.fields = {{"A", 'C', 2}, {"ODD", 'X', 3}, {"B", 'C', 2}};
+    spec.records = {dbfRecord({"ab", "???", "cd"})};
+    open(buildDbf(spec));
+    EXPECT_EQ(testing_support::neutralCells(table),
+              (std::vector<std::vector<std::string>>{{"A", "B"}, {"ab", "cd"}}));
+}
+
+struct HeaderCase {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    engine::EngineStatus status;
+    const char* problem;
+};
+
+TEST_F(DbaseDriverTest, HeaderErrorsNameTheProblemAndTheFile) {
+    DbfSpec spec;
+    spec.fields = {{"NAME", 'C', 4}, {"QTY", 'N', 3}};
+    spec.records = {dbfRecord({"abcd", " 12"}), dbfRecord({"efgh", " 13"})};
+    const std::string good = buildDbf(spec);
+    DbfSpec wrongWidth = spec;
+    wrongWidth.version = 0x30;
+    wrongWidth.fields[1] = {"QTY", 'I', 3};
+
+    using S = engine::EngineStatus;
+    const std::vector<HeaderCase> cases = {
+        {"empty file", [](std::string& b) { b.clear(); }, S::NotATable, "The file is not a dBASE or FoxPro table."},
+        {"unknown version", [](std::string& b) { b[0] = '\x99'; }, S::NotATable,
+         "The file is not a dBASE or FoxPro table."},
+        {"header length too small", [](std::string& b) { testing_support::putLe16(b, 8, 20); }, S::DamagedHeader,
+         "The table header is damaged: its length of 20 bytes is too small."},
+        {"header beyond the file", [](std::string& b) { testing_support::putLe16(b, 8, 0xFFFF); }, S::DamagedHeader,
+         "The table header is truncated: it should be 65535 bytes long, but the file has only 114."},
+        {"record length 0", [](std::string& b) { testing_support::putLe16(b, 10, 0); }, S::DamagedHeader,
+         "The table header is damaged: the record length is 0."},
+        {"field length 0", [](std::string& b) { b[32 + 16] = 0; }, S::DamagedHeader,
+         "The table header is damaged: field \"NAME\" has length 0."},
+        {"fields longer than the record", [](std::string& b) { b[32 + 16] = 9; }, S::DamagedHeader,
+         "The table header is damaged: the fields need 13 bytes, but a record holds only 8."},
+        {"encrypted", [](std::string& b) { b[15] = 1; }, S::NeedsPassword, "The table is encrypted and needs a password."},
+        {"wrong width for its type", [&](std::string& b) { b = buildDbf(wrongWidth); }, S::DamagedHeader,
+         "The table header is damaged: field \"QTY\" of type I cannot be 3 bytes wide."},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        c.damage(bytes);
+        table.Close();
+        table.SetTableName(write(bytes));
+        try {
+            table.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const engine::EDBEngineError& e) {
+            EXPECT_EQ(e.status(), c.status);
+            EXPECT_EQ(std::string(e.what()), std::string(c.problem) + "\nTable: " + table.TableName());
+        }
+    }
+}
+
+}  // namespace

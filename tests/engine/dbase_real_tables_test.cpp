@@ -1,0 +1,347 @@
+// Every dBASE/FoxPro table among the real sample tables, opened through the
+// table component and compared with the independent dbfread dump beside it.
+// Where the dump is known to be wrong, the table is checked on its own below
+// (each case says why).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "engine/calendar.h"
+#include "engine/engine_error.h"
+#include "engine/ttable.h"
+#include "support/neutral_value_text.h"
+#include "support/test_support.h"
+
+namespace {
+
+using engine::TFieldType;
+using engine::Value;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// Tables whose dump is wrong in a way the generic comparison cannot allow for.
+struct DumpFault {
+    bool skipValues = false;  // the dump's records are wrong altogether
+    bool skipText = false;    // the dump decodes text with a code page the table does not declare
+    std::set<std::string> skipFields;
+};
+
+const std::map<std::string, DumpFault>& dumpFaults() {
+    static const std::map<std::string, DumpFault> faults = {
+        // The stored record length is one byte short of the fields: dbfread
+        // drifts by a byte per record (see StationsTableWithShortRecordLength).
+        {"dbasers/stations_with_deleted.dbf", {true, false, {}}},
+        // Deletion flags are 0x00: dbfread drops both records (see MazoviaTable...).
+        {"rubydbf/mazovia.dbf", {true, false, {}}},
+        // The header length leaves out the backlink: dbfread reads from the
+        // wrong place (see VfpTableWhoseHeaderLengthForgetsTheBacklink).
+        {"javadbf/myfileafter-corrupted.dbf", {true, false, {}}},
+        // Encodings forced by hand against or beyond the header.
+        {"dbasers/cp850.dbf", {false, true, {}}},
+        {"dbffile/dbase_not_latin1.dbf", {false, true, {}}},
+        {"rubydbf/dbase_f5.dbf", {false, true, {}}},
+        // Records 2-9 store _NullFlags as a blank (0x20), which sets the null
+        // bit of MASINA; dbfread ignores the flags and shows the bytes.
+        {"phpxbase/issue115.dbf", {false, false, {"MASINA"}}},
+        // dbfread reads O fields as little-endian doubles.
+        {"javadbf/numbers2.dbf", {false, false, {"DOUBLE2"}}},
+    };
+    return faults;
+}
+
+json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    return json::parse(in);
+}
+
+std::vector<fs::path> realDbfTables() {
+    std::vector<fs::path> tables;
+    for (const auto& entry : fs::recursive_directory_iterator(testing_support::realTablesDir())) {
+        std::string ext = entry.path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (entry.is_regular_file() && ext == ".dbf") tables.push_back(entry.path());
+    }
+    std::sort(tables.begin(), tables.end());
+    return tables;
+}
+
+std::string relativeName(const fs::path& table) {
+    return fs::relative(table, testing_support::realTablesDir()).generic_string();
+}
+
+bool isStringKind(TFieldType t) { return t == engine::ftString; }
+
+std::string dateText(const engine::CivilDate& d) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+}
+
+// Seconds since 1 Jan 0001 of an ISO date-time "YYYY-MM-DDTHH:MM:SS[.ffffff]".
+double isoSeconds(const std::string& iso) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    double s = 0;
+    std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &s);
+    return static_cast<double>(engine::ordinalFromCivil(y, mo, d)) * 86400 + h * 3600 + mi * 60 + s;
+}
+
+// A dump value that says nothing about the table (the dump could not read it).
+bool dumpHasNoVerdict(const json& v) {
+    return v.is_object() && (v.contains("invalid") || v.contains("unsupported_type"));
+}
+
+// dbfread ignores _NullFlags: a null field comes out as its blank bytes.
+bool looksLikeIgnoredNull(const json& v) {
+    return v.is_null() || (v.is_string() && v.get<std::string>().empty()) || (v.is_number() && v.get<double>() == 0) ||
+           (v.is_boolean() && !v.get<bool>());
+}
+
+void expectValueMatches(TFieldType kind, const Value& ours, const json& dump, const std::string& fieldType,
+                        bool tableHasNullFlags, const std::string& where) {
+    SCOPED_TRACE(where + " dump " + dump.dump().substr(0, 120));
+    if (dumpHasNoVerdict(dump)) return;
+    if (ours.isNull() && tableHasNullFlags && looksLikeIgnoredNull(dump)) return;
+    if (engine::isBlobKind(kind)) {
+        const bool dumpHasContent = dump.is_object() ? dump.value("size", 0) > 0
+                                                     : dump.is_string() && !dump.get<std::string>().empty();
+        EXPECT_EQ(!ours.isNull(), dumpHasContent);
+        return;
+    }
+    if (dump.is_null()) {
+        EXPECT_TRUE(ours.isNull());
+        return;
+    }
+    ASSERT_FALSE(ours.isNull());
+    switch (kind) {
+    case engine::ftString:
+        if (fieldType == "V")  // dbfread shows the raw bytes of varchars, length byte included
+            EXPECT_EQ(dump.get<std::string>().rfind(std::string(ours.text), 0), 0u);
+        else
+            EXPECT_EQ(std::string(ours.text), dump.get<std::string>());
+        break;
+    case engine::ftSmallint: case engine::ftInteger: case engine::ftAutoInc:
+        EXPECT_EQ(static_cast<double>(ours.integer), dump.get<double>());
+        break;
+    case engine::ftFloat:
+        EXPECT_NEAR(ours.number, dump.get<double>(), 1e-9 * std::max(1.0, std::fabs(ours.number)));
+        break;
+    case engine::ftCurrency: EXPECT_DOUBLE_EQ(ours.number, std::stod(dump.get<std::string>())); break;
+    case engine::ftBoolean: EXPECT_EQ(ours.integer != 0, dump.get<bool>()); break;
+    case engine::ftDate: EXPECT_EQ(dateText(ours.date), dump.get<std::string>()); break;
+    case engine::ftDateTime: {
+        const double oursSeconds =
+            static_cast<double>(engine::ordinalFromCivil(ours.date.year, ours.date.month, ours.date.day)) * 86400 +
+            ours.msOfDay / 1000.0;
+        // Visual FoxPro datetimes are rounded to whole seconds here.
+        EXPECT_NEAR(oursSeconds, isoSeconds(dump.get<std::string>()), 0.5);
+        break;
+    }
+    case engine::ftVarBytes: EXPECT_TRUE(dump.is_object() || dump.is_string()); break;
+    default: ADD_FAILURE() << "kind " << engine::fieldTypeName(kind) << " has no comparison";
+    }
+}
+
+// Fields of the dump that the engine lists: _NullFlags is hidden and
+// Harbour's Unicode type (0x1A) is not one the engine knows.
+std::vector<std::size_t> listedDumpFields(const json& fields) {
+    std::vector<std::size_t> listed;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string type = fields[i]["type"].get<std::string>();
+        if (type != "0" && type != "\x1a") listed.push_back(i);
+    }
+    return listed;
+}
+
+TEST(DbaseRealTables, EveryTableAgreesWithItsDbfreadDump) {
+    const auto tables = realDbfTables();
+    ASSERT_GE(tables.size(), 45u);
+    int compared = 0;
+    for (const fs::path& table : tables) {
+        const std::string name = relativeName(table);
+        SCOPED_TRACE(name);
+        fs::path dumpPath = table;
+        dumpPath.replace_extension(".dbfread.json");
+        if (!fs::exists(dumpPath)) continue;
+        const json dump = readJson(dumpPath);
+        if (dump.contains("failed")) continue;  // dBASE II and 7, checked below
+        const auto faultIt = dumpFaults().find(name);
+        const DumpFault fault = faultIt != dumpFaults().end() ? faultIt->second : DumpFault{};
+
+        engine::TTable t;
+        t.SetTableName(table.string());
+        ASSERT_NO_THROW(t.Open());
+        const json& fields = dump["fields"];
+        const auto listed = listedDumpFields(fields);
+        bool hasNullFlags = false;
+        for (const auto& f : fields) hasNullFlags = hasNullFlags || f["name"] == "_NullFlags";
+        ASSERT_EQ(t.FieldCount(), static_cast<int>(listed.size()));
+        for (int i = 0; i < t.FieldCount() && !fault.skipText; ++i) {
+            EXPECT_EQ(t.Fields(i).FieldName(), fields[listed[static_cast<std::size_t>(i)]]["name"].get<std::string>());
+        }
+        if (fault.skipValues) continue;
+
+        const json& records = dump["records"];
+        std::size_t row = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++row) {
+            ASSERT_LT(row, records.size()) << "more records than the dump";
+            for (int i = 0; i < t.FieldCount(); ++i) {
+                const std::size_t dumpIndex = listed[static_cast<std::size_t>(i)];
+                const std::string fieldName = fields[dumpIndex]["name"].get<std::string>();
+                const TFieldType kind = t.Fields(i).DataType();
+                if (fault.skipFields.count(fieldName) || (fault.skipText && isStringKind(kind))) continue;
+                expectValueMatches(kind, t.Fields(i).GetValue(), records[row][dumpIndex],
+                                   fields[dumpIndex]["type"].get<std::string>(), hasNullFlags,
+                                   "record " + std::to_string(row) + " field " + fieldName);
+            }
+        }
+        EXPECT_EQ(row, records.size());
+        ++compared;
+    }
+    EXPECT_GE(compared, 35);
+}
+
+// Opens a real table and returns every record as values of the listed fields.
+struct Opened {
+    std::unique_ptr<engine::TTable> table = std::make_unique<engine::TTable>();
+    explicit Opened(const std::string& relative) {
+        table->SetTableName((testing_support::realTablesDir() / relative).string());
+        table->Open();
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> n;
+        for (int i = 0; i < table->FieldCount(); ++i) n.push_back(table->Fields(i).FieldName());
+        return n;
+    }
+    // Field names, then all records.
+    std::vector<std::vector<std::string>> cells() { return testing_support::neutralCells(*table); }
+    int recordCount() {
+        int n = 0;
+        for (table->First(); !table->Eof(); table->Next()) ++n;
+        return n;
+    }
+};
+
+TEST(DbaseRealTables, StationsTableWithShortRecordLength) {
+    // Record length says 1016, the fields need 1017 and the file holds six
+    // records of 1017 bytes: the first is deleted.
+    Opened t("dbasers/stations_with_deleted.dbf");
+    const auto cells = t.cells();
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_EQ(cells[1], (std::vector<std::string>{"Franconia-Springfield", "#0000ff", "rail-metro", "blue"}));
+    EXPECT_EQ(cells[5][0], "Metro Center");
+}
+
+TEST(DbaseRealTables, MazoviaTableWithZeroDeletionFlagsListsItsRecords) {
+    Opened t("rubydbf/mazovia.dbf");
+    EXPECT_EQ(t.recordCount(), 2);
+}
+
+TEST(DbaseRealTables, VfpTableWhoseHeaderLengthForgetsTheBacklink) {
+    Opened t("javadbf/myfileafter-corrupted.dbf");
+    const auto cells = t.cells();
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[1][0], "702");
+    EXPECT_EQ(cells[1][2], "57272");
+    EXPECT_EQ(cells[1][11], "LPG");
+}
+
+TEST(DbaseRealTables, DeclaredCodePageWinsOverTheTextsActualOne) {
+    // The header says windows-1252 while the text is in 850 (the dump chose
+    // 850 by hand). The engine follows the header: 0x8E is "Ž", not "Ä".
+    Opened t("dbasers/cp850.dbf");
+    t.table->First();
+    const Value& v = t.table->Fields(0).GetValue();
+    EXPECT_EQ(std::string(v.text), "\xC5\xBD\xE2\x80\x9D\xEF\xBF\xBD!\xC3\xB5$%&/");
+}
+
+TEST(DbaseRealTables, RussianDosTableWithoutCodePageIsReadAsCp866) {
+    Opened t("phpxbase/cbrf_122019N1.dbf");
+    const auto cells = t.cells();
+    ASSERT_EQ(cells.size(), 443u);
+    EXPECT_EQ(cells[1][1], "АО ЮниКредит Банк");
+    EXPECT_EQ(cells[2][1], "Банк ВТБ (ПАО)");
+}
+
+TEST(DbaseRealTables, DBase7Tables) {
+    Opened vii("phpxbase/dBaseVII.dbf");
+    EXPECT_EQ(vii.names(), (std::vector<std::string>{"NAME", "BIRTHDAY", "IS_MAN", "BIO", "MONEY", "IMAGE", "AUTO_INC",
+                                                     "INTEGER", "LARGE_INT", "DATETIME", "BLOB", "DBASE_OLE"}));
+    EXPECT_EQ(vii.table->Fields(6).DataType(), engine::ftAutoInc);
+    EXPECT_EQ(vii.table->Fields(7).DataType(), engine::ftInteger);
+    EXPECT_EQ(vii.table->Fields(9).DataType(), engine::ftDateTime);
+    const auto cells = vii.cells();
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[1], (std::vector<std::string>{"Groot", "1960-11-01", "false", "content", "12.1235", "content", "0",
+                                                  "1", "4", "1800-01-01 01:01:01.000", "content", "null"}));
+    EXPECT_EQ(cells[2][9], "1970-01-01 00:00:00.000");
+
+    Opened ts("phpxbase/dBaseVII_ts.dbf");
+    EXPECT_EQ(ts.recordCount(), 9);  // 15 records, 6 deleted
+    Opened deleted("javadbf/test_delete.dbf");
+    EXPECT_EQ(deleted.recordCount(), 2);
+
+    Opened inventory("javadbf/inventory.dbf");
+    EXPECT_EQ(inventory.names(),
+              (std::vector<std::string>{"Item ID", "Supplier ID", "Description", "Qty", "Picture", "CacheID"}));
+    const auto inv = inventory.cells();
+    ASSERT_EQ(inv.size(), 13u);
+    EXPECT_EQ(inv[1][0], "1");
+    EXPECT_EQ(inv[1][4], "content");
+}
+
+TEST(DbaseRealTables, DBase7NegativeDoublesAreStoredInverted) {
+    // The text column MaxPeak says "-56.002 kV"; MaxPeakNoUnit holds the
+    // same value in volts as an O field.
+    Opened t("javadbf/bug102.dbf");
+    t.table->First();
+    int maxPeak = -1;
+    for (int i = 0; i < t.table->FieldCount(); ++i)
+        if (t.table->Fields(i).FieldName() == "MaxPeakNoUnit") maxPeak = i;
+    ASSERT_GE(maxPeak, 0);
+    EXPECT_NEAR(t.table->Fields(maxPeak).GetValue().number, -56001.7, 0.1);
+    EXPECT_EQ(t.recordCount(), 18);
+}
+
+TEST(DbaseRealTables, DBase7TableWithoutItsMemoFileOpens) {
+    Opened t("rubydbf/dbase_8c.dbf");
+    const auto cells = t.cells();
+    ASSERT_EQ(cells.size(), 11u);
+    EXPECT_EQ(cells[0], (std::vector<std::string>{"ID", "Name", "Species", "Length CM", "Description", "OLE Graphic"}));
+}
+
+TEST(DbaseRealTables, DBaseIITable) {
+    Opened t("rubydbf/dbase_02.dbf");
+    const auto cells = t.cells();
+    ASSERT_EQ(cells.size(), 10u);
+    EXPECT_EQ(cells[0][0], "EMP:NMBR");
+    EXPECT_EQ(cells[1][0], "2");
+    EXPECT_EQ(cells[1][1], "Stegman");
+}
+
+TEST(DbaseRealTables, TableWithoutHeaderTerminator) {
+    Opened t("javadbf/continents_no_header_record_terminator.dbf");
+    const auto cells = t.cells();
+    ASSERT_EQ(cells.size(), 8u);
+    EXPECT_EQ(cells[0][0], "name");
+    EXPECT_EQ(cells[1][0], "North America");
+}
+
+TEST(DbaseRealTables, HarbourBinaryDatesAndTimes) {
+    Opened t("vscodedbf/TestLogicalAndDateTime.dbf");
+    const auto cells = t.cells();
+    ASSERT_EQ(cells.size(), 5u);
+    EXPECT_EQ(cells[1], (std::vector<std::string>{"true", "2020-01-01", "2020-01-01", "2020-01-01", "12:34:56.000",
+                                                  "2020-01-01 12:34:56.000"}));
+    EXPECT_EQ(cells[2][4], "23:59:59.000");
+    EXPECT_EQ(cells[4][1], "null");  // Julian Day 0
+    Opened s("vscodedbf/TestString.dbf");
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"SIMPLE", "LONG"}));  // Unicode field left out
+}
+
+}  // namespace
