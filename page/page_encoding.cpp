@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/code_page.h"
 
@@ -72,68 +73,66 @@ constexpr std::array<bool, 256> makeSpecial(bool escape) {
 constexpr std::array<bool, 256> kSpecialEscaped = makeSpecial(true);
 constexpr std::array<bool, 256> kSpecialPlain = makeSpecial(false);
 
-void appendReference(std::string& out, char32_t c) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(c));
-    out += "&#";
-    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
-    out += ';';
+// Writes `text` at `p` and returns the end.
+template <std::size_t N>
+char* put(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
 }
 
-// Converts the run of characters outside ASCII that starts at `i` (a word
-// of Cyrillic letters, say) and returns where it ends. Its bytes are
-// gathered before they are appended, one string call per run instead of one
-// per letter; bytes that are not UTF-8 become U+FFFD.
-std::size_t appendNonAsciiRun(std::string& out, std::string_view s, std::size_t i, const Cp1251Encoder& cp1251) {
-    char run[64];
-    std::size_t n = 0;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80) {
-        char32_t c = 0;
-        std::size_t len = 0;
-        if (!Cp1251Encoder::decode(s, i, c, len)) {
-            c = 0xFFFD;
-            len = 1;
-        }
-        i += len;
-        char byte;
-        if (cp1251.encode(c, byte)) {
-            run[n++] = byte;
-            if (n < sizeof run) continue;
-            out.append(run, n);
-        } else {
-            out.append(run, n);
-            appendReference(out, c);
-        }
-        n = 0;
-    }
-    out.append(run, n);
-    return i;
+// Writes the numeric character reference of `c` at `p` and returns the end.
+char* putReference(char* p, char32_t c) {
+    p = put(p, "&#");
+    p = std::to_chars(p, p + 7, static_cast<std::uint32_t>(c)).ptr;
+    *p = ';';
+    return p + 1;
 }
+
+// The most bytes one byte of UTF-8 can become: a stray byte is U+FFFD,
+// written "&#65533;".
+constexpr std::size_t kMostBytesPerByte = 8;
 
 }  // namespace
 
 void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
     const std::array<bool, 256>& special = escapeMarkup ? kSpecialEscaped : kSpecialPlain;
     const Cp1251Encoder& cp1251 = encoder();
-    std::size_t start = 0;
+    // Every cell of a page passes here. The text is written straight into
+    // room made for its longest form, then the string is cut to what was
+    // written: one size change per text instead of one append per letter.
+    const std::size_t start = out.size();
+    out.resize(start + kMostBytesPerByte * s.size());
+    char* p = out.data() + start;
     std::size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (!special[b]) {
+            *p++ = static_cast<char>(b);
             ++i;
             continue;
         }
-        if (i > start) out.append(s.data() + start, i - start);
         switch (b) {
-        case '&': out += "&amp;"; ++i; break;
-        case '<': out += "&lt;"; ++i; break;
-        case '>': out += "&gt;"; ++i; break;
-        case '"': out += "&quot;"; ++i; break;
-        default: i = appendNonAsciiRun(out, s, i, cp1251);
+        case '&': p = put(p, "&amp;"); ++i; break;
+        case '<': p = put(p, "&lt;"); ++i; break;
+        case '>': p = put(p, "&gt;"); ++i; break;
+        case '"': p = put(p, "&quot;"); ++i; break;
+        default: {
+            char32_t c = 0;
+            std::size_t len = 0;
+            if (!Cp1251Encoder::decode(s, i, c, len)) {
+                c = 0xFFFD;
+                len = 1;
+            }
+            i += len;
+            char byte;
+            if (cp1251.encode(c, byte))
+                *p++ = byte;
+            else
+                p = putReference(p, c);
         }
-        start = i;
+        }
     }
-    out.append(s.data() + start, s.size() - start);
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 }  // namespace page
