@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/exception.h"
+#include "engine/driver_registry.h"
 #include "engine/ttable.h"
 #include "page/locale_settings.h"
 #include "page/page_generator.h"
@@ -19,13 +20,17 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 64;
 
 void printUsage(std::ostream& out) {
-    out << "Usage: veltrano-publish TABLE PAGE\n"
-           "       veltrano-publish -d DIR TABLE...\n"
-           "Publishes a database table (Paradox .db, dBASE/FoxPro .dbf, text table .txt)\n"
+    out << "Usage: veltrano-publish [--table NAME] TABLE PAGE\n"
+           "       veltrano-publish [--table NAME] -d DIR TABLE...\n"
+           "Publishes a database table (Paradox .db, dBASE/FoxPro .dbf, text table .txt,\n"
+           "XML data packet or ADO recordset .xml, Access database .mdb/.accdb)\n"
            "as an HTML page.\n\n"
-           "  -d DIR      write each TABLE to DIR/NAME.html\n"
-           "  --help      show this help and exit\n"
-           "  --version   show the version and exit\n";
+           "  -d DIR        write each TABLE to DIR/NAME.html; an Access database\n"
+           "                gives one page per table, DIR/NAME_TABLE.html\n"
+           "  --table NAME  the table to publish from an Access database (needed\n"
+           "                when it holds several, unless -d publishes them all)\n"
+           "  --help        show this help and exit\n"
+           "  --version     show the version and exit\n";
 }
 
 std::string baseName(const std::string& path) {
@@ -59,11 +64,23 @@ private:
     bool shown_ = false;
 };
 
-bool publish(const std::string& tablePath, const std::string& pagePath, const page::RegionalSettings& settings) {
+// A table name as part of a file name: no folder separators, no control characters.
+std::string fileNamePart(const std::string& tableName) {
+    std::string part = tableName;
+    for (char& c : part)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    return part;
+}
+
+std::string fullPath(const std::string& path) { return std::filesystem::absolute(path).string(); }
+
+bool publish(const std::string& tablePath, const std::string& innerTable, const std::string& pagePath,
+             const page::RegionalSettings& settings) {
     try {
         engine::TTable table("Table1");
         // The window names tables by their full path; so does the page here.
-        table.SetTableName(std::filesystem::absolute(tablePath).string());
+        table.SetTableName(fullPath(tablePath));
+        table.SetInnerTableName(innerTable);
         table.Open();
         ProgressLine progress(table.RecordCountHint());
         const page::PageLines lines =
@@ -76,11 +93,35 @@ bool publish(const std::string& tablePath, const std::string& pagePath, const pa
     }
 }
 
+// -d: every table of `tablePath` (just `innerTable` when one is named) to its own page in `dir`.
+bool publishToFolder(const std::string& tablePath, const std::string& innerTable, const std::string& dir,
+                     const page::RegionalSettings& settings) {
+    std::vector<std::string> names;
+    try {
+        const std::string path = fullPath(tablePath);
+        names = engine::innerTableNames(path, engine::chooseTableKind(path));
+    } catch (const vel::Exception& e) {
+        std::cerr << "veltrano-publish: " << e.what() << '\n';
+        return false;
+    }
+    const std::string base = dir + "/" + baseName(tablePath);
+    if (names.empty() || !innerTable.empty()) {
+        // One table: a name given for a plain table file is refused by the table itself.
+        const std::string page = innerTable.empty() ? base + ".html" : base + "_" + fileNamePart(innerTable) + ".html";
+        return publish(tablePath, innerTable, page, settings);
+    }
+    bool ok = true;
+    for (const std::string& name : names)
+        ok = publish(tablePath, name, base + "_" + fileNamePart(name) + ".html", settings) && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string outputDir;
+    std::string innerTable;
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -99,6 +140,12 @@ int main(int argc, char** argv) {
                 return kExitUsage;
             }
             outputDir = args[++i];
+        } else if (a == "--table") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                std::cerr << "veltrano-publish: --table needs a table name\n";
+                return kExitUsage;
+            }
+            innerTable = args[++i];
         } else if (a == "--") {
             operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -119,12 +166,12 @@ int main(int argc, char** argv) {
         }
         bool ok = true;
         for (const std::string& table : operands)
-            ok = publish(table, outputDir + "/" + baseName(table) + ".html", settings) && ok;
+            ok = publishToFolder(table, innerTable, outputDir, settings) && ok;
         return ok ? 0 : kExitFailure;
     }
     if (operands.size() != 2) {
         printUsage(std::cerr);
         return kExitUsage;
     }
-    return publish(operands[0], operands[1], settings) ? 0 : kExitFailure;
+    return publish(operands[0], innerTable, operands[1], settings) ? 0 : kExitFailure;
 }
