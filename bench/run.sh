@@ -17,6 +17,8 @@
 #   BENCH_WIDE_MAX  largest size of the wide tables (default 1M)
 #   BENCH_ONLY      space-separated tools to run (default: all): veltrano limit
 #                   cat px dbfread libreoffice
+#   BENCH_PUBLISH   a veltrano-publish already built (the project is then not
+#                   built here; the generator must exist in BENCH_WORK)
 #
 # Results: $BENCH_WORK/results/results.tsv (one line per measurement) and
 # results.md (the tables of bench/README.md).
@@ -54,14 +56,16 @@ runs_for() {
 }
 
 echo "== build"
-cmake -S "$ROOT" -B "$WORK" -G Ninja -DVELTRANO_BENCH=ON -DVELTRANO_TESTS=OFF >/dev/null
-ninja -C "$WORK" -j2 veltrano-publish make_bench_tables >/dev/null
+if [ -z "${BENCH_PUBLISH:-}" ]; then
+    cmake -S "$ROOT" -B "$WORK" -G Ninja -DVELTRANO_BENCH=ON -DVELTRANO_TESTS=OFF >/dev/null
+    ninja -C "$WORK" -j2 veltrano-publish make_bench_tables >/dev/null
+fi
 mkdir -p "$WORK/refs" "$WORK/tables" "$PAGES" "$WORK/results"
 CFLAGS_REF=(-O2 -Wall -Wextra -Werror)
 cc "${CFLAGS_REF[@]}" -o "$WORK/refs/dbf_limit" "$ROOT/bench/ref/dbf_limit.c"
 # shellcheck disable=SC2046
 cc "${CFLAGS_REF[@]}" -o "$WORK/refs/px_page" "$ROOT/bench/ref/px_page.c" $(pkg-config --cflags --libs pxlib) -lm
-PUBLISH=$WORK/cli/veltrano-publish
+PUBLISH=${BENCH_PUBLISH:-$WORK/cli/veltrano-publish}
 GENERATE=$WORK/bench/make_bench_tables
 
 RESULTS=$WORK/results/results.tsv
