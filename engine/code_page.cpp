@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -55,38 +57,49 @@ class SingleByteCodePage final : public CodePage {
 public:
     SingleByteCodePage(int number, iconv_t cd) : CodePage(number) {
         for (int b = 0; b < 256; ++b) {
-            std::string& utf8 = table_[static_cast<std::size_t>(b)];
+            std::string utf8;
             if (b < 0x80) {
                 utf8 = std::string(1, static_cast<char>(b));
-                continue;
+            } else {
+                char in = static_cast<char>(b);
+                char outBuf[sizeof(Utf8Form::bytes)];
+                char* inPtr = &in;
+                char* outPtr = outBuf;
+                std::size_t inLeft = 1, outLeft = sizeof outBuf;
+                ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+                    appendUtf8CodePoint(utf8, kReplacement);
+                else
+                    utf8.assign(outBuf, static_cast<std::size_t>(outPtr - outBuf));
             }
-            char in = static_cast<char>(b);
-            char outBuf[8];
-            char* inPtr = &in;
-            char* outPtr = outBuf;
-            std::size_t inLeft = 1, outLeft = sizeof outBuf;
-            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
-                appendUtf8CodePoint(utf8, kReplacement);
-            else
-                utf8.assign(outBuf, static_cast<std::size_t>(outPtr - outBuf));
+            Utf8Form& form = table_[static_cast<std::size_t>(b)];
+            std::memcpy(form.bytes, utf8.data(), utf8.size());
+            form.length = static_cast<std::uint8_t>(utf8.size());
         }
     }
 
     void appendUtf8(std::string& out, std::string_view bytes) const override {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            if (b < 0x80) continue;
-            out.append(bytes.data() + start, i - start);
-            out += table_[b];
-            start = i + 1;
+        // Every text cell of a table passes here. The text is written
+        // straight into room made for its longest form, each byte's form as
+        // one fixed-size copy, then the string is cut to what was written.
+        const std::size_t start = out.size();
+        out.resize(start + bytes.size() * sizeof(Utf8Form::bytes));
+        char* p = out.data() + start;
+        for (const char c : bytes) {
+            const Utf8Form& form = table_[static_cast<unsigned char>(c)];
+            std::memcpy(p, form.bytes, sizeof form.bytes);
+            p += form.length;
         }
-        out.append(bytes.data() + start, bytes.size() - start);
+        out.resize(static_cast<std::size_t>(p - out.data()));
     }
 
 private:
-    std::array<std::string, 256> table_;
+    // The UTF-8 form of one byte: one character, or U+FFFD.
+    struct Utf8Form {
+        char bytes[8] = {};
+        std::uint8_t length = 0;
+    };
+    std::array<Utf8Form, 256> table_;
 };
 
 class MultiByteCodePage final : public CodePage {

@@ -37,6 +37,18 @@ MappedFile::MappedFile(const std::string& path) {
     ::close(fd);
 }
 
+void MappedFile::releaseBefore(std::size_t offset) {
+    constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+    if (offset > size_ || offset - released_ < kReleaseStep || offset < released_) return;
+    const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = offset / pageSize * pageSize;
+    // MADV_DONTNEED on a private, never written file mapping only drops this
+    // process's mapping of the pages; the next read maps the file's bytes in
+    // again.
+    ::madvise(const_cast<std::uint8_t*>(data_) + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
+}
+
 MappedFile::~MappedFile() {
     if (data_ != nullptr) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }

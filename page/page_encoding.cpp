@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
 
 #include "engine/code_page.h"
 
@@ -11,7 +11,10 @@ namespace page {
 
 namespace {
 
-// Unicode code point -> windows-1251 byte, for the upper half of the code page.
+// Unicode code point -> windows-1251 byte, for the upper half of the code
+// page. Every character of that half lies in the Basic Multilingual Plane,
+// so one flat table indexed by the code point answers each character of a
+// large page with a single load (a 0 entry: not in windows-1251).
 class Cp1251Encoder {
 public:
     Cp1251Encoder() {
@@ -20,14 +23,13 @@ public:
             const std::string utf8 = cp.toUtf8(std::string(1, static_cast<char>(b)));
             char32_t c = 0;
             std::size_t len = 0;
-            if (decode(utf8, 0, c, len) && c != 0xFFFD) map_.emplace(c, static_cast<char>(b));
+            if (decode(utf8, 0, c, len) && c != 0xFFFD && c < bmp_.size()) bmp_[c] = static_cast<char>(b);
         }
     }
 
     bool encode(char32_t c, char& byte) const {
-        const auto it = map_.find(c);
-        if (it == map_.end()) return false;
-        byte = it->second;
+        if (c >= bmp_.size() || bmp_[c] == 0) return false;
+        byte = bmp_[c];
         return true;
     }
 
@@ -52,7 +54,7 @@ public:
     }
 
 private:
-    std::unordered_map<char32_t, char> map_;
+    std::array<char, 0x10000> bmp_{};
 };
 
 const Cp1251Encoder& encoder() {
@@ -71,32 +73,49 @@ constexpr std::array<bool, 256> makeSpecial(bool escape) {
 constexpr std::array<bool, 256> kSpecialEscaped = makeSpecial(true);
 constexpr std::array<bool, 256> kSpecialPlain = makeSpecial(false);
 
-void appendReference(std::string& out, char32_t c) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(c));
-    out += "&#";
-    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
-    out += ';';
+// Writes `text` at `p` and returns the end.
+template <std::size_t N>
+char* put(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
 }
+
+// Writes the numeric character reference of `c` at `p` and returns the end.
+char* putReference(char* p, char32_t c) {
+    p = put(p, "&#");
+    p = std::to_chars(p, p + 7, static_cast<std::uint32_t>(c)).ptr;
+    *p = ';';
+    return p + 1;
+}
+
+// The most bytes one byte of UTF-8 can become: a stray byte is U+FFFD,
+// written "&#65533;".
+constexpr std::size_t kMostBytesPerByte = 8;
 
 }  // namespace
 
 void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
     const std::array<bool, 256>& special = escapeMarkup ? kSpecialEscaped : kSpecialPlain;
-    std::size_t start = 0;
+    const Cp1251Encoder& cp1251 = encoder();
+    // Every cell of a page passes here. The text is written straight into
+    // room made for its longest form, then the string is cut to what was
+    // written: one size change per text instead of one append per letter.
+    const std::size_t start = out.size();
+    out.resize(start + kMostBytesPerByte * s.size());
+    char* p = out.data() + start;
     std::size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (!special[b]) {
+            *p++ = static_cast<char>(b);
             ++i;
             continue;
         }
-        out.append(s.data() + start, i - start);
         switch (b) {
-        case '&': out += "&amp;"; ++i; break;
-        case '<': out += "&lt;"; ++i; break;
-        case '>': out += "&gt;"; ++i; break;
-        case '"': out += "&quot;"; ++i; break;
+        case '&': p = put(p, "&amp;"); ++i; break;
+        case '<': p = put(p, "&lt;"); ++i; break;
+        case '>': p = put(p, "&gt;"); ++i; break;
+        case '"': p = put(p, "&quot;"); ++i; break;
         default: {
             char32_t c = 0;
             std::size_t len = 0;
@@ -104,17 +123,16 @@ void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
                 c = 0xFFFD;
                 len = 1;
             }
-            char byte;
-            if (encoder().encode(c, byte))
-                out += byte;
-            else
-                appendReference(out, c);
             i += len;
+            char byte;
+            if (cp1251.encode(c, byte))
+                *p++ = byte;
+            else
+                p = putReference(p, c);
         }
         }
-        start = i;
     }
-    out.append(s.data() + start, s.size() - start);
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 }  // namespace page

@@ -25,7 +25,8 @@ public:
     std::size_t lineCount() const { return count_; }
     // The page file's bytes: every line followed by CR LF, the last one too.
     std::string_view bytes() const { return bytes_; }
-    void reserve(std::size_t n) { bytes_.reserve(n); }
+    // Room for a page of `n` bytes, asked for once its size is foreseeable.
+    void reserve(std::size_t n);
 
 private:
     std::string bytes_;

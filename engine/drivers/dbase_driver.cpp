@@ -181,6 +181,9 @@ bool DbaseDriver::settle() {
             break;
         }
         if (record[0] != kDeletedFlag) {
+            // The walk never returns to earlier records, so their pages
+            // need not stay in memory beside the page being built.
+            file_.releaseBefore(static_cast<std::size_t>(record - file.data()));
             record_ = record;
             return true;
         }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/calendar.h"
@@ -84,8 +85,14 @@ std::optional<double> parseNumber(Bytes field) {
 }  // namespace
 
 std::string_view characterBytes(Bytes field) {
-    std::size_t end = 0;
-    while (end < field.size() && field[end] != 0) ++end;
+    // Every text cell of every record passes here, and wide text fields are
+    // mostly padding: memchr finds the NUL a word at a time, and the blanks
+    // are dropped eight at a time before the last few one by one.
+    const void* nul = std::memchr(field.data(), 0, field.size());
+    std::size_t end = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field.data()) : field.size();
+    static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (end >= sizeof kBlanks && std::memcmp(field.data() + end - sizeof kBlanks, kBlanks, sizeof kBlanks) == 0)
+        end -= sizeof kBlanks;
     while (end > 0 && field[end - 1] == ' ') --end;
     return {reinterpret_cast<const char*>(field.data()), end};
 }

@@ -140,6 +140,10 @@ private:
             return false;
         }
         record_ = blocks_[blockIndex_].first + std::size_t{indexInBlock_} * table_.recordSize;
+        // Blocks chained in file order (every unkeyed table, most keyed
+        // ones) need not stay in memory once the walk has passed them; a
+        // block further back in the chain is simply mapped in again.
+        file_.releaseBefore(static_cast<std::size_t>(blocks_[blockIndex_].first - file_.data()));
         return true;
     }
 

@@ -21,6 +21,7 @@ public:
     }
     bool next() override { return ++row_ < data_->records.size(); }
     void read(std::size_t index, engine::Value& out) override { out = data_->records[row_][index]; }
+    std::optional<std::uint64_t> recordCountHint() const override { return data_->recordCountHint; }
 
 private:
     std::shared_ptr<MemoryTable> data_;

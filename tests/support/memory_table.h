@@ -1,7 +1,9 @@
 // A table that lives in memory, for walking the generator over exact values.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@ struct MemoryTable {
     std::vector<engine::FieldDef> fields;
     std::vector<std::vector<engine::Value>> records;  // Value::text points into `texts`
     std::vector<std::unique_ptr<std::string>> texts;
+    // What the driver claims up front; a damaged table's claim may be wrong.
+    std::optional<std::uint64_t> recordCountHint;
 
     engine::Value text(const std::string& s);
 };

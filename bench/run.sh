@@ -1,0 +1,165 @@
+#!/bin/bash
+# Whole-path benchmarks: table file in, page file out. Publishes generated
+# tables with veltrano-publish and with the references side by side, each
+# timed by hyperfine (median wall time, mean user and system time) and
+# measured once more by /usr/bin/time for the peak resident memory.
+#
+#   bench/run.sh [SIZE...]        sizes: 10k 100k 1M 10M (default: all four)
+#
+# Environment:
+#   BENCH_WORK      work folder for the build, tables and results
+#                   (default: build-bench beside the sources; never committed)
+#   BENCH_PAGES     folder the pages are written to (default: a folder in
+#                   /dev/shm, so that the disk's write-back does not time the
+#                   programs; each page is removed once measured)
+#   BENCH_LO_MAX    largest size LibreOffice is given (default 100k; "none" skips it)
+#   BENCH_PY_MAX    largest size the dbfread script is given (default 1M)
+#   BENCH_WIDE_MAX  largest size of the wide tables (default 1M)
+#   BENCH_ONLY      space-separated tools to run (default: all): veltrano limit
+#                   cat px dbfread libreoffice
+#   BENCH_PUBLISH   a veltrano-publish already built (the project is then not
+#                   built here; the generator must exist in BENCH_WORK)
+#
+# Results: $BENCH_WORK/results/results.tsv (one line per measurement) and
+# results.md (the tables of bench/README.md).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+WORK=${BENCH_WORK:-$ROOT/build-bench}
+PAGES=${BENCH_PAGES:-/dev/shm/veltrano-bench-pages}
+LO_MAX=${BENCH_LO_MAX:-100k}
+PY_MAX=${BENCH_PY_MAX:-1M}
+WIDE_MAX=${BENCH_WIDE_MAX:-1M}
+ONLY=${BENCH_ONLY:-veltrano limit cat px dbfread libreoffice}
+SIZES=("$@")
+[ ${#SIZES[@]} -eq 0 ] && SIZES=(10k 100k 1M 10M)
+
+# shellcheck source=../scripts/deps.sh
+source "$ROOT/scripts/deps.sh"
+install_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" hyperfine time python3-dbfread pxlib-dev \
+    pkg-config
+case " $ONLY " in *" libreoffice "*) [ "$LO_MAX" != none ] &&
+    install_packages libreoffice-calc libreoffice-base-drivers ;; esac
+
+records() {
+    case $1 in
+    10k) echo 10000 ;; 100k) echo 100000 ;; 1M) echo 1000000 ;; 10M) echo 10000000 ;;
+    *) echo "unknown size $1" >&2; exit 64 ;;
+    esac
+}
+# True when size $1 is at most size $2 ("none" admits nothing).
+within() { [ "$2" != none ] && [ "$(records "$1")" -le "$(records "$2")" ]; }
+wanted() { case " $ONLY " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
+# Fewer runs for the long ones; hyperfine reports the median of them.
+runs_for() {
+    case $1 in 10k) echo 10 ;; 100k) echo 5 ;; 1M) echo 5 ;; 10M) echo 3 ;; esac
+}
+
+echo "== build"
+if [ -z "${BENCH_PUBLISH:-}" ]; then
+    cmake -S "$ROOT" -B "$WORK" -G Ninja -DVELTRANO_BENCH=ON -DVELTRANO_TESTS=OFF >/dev/null
+    ninja -C "$WORK" -j2 veltrano-publish make_bench_tables >/dev/null
+fi
+mkdir -p "$WORK/refs" "$WORK/tables" "$PAGES" "$WORK/results"
+CFLAGS_REF=(-O2 -Wall -Wextra -Werror)
+cc "${CFLAGS_REF[@]}" -o "$WORK/refs/dbf_limit" "$ROOT/bench/ref/dbf_limit.c"
+# shellcheck disable=SC2046
+cc "${CFLAGS_REF[@]}" -o "$WORK/refs/px_page" "$ROOT/bench/ref/px_page.c" $(pkg-config --cflags --libs pxlib) -lm
+PUBLISH=${BENCH_PUBLISH:-$WORK/cli/veltrano-publish}
+GENERATE=$WORK/bench/make_bench_tables
+
+RESULTS=$WORK/results/results.tsv
+[ -f "$RESULTS" ] || printf 'shape\tsize\ttool\truns\twall_s\tuser_s\tsys_s\tpeak_kb\tpage_bytes\tsame_lines\n' >"$RESULTS"
+
+# measure SHAPE SIZE TOOL RUNS PAGE REFERENCE_PAGE COMMAND...
+# Records one result line; the page is compared with the reference page
+# after the heading line (which names the table) and then removed.
+measure() {
+    local shape=$1 size=$2 tool=$3 runs=$4 page=$5 reference=$6
+    shift 6
+    local json=$WORK/results/$shape-$size-$tool.json
+    echo "-- $shape $size $tool"
+    local cmd
+    cmd=$(printf '%q ' "$@")
+    if ! hyperfine --style basic --runs "$runs" --warmup "$([ "$runs" -ge 5 ] && echo 1 || echo 0)" \
+        --export-json "$json" "$cmd" >/dev/null; then
+        printf '%s\t%s\t%s\t%s\tfailed\t\t\t\t\t\n' "$shape" "$size" "$tool" "$runs" >>"$RESULTS"
+        return
+    fi
+    local peak
+    peak=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1)
+    local bytes same=-
+    bytes=$(stat -c %s "$page" 2>/dev/null || echo 0)
+    if [ -n "$reference" ] && [ -f "$reference" ] && [ "$page" != "$reference" ]; then
+        if cmp -s <(sed 10d "$page") <(sed 10d "$reference"); then same=yes; else same=no; fi
+    fi
+    /usr/bin/python3 - "$json" "$shape" "$size" "$tool" "$runs" "$peak" "$bytes" "$same" >>"$RESULTS" <<'EOF'
+import json, sys
+path, shape, size, tool, runs, peak, size_bytes, same = sys.argv[1:]
+r = json.load(open(path))["results"][0]
+print("\t".join([shape, size, tool, runs, "%.4f" % r["median"], "%.4f" % r["user"], "%.4f" % r["system"],
+                 peak, size_bytes, same]))
+EOF
+    [ "$page" != "$reference" ] && rm -f "$page"
+    return 0
+}
+
+for size in "${SIZES[@]}"; do
+    n=$(records "$size")
+    runs=$(runs_for "$size")
+    echo "== $size records"
+    shapes=(goods-dbf goods-db)
+    within "$size" "$WIDE_MAX" && shapes+=(wide-db wide-dbf)
+    for shape in "${shapes[@]}"; do
+        ext=${shape##*-}
+        table=$WORK/tables/$shape-$size.$ext
+        [ -f "$table" ] || "$GENERATE" "$shape" "$n" "$table"
+        cat "$table" >/dev/null # the page cache holds the table for every tool alike
+    done
+    for shape in "${shapes[@]}"; do
+        ext=${shape##*-}
+        table=$WORK/tables/$shape-$size.$ext
+        pages=$PAGES/$shape-$size
+        # The minimal loop's page is the yardstick for the dBASE goods table;
+        # the Paradox goods table holds the same records, so the same lines.
+        reference=$PAGES/goods-dbf-$size-limit.html
+        case $shape in wide-*) reference="" ;; esac
+        if [ "$shape" = goods-dbf ]; then
+            "$WORK/refs/dbf_limit" "$table" "$reference"
+            wanted limit && measure "$shape" "$size" limit "$runs" "$reference" "$reference" \
+                "$WORK/refs/dbf_limit" "$table" "$reference"
+            if wanted cat; then
+                measure "$shape" "$size" cat+write "$runs" "$pages-cat.html" "" \
+                    sh -c 'cat "$1" >/dev/null && head -c "$2" /dev/zero >"$3"' sh "$table" \
+                    "$(stat -c %s "$reference")" "$pages-cat.html"
+            fi
+        fi
+        wanted veltrano && measure "$shape" "$size" veltrano "$runs" "$pages-veltrano.html" "$reference" \
+            env LC_ALL=C "$PUBLISH" "$table" "$pages-veltrano.html"
+        case $shape in
+        *-db)
+            wanted px && measure "$shape" "$size" pxlib "$runs" "$pages-px.html" "$reference" \
+                "$WORK/refs/px_page" "$table" "$pages-px.html"
+            ;;
+        *-dbf)
+            if wanted dbfread && within "$size" "$PY_MAX"; then
+                measure "$shape" "$size" dbfread "$([ "$runs" -gt 3 ] && echo 3 || echo "$runs")" \
+                    "$pages-dbfread.html" "$reference" /usr/bin/python3 "$ROOT/bench/ref/dbfread_page.py" "$table" \
+                    "$pages-dbfread.html"
+            fi
+            ;;
+        esac
+        # LibreOffice reads no Paradox tables: it is given the dBASE ones only.
+        if wanted libreoffice && [ "$ext" = dbf ] && within "$size" "$LO_MAX"; then
+            lo_dir=$PAGES/lo-$shape-$size
+            measure "$shape" "$size" libreoffice "$([ "$runs" -gt 3 ] && echo 3 || echo "$runs")" \
+                "$lo_dir/$shape-$size.html" "" timeout 1800 soffice \
+                "-env:UserInstallation=file://$WORK/lo-profile" --headless --convert-to html \
+                --outdir "$lo_dir" "$table"
+        fi
+    done
+    rm -f "$PAGES"/*-"$size"-limit.html
+done
+
+/usr/bin/python3 "$ROOT/bench/summarize.py" "$RESULTS" >"$WORK/results/results.md"
+cat "$WORK/results/results.md"

@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""Turns bench/run.sh's results.tsv into the Markdown tables of
+bench/README.md. A later line for the same shape, size and tool replaces an
+earlier one, so parts of the run can be repeated.
+
+    summarize.py results.tsv
+"""
+import csv
+import sys
+
+SIZES = ["10k", "100k", "1M", "10M"]
+RECORDS = {"10k": 1e4, "100k": 1e5, "1M": 1e6, "10M": 1e7}
+SHAPES = ["goods-dbf", "goods-db", "wide-db", "wide-dbf"]
+TOOLS = ["limit", "cat+write", "veltrano", "pxlib", "dbfread", "libreoffice"]
+
+
+def load(path):
+    results = {}
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f, delimiter="\t"):
+            results[(row["shape"], row["size"], row["tool"])] = row
+    return results
+
+
+def seconds(row):
+    try:
+        return float(row["wall_s"])
+    except (KeyError, ValueError):
+        return None
+
+
+def main():
+    results = load(sys.argv[1])
+    out = []
+    for shape in SHAPES:
+        sizes = [s for s in SIZES if any((shape, s, t) in results for t in TOOLS)]
+        if not sizes:
+            continue
+        out.append("### %s\n" % shape)
+        out.append("Wall time (median) · CPU time (user + system, mean) · peak resident memory · "
+                   "ratios of wall and CPU time to the minimal loop on the dBASE goods table of "
+                   "the same size.\n")
+        out.append("| tool | " + " | ".join(sizes) + " |")
+        out.append("|---|" + "---|" * len(sizes))
+        for tool in TOOLS:
+            cells = []
+            for size in sizes:
+                row = results.get((shape, size, tool))
+                if not row:
+                    cells.append("")
+                    continue
+                wall = seconds(row)
+                if wall is None:
+                    cells.append("failed")
+                    continue
+                cpu = float(row["user_s"]) + float(row["sys_s"])
+                peak = int(row["peak_kb"]) / 1024
+                text = "%.3g s · %.3g s CPU · %.0f MB" % (wall, cpu, peak)
+                limit = results.get(("goods-dbf", size, "limit"))
+                if limit and seconds(limit) and not shape.startswith("wide"):
+                    limit_cpu = float(limit["user_s"]) + float(limit["sys_s"])
+                    text += " · %.2f× (%.2f× CPU)" % (wall / seconds(limit), cpu / limit_cpu)
+                if row.get("same_lines") == "no":
+                    text += " (lines differ)"
+                cells.append(text)
+            if any(cells):
+                out.append("| %s | %s |" % (tool, " | ".join(cells)))
+        pages = [results.get((shape, s, "veltrano"), {}).get("page_bytes") for s in sizes]
+        if any(pages):
+            out.append("| page size | " + " | ".join("%.1f MB" % (int(p) / 2**20) if p else "" for p in pages) + " |")
+        out.append("")
+
+    out.append("### Growth of veltrano-publish, per record\n")
+    out.append("| shape | " + " | ".join(SIZES) + " |")
+    out.append("|---|" + "---|" * len(SIZES))
+    for shape in SHAPES:
+        cells = []
+        for size in SIZES:
+            row = results.get((shape, size, "veltrano"))
+            wall = seconds(row) if row else None
+            if wall is None:
+                cells.append("")
+                continue
+            page = int(row["page_bytes"]) / 2**20
+            peak = int(row["peak_kb"]) / 1024
+            cells.append("%.2f µs, peak − page %.0f MB" % (wall / RECORDS[size] * 1e6, peak - page))
+        if any(cells):
+            out.append("| %s | %s |" % (shape, " | ".join(cells)))
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,33 @@
+#include "page/page_lines.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace page {
+
+namespace {
+
+// A page of a million records is over a hundred megabytes that are written
+// for the first time while the walk runs. In small pages every 4 KB of it
+// costs a page fault, which on a virtual machine takes longer than making
+// the text that fills it; huge pages cut the faults five hundredfold. The
+// advice covers whole pages inside the buffer only and is a hint: where the
+// system declines it, nothing changes but the speed.
+void adviseHugePages(const char* data, std::size_t size) {
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
+    const std::uintptr_t last = (begin + size) / pageSize * pageSize;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+void PageLines::reserve(std::size_t n) {
+    bytes_.reserve(n);
+    adviseHugePages(bytes_.data(), bytes_.capacity());
+}
+
+}  // namespace page
