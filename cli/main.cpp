@@ -2,13 +2,16 @@
 // exactly the bytes the window would.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/exception.h"
+#include "engine/salvage.h"
 #include "engine/ttable.h"
 #include "page/locale_settings.h"
 #include "page/page_generator.h"
@@ -16,6 +19,8 @@
 namespace {
 
 constexpr int kExitFailure = 1;
+// Published, but only the intact part of a damaged table (--salvage).
+constexpr int kExitSalvaged = 2;
 constexpr int kExitUsage = 64;
 
 void printUsage(std::ostream& out) {
@@ -24,6 +29,8 @@ void printUsage(std::ostream& out) {
            "Publishes a database table (Paradox .db, dBASE/FoxPro .dbf, text table .txt)\n"
            "as an HTML page.\n\n"
            "  -d DIR      write each TABLE to DIR/NAME.html\n"
+           "  --salvage   publish the intact records of a damaged table, report what\n"
+           "              was skipped and why, and exit with status 2\n"
            "  --help      show this help and exit\n"
            "  --version   show the version and exit\n";
 }
@@ -59,7 +66,14 @@ private:
     bool shown_ = false;
 };
 
-bool publish(const std::string& tablePath, const std::string& pagePath, const page::RegionalSettings& settings) {
+// Ordered from best to worst.
+enum class Outcome { Published, Salvaged, Failed };
+
+Outcome publish(const std::string& tablePath, const std::string& pagePath, const page::RegionalSettings& settings,
+                bool salvage) {
+    engine::SalvageLog skipped;
+    std::optional<engine::SalvageScope> salvaging;
+    if (salvage) salvaging.emplace(skipped);
     try {
         engine::TTable table("Table1");
         // The window names tables by their full path; so does the page here.
@@ -69,11 +83,22 @@ bool publish(const std::string& tablePath, const std::string& pagePath, const pa
         const page::PageLines lines =
             page::buildPage(table, settings, [&](std::uint64_t done) { progress.update(done); });
         page::writePageFile(lines, pagePath);
-        return true;
+        for (const std::string& note : skipped.notes())
+            std::cerr << "veltrano-publish: " << table.TableName() << ": " << note << '\n';
+        return skipped.empty() ? Outcome::Published : Outcome::Salvaged;
     } catch (const vel::Exception& e) {
         std::cerr << "veltrano-publish: " << e.what() << '\n';
-        return false;
+        return Outcome::Failed;
     }
+}
+
+int exitStatus(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Published: return 0;
+    case Outcome::Salvaged: return kExitSalvaged;
+    case Outcome::Failed: return kExitFailure;
+    }
+    return kExitFailure;
 }
 
 }  // namespace
@@ -81,6 +106,7 @@ bool publish(const std::string& tablePath, const std::string& pagePath, const pa
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string outputDir;
+    bool salvage = false;
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -92,7 +118,9 @@ int main(int argc, char** argv) {
             std::cout << "veltrano-publish " << VELTRANO_VERSION << '\n';
             return 0;
         }
-        if (a == "-d") {
+        if (a == "--salvage") {
+            salvage = true;
+        } else if (a == "-d") {
             if (i + 1 >= args.size()) {
                 std::cerr << "veltrano-publish: -d needs a folder\n";
                 printUsage(std::cerr);
@@ -117,14 +145,15 @@ int main(int argc, char** argv) {
             printUsage(std::cerr);
             return kExitUsage;
         }
-        bool ok = true;
+        // The worst outcome decides: any failure, else any salvage.
+        Outcome worst = Outcome::Published;
         for (const std::string& table : operands)
-            ok = publish(table, outputDir + "/" + baseName(table) + ".html", settings) && ok;
-        return ok ? 0 : kExitFailure;
+            worst = std::max(worst, publish(table, outputDir + "/" + baseName(table) + ".html", settings, salvage));
+        return exitStatus(worst);
     }
     if (operands.size() != 2) {
         printUsage(std::cerr);
         return kExitUsage;
     }
-    return publish(operands[0], operands[1], settings) ? 0 : kExitFailure;
+    return exitStatus(publish(operands[0], operands[1], settings, salvage));
 }

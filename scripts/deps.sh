@@ -4,7 +4,9 @@
 # Building the program and the command-line tool.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev)
 # Running the tests: unit tests, the X server smoke run.
-TEST_PACKAGES=(googletest libgtest-dev nlohmann-json3-dev xvfb xauth)
+TEST_PACKAGES=(googletest libgtest-dev nlohmann-json3-dev xvfb xauth chromium)
+# The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-dev)
 # Micro-benchmarks.
 BENCH_PACKAGES=(libbenchmark-dev)
 
