@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/exception.h"
+#include "engine/driver_registry.h"
 #include "engine/salvage.h"
 #include "engine/ttable.h"
 #include "page/locale_settings.h"
@@ -24,15 +25,19 @@ constexpr int kExitSalvaged = 2;
 constexpr int kExitUsage = 64;
 
 void printUsage(std::ostream& out) {
-    out << "Usage: veltrano-publish TABLE PAGE\n"
-           "       veltrano-publish -d DIR TABLE...\n"
-           "Publishes a database table (Paradox .db, dBASE/FoxPro .dbf, text table .txt)\n"
+    out << "Usage: veltrano-publish [--table NAME] TABLE PAGE\n"
+           "       veltrano-publish [--table NAME] -d DIR TABLE...\n"
+           "Publishes a database table (Paradox .db, dBASE/FoxPro .dbf, text table .txt,\n"
+           "XML data packet or ADO recordset .xml, Access database .mdb/.accdb)\n"
            "as an HTML page.\n\n"
-           "  -d DIR      write each TABLE to DIR/NAME.html\n"
-           "  --salvage   publish the intact records of a damaged table, report what\n"
-           "              was skipped and why, and exit with status 2\n"
-           "  --help      show this help and exit\n"
-           "  --version   show the version and exit\n";
+           "  -d DIR        write each TABLE to DIR/NAME.html; an Access database\n"
+           "                gives one page per table, DIR/NAME_TABLE.html\n"
+           "  --table NAME  the table to publish from an Access database (needed\n"
+           "                when it holds several, unless -d publishes them all)\n"
+           "  --salvage     publish the intact records of a damaged table, report\n"
+           "                what was skipped and why, and exit with status 2\n"
+           "  --help        show this help and exit\n"
+           "  --version     show the version and exit\n";
 }
 
 std::string baseName(const std::string& path) {
@@ -66,18 +71,44 @@ private:
     bool shown_ = false;
 };
 
+// A table name as part of a file name: no folder separators, no control characters.
+std::string fileNamePart(const std::string& tableName) {
+    std::string part = tableName;
+    for (char& c : part)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    return part;
+}
+
+std::string fullPath(const std::string& path) { return std::filesystem::absolute(path).string(); }
+
+// What the tool was asked to do besides the table and the page.
+struct Options {
+    std::string innerTable;
+    bool salvage = false;
+};
+
 // Ordered from best to worst.
 enum class Outcome { Published, Salvaged, Failed };
 
-Outcome publish(const std::string& tablePath, const std::string& pagePath, const page::RegionalSettings& settings,
-                bool salvage) {
+int exitStatus(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Published: return 0;
+    case Outcome::Salvaged: return kExitSalvaged;
+    case Outcome::Failed: return kExitFailure;
+    }
+    return kExitFailure;
+}
+
+Outcome publish(const std::string& tablePath, const std::string& innerTable, const std::string& pagePath,
+                const page::RegionalSettings& settings, bool salvage) {
     engine::SalvageLog skipped;
     std::optional<engine::SalvageScope> salvaging;
     if (salvage) salvaging.emplace(skipped);
     try {
         engine::TTable table("Table1");
         // The window names tables by their full path; so does the page here.
-        table.SetTableName(std::filesystem::absolute(tablePath).string());
+        table.SetTableName(fullPath(tablePath));
+        table.SetInnerTableName(innerTable);
         table.Open();
         ProgressLine progress(table.RecordCountHint());
         const page::PageLines lines =
@@ -92,13 +123,29 @@ Outcome publish(const std::string& tablePath, const std::string& pagePath, const
     }
 }
 
-int exitStatus(Outcome outcome) {
-    switch (outcome) {
-    case Outcome::Published: return 0;
-    case Outcome::Salvaged: return kExitSalvaged;
-    case Outcome::Failed: return kExitFailure;
+// -d: every table of `tablePath` (just `innerTable` when one is named) to its own page in `dir`.
+Outcome publishToFolder(const std::string& tablePath, const Options& options, const std::string& dir,
+                        const page::RegionalSettings& settings) {
+    const std::string& innerTable = options.innerTable;
+    std::vector<std::string> names;
+    try {
+        const std::string path = fullPath(tablePath);
+        names = engine::innerTableNames(path, engine::chooseTableKind(path));
+    } catch (const vel::Exception& e) {
+        std::cerr << "veltrano-publish: " << e.what() << '\n';
+        return Outcome::Failed;
     }
-    return kExitFailure;
+    const std::string base = dir + "/" + baseName(tablePath);
+    if (names.empty() || !innerTable.empty()) {
+        // One table: a name given for a plain table file is refused by the table itself.
+        const std::string page = innerTable.empty() ? base + ".html" : base + "_" + fileNamePart(innerTable) + ".html";
+        return publish(tablePath, innerTable, page, settings, options.salvage);
+    }
+    Outcome worst = Outcome::Published;
+    for (const std::string& name : names)
+        worst = std::max(worst, publish(tablePath, name, base + "_" + fileNamePart(name) + ".html", settings,
+                                        options.salvage));
+    return worst;
 }
 
 }  // namespace
@@ -106,7 +153,7 @@ int exitStatus(Outcome outcome) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string outputDir;
-    bool salvage = false;
+    Options options;
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -118,15 +165,21 @@ int main(int argc, char** argv) {
             std::cout << "veltrano-publish " << VELTRANO_VERSION << '\n';
             return 0;
         }
-        if (a == "--salvage") {
-            salvage = true;
-        } else if (a == "-d") {
+        if (a == "-d") {
             if (i + 1 >= args.size()) {
                 std::cerr << "veltrano-publish: -d needs a folder\n";
                 printUsage(std::cerr);
                 return kExitUsage;
             }
             outputDir = args[++i];
+        } else if (a == "--table") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                std::cerr << "veltrano-publish: --table needs a table name\n";
+                return kExitUsage;
+            }
+            options.innerTable = args[++i];
+        } else if (a == "--salvage") {
+            options.salvage = true;
         } else if (a == "--") {
             operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -148,12 +201,12 @@ int main(int argc, char** argv) {
         // The worst outcome decides: any failure, else any salvage.
         Outcome worst = Outcome::Published;
         for (const std::string& table : operands)
-            worst = std::max(worst, publish(table, outputDir + "/" + baseName(table) + ".html", settings, salvage));
+            worst = std::max(worst, publishToFolder(table, options, outputDir, settings));
         return exitStatus(worst);
     }
     if (operands.size() != 2) {
         printUsage(std::cerr);
         return kExitUsage;
     }
-    return exitStatus(publish(operands[0], operands[1], settings, salvage));
+    return exitStatus(publish(operands[0], options.innerTable, operands[1], settings, options.salvage));
 }

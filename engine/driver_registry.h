@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/table_driver.h"
 #include "engine/table_kind.h"
@@ -10,6 +11,13 @@
 namespace engine {
 
 // Opens `path` as a table of `kind`. Throws EDBEngineError naming the file.
-std::unique_ptr<TableDriver> openTableDriver(const std::string& path, TableKind kind);
+// `innerTable` names the table inside a database file (an Access database);
+// empty opens its only table.
+std::unique_ptr<TableDriver> openTableDriver(const std::string& path, TableKind kind,
+                                             const std::string& innerTable = {});
+
+// The tables inside a database file that holds several; empty for a file
+// that is one table.
+std::vector<std::string> innerTableNames(const std::string& path, TableKind kind);
 
 }  // namespace engine

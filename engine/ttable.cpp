@@ -3,10 +3,51 @@
 #include <cassert>
 
 #include "common/exception.h"
+#include "engine/companion_file.h"
 #include "engine/driver_registry.h"
+#include "engine/engine_error.h"
 #include "engine/engine_session.h"
 
 namespace engine {
+
+namespace {
+
+std::string joinNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) {
+        if (!joined.empty()) joined += ", ";
+        joined += name;
+    }
+    return joined;
+}
+
+// The table of `path` to open, as the database spells it: `wanted` matched
+// exactly or else without regard to ASCII case (Access names ignore case),
+// or the only table when nothing is wanted. Empty for a file that is one table.
+std::string resolveInnerTable(const std::string& path, TableKind kind, const std::string& wanted) {
+    const std::vector<std::string> names = innerTableNames(path, kind);
+    if (names.empty()) {
+        if (wanted.empty()) return {};
+        throwEngineError(EngineStatus::NotATable,
+                         "The file is a single table and holds no table named \"" + wanted + "\".", path);
+    }
+    if (wanted.empty()) {
+        if (names.size() == 1) return names.front();
+        throwEngineError(EngineStatus::NotATable,
+                         "The database holds several tables (" + joinNames(names) +
+                             "); the table to publish must be named.",
+                         path);
+    }
+    for (const std::string& name : names)
+        if (name == wanted) return name;
+    for (const std::string& name : names)
+        if (equalsIgnoreAsciiCase(name, wanted)) return name;
+    throwEngineError(EngineStatus::NotATable,
+                     "The database has no table named \"" + wanted + "\"; its tables are " + joinNames(names) + ".",
+                     path);
+}
+
+}  // namespace
 
 const Value& TField::GetValue() const {
     table_->checkActive("read a field");
@@ -20,25 +61,35 @@ void TTable::SetTableName(const std::string& name) {
     tableName_ = name;
 }
 
+void TTable::SetInnerTableName(const std::string& name) {
+    if (name == innerTableName_) return;
+    if (Active()) throw vel::EDatabaseError(name_ + ": Cannot perform this operation on an open dataset");
+    innerTableName_ = name;
+}
+
 void TTable::Open() {
     if (Active()) return;
     ensureEngineStarted();
     if (tableName_.empty()) throw vel::EDatabaseError(name_ + ": Missing TableName property");
     const TableKind kind = chooseTableKind(tableName_);
+    std::string innerTable;
+    if (!opener_) innerTable = resolveInnerTable(tableName_, kind, innerTableName_);
     std::unique_ptr<TableDriver> driver =
-        opener_ ? opener_(tableName_, kind) : openTableDriver(tableName_, kind);
+        opener_ ? opener_(tableName_, kind) : openTableDriver(tableName_, kind, innerTable);
     std::vector<std::unique_ptr<TField>> fields;
     const auto& defs = driver->fields();
     fields.reserve(defs.size());
     for (std::size_t i = 0; i < defs.size(); ++i)
         fields.push_back(std::make_unique<TField>(*this, i, defs[i]));
     kind_ = kind;
+    openInnerTable_ = std::move(innerTable);
     driver_ = std::move(driver);
     fields_ = std::move(fields);
     eof_ = !driver_->first();
 }
 
 void TTable::Close() {
+    openInnerTable_.clear();
     fields_.clear();
     driver_.reset();
     eof_ = true;

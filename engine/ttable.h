@@ -46,6 +46,14 @@ public:
     // Only while the table is closed; setting the same name changes nothing.
     void SetTableName(const std::string& name);
 
+    // The table to open inside a database file that holds several (an
+    // Access database); empty opens its only table. Only while closed.
+    const std::string& InnerTableName() const { return innerTableName_; }
+    void SetInnerTableName(const std::string& name);
+    // While open: the table of the database file that is open, as the
+    // database spells it; empty for a file that is one table.
+    const std::string& OpenInnerTable() const { return openInnerTable_; }
+
     bool Active() const { return driver_ != nullptr; }
     TableKind Kind() const { return kind_; }
 
@@ -75,6 +83,8 @@ private:
 
     std::string name_;
     std::string tableName_;
+    std::string innerTableName_;
+    std::string openInnerTable_;
     TableKind kind_ = TableKind::Paradox;
     DriverOpener opener_;
     std::unique_ptr<TableDriver> driver_;

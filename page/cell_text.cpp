@@ -1,9 +1,9 @@
 #include "page/cell_text.h"
 
-#include <charconv>
-#include <cstdio>
-
-#include "engine/code_page.h"
+#include "common/exception.h"
+#include "engine/calendar.h"
+#include "page/date_time_text.h"
+#include "page/number_text.h"
 
 namespace page {
 
@@ -11,87 +11,78 @@ using engine::Value;
 
 namespace {
 
-void appendInteger(std::string& out, std::int64_t v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
-}
+// A date-time is written as the single piece "c": the short date, and the
+// long time unless the time is midnight to the second.
+constexpr std::string_view kDateTimePattern = "c";
 
-void appendPadded(std::string& out, std::int64_t v, int width) {
-    char buf[24];
-    const int n = std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v));
-    out.append(buf, static_cast<std::size_t>(n));
-}
+// The date a time field stands on: day 0 of the traditional date-time scale.
+constexpr engine::CivilDate kTimeFieldDate{1899, 12, 30};
 
+// The years the date encoder accepts.
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
+
+// "(Memo)" for a field without content, "(MEMO)" for one with content.
 void appendMarker(std::string& out, engine::TFieldType kind, bool hasContent) {
-    std::string marker = "(";
-    marker += engine::fieldTypeName(kind);
-    marker += ')';
-    if (hasContent)
-        for (char& c : marker)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    out += marker;
+    out += '(';
+    for (const char c : engine::fieldTypeName(kind))
+        out += hasContent && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    out += ')';
 }
 
-void appendDate(std::string& out, const engine::CivilDate& d) {
-    appendInteger(out, d.month);
-    out += '/';
-    appendInteger(out, d.day);
-    out += '/';
-    appendPadded(out, d.year, 4);
+// Text values end at their first NUL, as the table component delivers them.
+void appendText(std::string& out, std::string_view text) {
+    out += text.substr(0, text.find('\0'));
 }
 
-void appendTime(std::string& out, std::int32_t ms) {
-    const int s = ms / 1000;
-    appendInteger(out, s / 3600);
-    out += ':';
-    appendPadded(out, (s / 60) % 60, 2);
-    out += ':';
-    appendPadded(out, s % 60, 2);
+DateTimeParts dateTimeParts(const engine::CivilDate& date, std::int32_t msOfDay) {
+    DateTimeParts parts = timeOfDayParts(msOfDay);
+    parts.date = date;
+    return parts;
+}
+
+DateTimeParts dateParts(const engine::CivilDate& date) {
+    DateTimeParts parts;
+    parts.date = date;
+    return parts;
+}
+
+// Time stamps pass through the date and time encoders, which refuse what
+// is not a real calendar date or time of day.
+void checkTimeStamp(const Value& v) {
+    const engine::CivilDate& d = v.date;
+    if (d.year < kFirstYear || d.year > kLastYear || !engine::isValidDate(d.year, d.month, d.day))
+        throw vel::Exception("Invalid argument to date encode");
+    if (v.msOfDay < 0 || v.msOfDay >= engine::kMsPerDay) throw vel::Exception("Invalid argument to time encode");
 }
 
 }  // namespace
 
-// Simple renderings; the exact regional forms replace these.
-void appendDisplayText(std::string& out, engine::TFieldType kind, const Value& v,
-                       const RegionalSettings&) {
+void appendDisplayText(std::string& out, engine::TFieldType kind, const Value& v, const RegionalSettings& s) {
     using namespace engine;
     if (kind == ftBytes || kind == ftVarBytes || isBlobKind(kind)) {
         appendMarker(out, kind, !v.isNull());
         return;
     }
-    if (v.state == Value::State::BcdOverflow) {
+    if (kind == ftBCD && v.state == Value::State::BcdOverflow) {
         out += "BCD overflow";
         return;
     }
     if (v.isNull()) return;
     switch (kind) {
-    case ftString: case ftFixedChar: case ftWideString: out += v.text; break;
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
-        appendInteger(out, v.integer);
-        break;
+    case ftString: case ftFixedChar: case ftWideString: appendText(out, v.text); break;
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: appendInteger(out, v.integer); break;
     case ftBoolean: out += v.integer != 0 ? "True" : "False"; break;
-    case ftBCD: {
-        char buf[40];
-        const int n = std::snprintf(buf, sizeof buf, "%.4f", static_cast<double>(v.integer) / 10000.0);
-        out.append(buf, static_cast<std::size_t>(n));
+    case ftFloat: appendGeneralNumber(out, v.number, s); break;
+    case ftCurrency: appendCurrency(out, v.number, s); break;
+    case ftBCD: appendBcd(out, v.integer, s); break;
+    case ftDate: appendDateTime(out, s.shortDateFormat, dateParts(v.date), s); break;
+    case ftTime: appendDateTime(out, s.longTimeFormat, dateTimeParts(kTimeFieldDate, v.msOfDay), s); break;
+    case ftTimeStamp:
+        checkTimeStamp(v);
+        appendDateTime(out, kDateTimePattern, dateTimeParts(v.date, v.msOfDay), s);
         break;
-    }
-    case ftFloat: case ftCurrency: {
-        char buf[40];
-        const int n = std::snprintf(buf, sizeof buf, "%.15g", v.number);
-        out.append(buf, static_cast<std::size_t>(n));
-        break;
-    }
-    case ftDate: appendDate(out, v.date); break;
-    case ftTime: appendTime(out, v.msOfDay); break;
-    case ftDateTime: case ftTimeStamp:
-        appendDate(out, v.date);
-        if (v.msOfDay >= 1000) {
-            out += ' ';
-            appendTime(out, v.msOfDay);
-        }
-        break;
+    case ftDateTime: appendDateTime(out, kDateTimePattern, dateTimeParts(v.date, v.msOfDay), s); break;
     default: break;
     }
 }

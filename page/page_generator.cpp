@@ -1,14 +1,36 @@
 #include "page/page_generator.h"
 
+#include "common/exception.h"
+#include "engine/driver_registry.h"
 #include "page/cell_text.h"
 #include "page/page_format.h"
 
 namespace page {
 
+namespace {
+
+// The heading names the table: the file, and for a database the table in it.
+std::string headingName(const engine::TTable& table) {
+    if (table.OpenInnerTable().empty()) return table.TableName();
+    return table.TableName() + ", таблица " + table.OpenInnerTable();
+}
+
+// The table to publish from `path` when it holds several; empty otherwise.
+std::string chooseInnerTable(const std::string& path, const TableChooser& chooseTable) {
+    if (!chooseTable) return {};
+    const std::vector<std::string> names = engine::innerTableNames(path, engine::chooseTableKind(path));
+    if (names.size() < 2) return {};
+    std::optional<std::string> choice = chooseTable(names);
+    if (!choice) throw vel::EAbort();
+    return *choice;
+}
+
+}  // namespace
+
 PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress) {
     PageLines lines;
     appendHeadLines(lines);
-    appendHeadingLine(lines, table.TableName());
+    appendHeadingLine(lines, headingName(table));
     appendTableStartLine(lines);
 
     const int headerCount = table.FieldCount();
@@ -37,9 +59,12 @@ PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, con
 }
 
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,
-                   const RegionalSettings& settings, FileOps& fileOps) {
+                   const RegionalSettings& settings, FileOps& fileOps, const TableChooser& chooseTable) {
     table.Close();
-    if (openDialog.Execute()) table.SetTableName(openDialog.FileName);
+    if (openDialog.Execute()) {
+        table.SetTableName(openDialog.FileName);
+        table.SetInnerTableName(chooseInnerTable(openDialog.FileName, chooseTable));
+    }
     table.Open();
     PageLines lines = buildPage(table, settings);
     if (saveDialog.Execute()) writePageFile(lines, saveDialog.FileName, fileOps);

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/ttable.h"
 #include "page/file_dialog.h"
@@ -21,11 +24,19 @@ using ProgressFn = std::function<void(std::uint64_t recordsDone)>;
 PageLines buildPage(engine::TTable& table, const RegionalSettings& settings,
                     const ProgressFn& progress = {});
 
+// Asked after a confirmed open dialog when the chosen file holds several
+// tables (an Access database): the table to publish, or nothing when the
+// user cancels, which ends the run without a message.
+using TableChooser = std::function<std::optional<std::string>(const std::vector<std::string>& tableNames)>;
+
 // One generation run as the generate button performs it: close the table,
-// ask for a table file, open it (the earlier one when the dialog is
-// cancelled), build the page, ask where to save it and write it. Failures
-// leave as exceptions; the table stays open after a walk.
+// ask for a table file (and, for a database of several tables, which one),
+// open it (the earlier one when the dialog is cancelled), build the page,
+// ask where to save it and write it. Failures leave as exceptions; a
+// cancelled table choice leaves as vel::EAbort. The table stays open after
+// a walk. Without a chooser a database of several tables fails to open.
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,
-                   const RegionalSettings& settings, FileOps& fileOps = systemFileOps());
+                   const RegionalSettings& settings, FileOps& fileOps = systemFileOps(),
+                   const TableChooser& chooseTable = {});
 
 }  // namespace page

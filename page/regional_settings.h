@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "engine/code_page.h"
+
 namespace page {
 
 struct RegionalSettings {
@@ -21,7 +23,7 @@ struct RegionalSettings {
     char32_t timeSeparator = U':';
     std::string timeAMString = "am";
     std::string timePMString = "pm";
-    std::string longTimeFormat = "h:mm:ss AMPM";
+    std::string longTimeFormat = "h:mm:ss AMPM";  // the short time pattern is this without ":ss"
     std::array<std::string, 12> shortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::array<std::string, 12> longMonthNames{"January", "February", "March",     "April",
@@ -33,6 +35,13 @@ struct RegionalSettings {
 
     // The values used when the locale gives none (a C or POSIX locale).
     static RegionalSettings fallback() { return RegionalSettings{}; }
+
+    bool operator==(const RegionalSettings&) const = default;
 };
+
+// Appends a separator; a NUL separator is left out.
+inline void appendSeparator(std::string& out, char32_t separator) {
+    if (separator != U'\0') engine::appendUtf8CodePoint(out, separator);
+}
 
 }  // namespace page

@@ -2,7 +2,7 @@
 # ones. Sourced by the run and test commands.
 
 # Building the program and the command-line tool.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev)
 # Running the tests: unit tests, the X server smoke run.
 TEST_PACKAGES=(googletest libgtest-dev nlohmann-json3-dev xvfb xauth chromium)
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.

@@ -3,6 +3,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/byte_reader.h"
 
 #include "engine/table_driver.h"
 
@@ -15,5 +18,20 @@ std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPr
 
 // Text tables: a data file of text lines and its .SCH schema beside it.
 std::unique_ptr<TableDriver> makeTextTableDriver(const std::string& path);
+
+// Paradox tables, levels 3.0 to 7.x; also every file of an extension no
+// other driver claims, which fails its recognition unless it is one.
+std::unique_ptr<TableDriver> makeParadoxDriver(const std::string& path);
+
+// Access / Jet databases (Jet 3, Jet 4, ACE). A database holds several
+// tables: `tableName` names the user table to read; empty means the only one.
+bool isAccessDatabase(Bytes head);
+std::vector<std::string> listAccessTables(const std::string& path);
+std::unique_ptr<TableDriver> makeAccessDriver(const std::string& path, const std::string& tableName);
+
+// XML data packets of a client dataset (DATAPACKET) and ADO persisted
+// recordsets (rs:data / z:row); each file is one table.
+bool isXmlDataPacket(Bytes head);
+std::unique_ptr<TableDriver> makeXmlDataPacketDriver(const std::string& path);
 
 }  // namespace engine

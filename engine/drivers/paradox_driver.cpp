@@ -1,0 +1,166 @@
+// The Paradox table driver (.DB, levels 3.0 to 7.x): walks the data-block
+// chain and hands out the fields of each record, read straight from the
+// mapped file. The header is read by paradox_header.cpp, the values are
+// decoded by paradox_field_types.cpp; this file owns the block walk.
+//
+// FORMAT of a data block (integers little-endian). Block n, numbered from 1,
+// starts at headerSize + (n - 1) x blockSize:
+//
+//   +0  u16  next block of the chain (0 = the last one)
+//   +2  u16  previous block (0 = the first one)
+//   +4  i16  offset of the last record, counted from +6:
+//            records in the block = value / recordSize + 1;
+//            an empty block holds -recordSize
+//   +6       the records, recordSize bytes each, packed without gaps or
+//            flags; the bytes after the last record are stale copies of
+//            moved or deleted records and are never read
+//
+//   | next | prev | last | record 1 | record 2 | ... | record k | stale ... |
+//
+// Order: the chain from the header's first block is the table's default
+// order. A keyed table keeps its blocks chained, and the records of each
+// block sorted, in primary-key order, so the .PX index is not needed. Blocks
+// outside the chain (freed ones) are never visited.
+//
+// The chain is walked once when the table opens: every block number must lie
+// within the blocks the file holds, no block may come twice (a loop), and
+// every block's record count must fit in the block. The header's record
+// count is only a claim (left stale by crashes and some tools); the chain
+// decides which records there are.
+//
+// Unverified: whether the engine refuses a table whose record count claim
+// differs from the chain (here it is read; only a claim larger than the
+// blocks can hold is refused, by the header check).
+#include <cassert>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/code_page.h"
+#include "engine/drivers/drivers.h"
+#include "engine/drivers/paradox_field_types.h"
+#include "engine/drivers/paradox_header.h"
+#include "engine/engine_error.h"
+#include "engine/mapped_file.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kNextBlockOffset = 0;
+constexpr std::size_t kLastRecordOffset = 4;
+
+// Text of a field rarely exceeds an Alpha of 255 bytes; UTF-8 may need up to
+// 3 bytes for each of them.
+constexpr std::size_t kScratchReserve = 255 * 3;
+
+// The records of one data block of the chain.
+struct BlockRecords {
+    const std::uint8_t* first;
+    std::uint32_t count;
+};
+
+std::vector<BlockRecords> walkBlockChain(Bytes file, const paradox::TableHeader& table, const std::string& path) {
+    std::vector<BlockRecords> chain;
+    if (table.firstBlock == 0 || table.fileBlocks == 0) return chain;
+    // The header check has already placed every counted block inside the file.
+    std::vector<bool> visited(std::size_t{table.fileBlocks} + 1, false);
+    const auto recordSize = static_cast<std::int32_t>(table.recordSize);
+    const auto lastRecordLimit = static_cast<std::int32_t>(table.blockSize - paradox::kBlockHeadSize) - recordSize;
+    std::uint16_t block = table.firstBlock;
+    while (block != 0) {
+        if (block > table.fileBlocks)
+            tableDamaged("the block chain points to block " + std::to_string(block) + ", but the file has only " +
+                             std::to_string(table.fileBlocks) + " blocks",
+                         path);
+        if (visited[block])
+            tableDamaged("the block chain comes back to block " + std::to_string(block), path);
+        visited[block] = true;
+        const std::uint8_t* start =
+            file.data() + table.headerSize + std::size_t{block - 1u} * table.blockSize;
+        const auto lastRecord = static_cast<std::int16_t>(readLe16(start + kLastRecordOffset));
+        if (lastRecord != -recordSize &&
+            (lastRecord < 0 || lastRecord > lastRecordLimit || lastRecord % recordSize != 0))
+            tableDamaged("block " + std::to_string(block) + " claims records beyond its end", path);
+        chain.push_back({start + paradox::kBlockHeadSize, static_cast<std::uint32_t>(lastRecord / recordSize + 1)});
+        block = readLe16(start + kNextBlockOffset);
+    }
+    return chain;
+}
+
+class ParadoxDriver final : public TableDriver {
+public:
+    explicit ParadoxDriver(const std::string& path)
+        : path_(path),
+          file_(path),
+          table_(paradox::readTableHeader(file_.bytes(), path)),
+          codePage_(CodePage::get(table_.codePage)),
+          blocks_(walkBlockChain(file_.bytes(), table_, path)) {
+        for (const BlockRecords& block : blocks_) recordCount_ += block.count;
+        scratch_.reserve(kScratchReserve);
+    }
+
+    const std::vector<FieldDef>& fields() const override { return table_.fields; }
+
+    bool first() override {
+        blockIndex_ = 0;
+        indexInBlock_ = 0;
+        recordNumber_ = 1;
+        return settle();
+    }
+
+    bool next() override {
+        ++indexInBlock_;
+        ++recordNumber_;
+        return settle();
+    }
+
+    void read(std::size_t index, Value& out) override {
+        assert(record_ != nullptr && "read() called without a current record");
+        const paradox::FieldLayout& layout = table_.layouts[index];
+        paradox::TextTarget text{codePage_, scratch_};
+        if (const char* problem = layout.type->decode(record_ + layout.offset, layout, text, out))
+            tableDamaged("field " + std::to_string(index + 1) + " (\"" + table_.fields[index].name +
+                             "\") of record " + std::to_string(recordNumber_) + " holds " + problem,
+                         path_);
+    }
+
+    std::optional<std::uint64_t> recordCountHint() const override { return recordCount_; }
+
+private:
+    // Points record_ at the record the position names, passing over blocks
+    // that are empty; false at the end of the chain.
+    bool settle() {
+        while (blockIndex_ < blocks_.size() && indexInBlock_ >= blocks_[blockIndex_].count) {
+            ++blockIndex_;
+            indexInBlock_ = 0;
+        }
+        if (blockIndex_ == blocks_.size()) {
+            record_ = nullptr;
+            return false;
+        }
+        record_ = blocks_[blockIndex_].first + std::size_t{indexInBlock_} * table_.recordSize;
+        return true;
+    }
+
+    std::string path_;
+    MappedFile file_;
+    paradox::TableHeader table_;
+    const CodePage& codePage_;
+    std::vector<BlockRecords> blocks_;
+    std::uint64_t recordCount_ = 0;
+
+    std::size_t blockIndex_ = 0;
+    std::uint32_t indexInBlock_ = 0;
+    std::uint64_t recordNumber_ = 0;  // from 1, for messages
+    const std::uint8_t* record_ = nullptr;
+    std::string scratch_;
+};
+
+}  // namespace
+
+std::unique_ptr<TableDriver> makeParadoxDriver(const std::string& path) {
+    return std::make_unique<ParadoxDriver>(path);
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+// Field values as a byte stream, for a driver that reads its table in a
+// child process (child_process.h) and hands the values to the parent.
+//
+//   str    u32 size, then the bytes
+//   value  u8 tag (ValueTag), then
+//            Text        str (UTF-8)
+//            Integer     i64
+//            Number      f64
+//            DateTime    i32 year, u8 month, u8 day, i32 ms of day
+//            Null, HasContent, BcdOverflow: nothing
+//
+// Integers are in host order: both ends are the same process image.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/field_type.h"
+#include "engine/value.h"
+
+namespace engine {
+
+class ChildOutput;
+
+enum class ValueTag : std::uint8_t { Null, Text, Integer, Number, DateTime, HasContent, BcdOverflow };
+
+class ValueStreamWriter {
+public:
+    void u8(std::uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
+    void u16(std::uint16_t v) { raw(&v, sizeof v); }
+    void u32(std::uint32_t v) { raw(&v, sizeof v); }
+    void i32(std::int32_t v) { raw(&v, sizeof v); }
+    void i64(std::int64_t v) { raw(&v, sizeof v); }
+    void f64(double v) { raw(&v, sizeof v); }
+    void str(std::string_view s) {
+        u32(static_cast<std::uint32_t>(s.size()));
+        bytes_.append(s);
+    }
+    // The value of a field of `kind`, tagged.
+    void value(TFieldType kind, const Value& v);
+
+    // Hands what was written so far to the pipe.
+    void sendTo(ChildOutput& out);
+
+private:
+    void raw(const void* p, std::size_t n) { bytes_.append(static_cast<const char*>(p), n); }
+    std::string bytes_;
+};
+
+// Reads a stream the writer made. Running past its end means the stream is
+// cut short, which only a dying child can cause: a damaged-table error
+// naming `path`.
+class ValueStreamReader {
+public:
+    ValueStreamReader(std::string_view bytes, std::string_view path) : bytes_(bytes), path_(path) {}
+    bool atEnd() const { return pos_ == bytes_.size(); }
+    std::size_t position() const { return pos_; }
+    void seek(std::size_t pos) { pos_ = pos; }
+
+    std::uint8_t u8() { return static_cast<std::uint8_t>(take(1)[0]); }
+    std::uint16_t u16() { return rawAs<std::uint16_t>(); }
+    std::uint32_t u32() { return rawAs<std::uint32_t>(); }
+    std::int32_t i32() { return rawAs<std::int32_t>(); }
+    std::int64_t i64() { return rawAs<std::int64_t>(); }
+    double f64() { return rawAs<double>(); }
+    // Points into the stream's bytes.
+    std::string_view str() { return take(u32()); }
+    // A tagged value; text points into the stream's bytes.
+    void value(Value& v);
+
+private:
+    template <typename T>
+    T rawAs() {
+        T v;
+        std::memcpy(&v, take(sizeof v).data(), sizeof v);
+        return v;
+    }
+    std::string_view take(std::size_t n);
+
+    std::string_view bytes_;
+    std::string_view path_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#include "page/decimal_digits.h"
+
+#include <cfloat>
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+namespace page {
+
+namespace {
+
+// Reads the digits and exponent of std::to_chars' scientific form
+// ("d.ddde+XX" or "de-XX"), keeping at most kMaxDigits leading digits.
+DecimalDigits parseScientific(const char* first, const char* last) {
+    DecimalDigits d;
+    const char* p = first;
+    int kept = 0;
+    for (; p != last && *p != 'e'; ++p) {
+        if (*p == '.') continue;
+        if (kept < DecimalDigits::kMaxDigits) d.digits[kept++] = *p;
+    }
+    int power = 0;
+    if (p != last) std::from_chars(p + 1 + (p[1] == '+'), last, power);
+    while (kept > 0 && d.digits[kept - 1] == '0') --kept;
+    d.count = kept;
+    d.exponent = power + 1;
+    return d;
+}
+
+// The exact binary value written out in full: no double has more than 767
+// significant decimal digits, so this precision never rounds.
+DecimalDigits exactLeadingDigits(double magnitude) {
+    constexpr int kAllDigits = 767;
+    char buf[kAllDigits + 16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, kAllDigits - 1);
+    DecimalDigits d = parseScientific(buf, r.ptr);
+    d.exact = true;
+    return d;
+}
+
+DecimalDigits shortestDigits(double magnitude) {
+    char buf[32];
+    static_assert(sizeof buf > std::numeric_limits<double>::max_digits10 + 8);
+    const auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    return parseScientific(buf, r.ptr);
+}
+
+// Whether rounding at digit `n` (the first one dropped) goes up.
+//
+// The shortest digits lie within half a unit in the last place of the exact
+// value; with 15 or fewer digits kept, that is far less than half a unit of
+// the last kept digit, so they round the same way as the exact value, with
+// one exception: shortest digits that end in exactly the half (…5 as their
+// last digit) may stand for a value just below the half. Only then is the
+// exact value written out.
+bool roundsUp(const DecimalDigits& d, int n, double magnitude) {
+    const char dropped = d.digits[n];
+    if (d.exact || dropped != '5' || n + 1 < d.count) return dropped >= '5';
+    return exactLeadingDigits(magnitude).digits[n] >= '5';
+}
+
+}  // namespace
+
+DecimalDigits decimalDigits(double magnitude) {
+    // Below the normal range a double has fewer bits than 15 digits need, so
+    // the shortest text no longer tells the exact value's 15 digits.
+    if (magnitude < DBL_MIN) return exactLeadingDigits(magnitude);
+    return shortestDigits(magnitude);
+}
+
+void roundToSignificant(DecimalDigits& d, int significant, double magnitude) {
+    if (significant >= d.count) return;
+    if (significant < 0) {
+        // The whole value is less than a tenth of the rounding unit.
+        d.count = 0;
+        return;
+    }
+    const bool up = roundsUp(d, significant, magnitude);
+    d.count = significant;
+    if (up) {
+        int i = d.count - 1;
+        while (i >= 0 && d.digits[i] == '9') --i;
+        if (i < 0) {
+            d.digits[0] = '1';
+            d.count = 1;
+            ++d.exponent;
+        } else {
+            ++d.digits[i];
+            d.count = i + 1;
+        }
+    }
+    while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+}
+
+}  // namespace page

@@ -1,0 +1,195 @@
+#include "page/number_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "page/currency_patterns.h"
+#include "page/decimal_digits.h"
+
+namespace page {
+
+namespace {
+
+constexpr int kGeneralDigits = 15;  // the precision of float and currency fields
+// Positional notation holds for 0.0001 up to fifteen integer digits.
+constexpr int kLowestPositionalExponent = -3;
+constexpr int kHighestPositionalExponent = 15;
+// More currency decimals than this can only come from a malformed setting;
+// the cap keeps the text bounded.
+constexpr int kMaxCurrencyDecimals = 18;
+
+void appendUnsigned(std::string& out, std::uint64_t value) {
+    char buf[std::numeric_limits<std::uint64_t>::digits10 + 1];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+void appendZeros(std::string& out, int count) {
+    if (count > 0) out.append(static_cast<std::size_t>(count), '0');
+}
+
+std::uint64_t magnitudeOf(std::int64_t value) {
+    return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+char digitAt(const DecimalDigits& d, int index) {
+    return index >= 0 && index < d.count ? d.digits[index] : '0';
+}
+
+void appendPositional(std::string& out, const DecimalDigits& d, const RegionalSettings& s) {
+    const int integerDigits = std::max(d.exponent, 0);
+    if (integerDigits == 0) {
+        out += '0';
+    } else {
+        out.append(d.digits, static_cast<std::size_t>(std::min(integerDigits, d.count)));
+        appendZeros(out, integerDigits - d.count);
+    }
+    if (d.count <= integerDigits) return;
+    appendSeparator(out, s.decimalSeparator);
+    appendZeros(out, -d.exponent);
+    out.append(d.digits + integerDigits, static_cast<std::size_t>(d.count - integerDigits));
+}
+
+void appendScientific(std::string& out, const DecimalDigits& d, const RegionalSettings& s) {
+    out += d.digits[0];
+    if (d.count > 1) {
+        appendSeparator(out, s.decimalSeparator);
+        out.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
+    }
+    out += 'E';
+    const int power = d.exponent - 1;
+    if (power < 0) out += '-';
+    appendUnsigned(out, static_cast<std::uint64_t>(std::abs(power)));
+}
+
+// `d` is already rounded to 15 digits.
+void appendGeneralDigits(std::string& out, bool negative, const DecimalDigits& d, const RegionalSettings& s) {
+    if (d.count == 0) {
+        out += '0';
+        return;
+    }
+    if (negative) out += '-';
+    if (d.exponent >= kLowestPositionalExponent && d.exponent <= kHighestPositionalExponent)
+        appendPositional(out, d, s);
+    else
+        appendScientific(out, d, s);
+}
+
+bool appendNotFinite(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NAN";
+        return true;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-INF" : "INF";
+        return true;
+    }
+    return false;
+}
+
+// Integer digits grouped by three from the right ("0" when there are
+// none), then exactly `decimals` decimals.
+void appendCurrencyNumber(std::string& out, const DecimalDigits& d, int decimals, const RegionalSettings& s) {
+    const int integerDigits = d.count == 0 ? 0 : std::max(d.exponent, 0);
+    if (integerDigits == 0) out += '0';
+    for (int i = 0; i < integerDigits; ++i) {
+        if (i > 0 && (integerDigits - i) % 3 == 0) appendSeparator(out, s.thousandSeparator);
+        out += digitAt(d, i);
+    }
+    if (decimals == 0) return;
+    appendSeparator(out, s.decimalSeparator);
+    for (int j = 0; j < decimals; ++j) out += d.count == 0 ? '0' : digitAt(d, d.exponent + j);
+}
+
+// A pattern number beyond the last pattern counts as the last.
+template <std::size_t N>
+std::string_view numberedPattern(const std::array<std::string_view, N>& patterns, int number) {
+    return patterns[static_cast<std::size_t>(std::clamp(number, 0, static_cast<int>(N) - 1))];
+}
+
+}  // namespace
+
+void appendInteger(std::string& out, std::int64_t value) {
+    if (value < 0) out += '-';
+    appendUnsigned(out, magnitudeOf(value));
+}
+
+void appendZeroPadded(std::string& out, std::int64_t value, int minDigits) {
+    // Mostly one to four digits of a date or time: written from the right
+    // into a small buffer and appended once.
+    constexpr int kMaxPadding = 8;
+    char buf[std::numeric_limits<std::uint64_t>::digits10 + 2 + kMaxPadding];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    std::uint64_t rest = magnitudeOf(value);
+    do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    const int width = std::min(minDigits, kMaxPadding);
+    while (end - p < width) *--p = '0';
+    if (value < 0) *--p = '-';
+    out.append(p, end);
+}
+
+void appendGeneralNumber(std::string& out, double value, const RegionalSettings& s) {
+    if (appendNotFinite(out, value)) return;
+    DecimalDigits d;
+    const double magnitude = std::fabs(value);
+    if (magnitude != 0) {
+        d = decimalDigits(magnitude);
+        roundToSignificant(d, kGeneralDigits, magnitude);
+    }
+    appendGeneralDigits(out, value < 0, d, s);
+}
+
+void appendCurrency(std::string& out, double value, const RegionalSettings& s) {
+    if (appendNotFinite(out, value)) return;
+    const double magnitude = std::fabs(value);
+    const int decimals = std::clamp(s.currencyDecimals, 0, kMaxCurrencyDecimals);
+    DecimalDigits d;
+    if (magnitude != 0) {
+        d = decimalDigits(magnitude);
+        DecimalDigits general = d;
+        roundToSignificant(general, kGeneralDigits, magnitude);
+        if (general.exponent > kHighestPositionalExponent) {
+            appendGeneralDigits(out, value < 0, general, s);
+            return;
+        }
+        roundToSignificant(d, std::min(d.exponent + decimals, kGeneralDigits), magnitude);
+    }
+    // A value that rounds to zero is written as a zero, not as a negative.
+    const bool negative = value < 0 && d.count > 0;
+    const std::string_view pattern = negative ? numberedPattern(kNegativeCurrencyPatterns, s.negCurrFormat)
+                                              : numberedPattern(kPositiveCurrencyPatterns, s.currencyFormat);
+    for (const char piece : pattern) {
+        switch (piece) {
+        case 'n': appendCurrencyNumber(out, d, decimals, s); break;
+        case '$': out += s.currencyString; break;
+        default: out += piece; break;
+        }
+    }
+}
+
+void appendBcd(std::string& out, std::int64_t tenThousandths, const RegionalSettings& s) {
+    constexpr std::uint64_t kScale = 10000;
+    const std::uint64_t magnitude = magnitudeOf(tenThousandths);
+    if (tenThousandths < 0) out += '-';
+    appendUnsigned(out, magnitude / kScale);
+    std::uint64_t fraction = magnitude % kScale;
+    if (fraction == 0) return;
+    appendSeparator(out, s.decimalSeparator);
+    char decimals[4];
+    for (int i = 3; i >= 0; --i) {
+        decimals[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    int count = 4;
+    while (decimals[count - 1] == '0') --count;
+    out.append(decimals, static_cast<std::size_t>(count));
+}
+
+}  // namespace page

@@ -1,0 +1,84 @@
+// veltrano-publish with Access databases: --table and -d.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "support/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string errors;
+};
+
+// Runs the tool with `arguments` (already quoted for the shell).
+Outcome runTool(const std::string& arguments, const TempDir& dir) {
+    const std::string errorsFile = (dir / "stderr.txt").string();
+    const std::string command = std::string("'") + VELTRANO_CLI + "' " + arguments + " 2>'" + errorsFile + "'";
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.errors = readFile(errorsFile);
+    return o;
+}
+
+std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+std::filesystem::path mdb(const char* name) { return realTablesDir() / "mdb" / name; }
+
+}  // namespace
+
+TEST(PublishDatabase, FolderGetsOnePagePerTable) {
+    TempDir dir;
+    const Outcome o = runTool("-d " + quoted(dir.path()) + " " + quoted(mdb("testV1997.mdb")) + " " +
+                                  quoted(mdb("ASampleDatabase.accdb")) + " " +
+                                  quoted(realTablesDir() / "xml" / "country.xml"),
+                              dir);
+    EXPECT_EQ(o.exitCode, 0) << o.errors;
+    for (const char* page : {"testV1997_Table1.html", "testV1997_Table2.html", "testV1997_Table3.html",
+                             "testV1997_Table4.html", "ASampleDatabase_Asset Items.html", "country.html"})
+        EXPECT_TRUE(std::filesystem::exists(dir / page)) << page;
+    EXPECT_NE(readFile(dir / "testV1997_Table1.html").find("<td>abcdefg</td>"), std::string::npos);
+}
+
+TEST(PublishDatabase, TableOptionPicksOneTable) {
+    TempDir dir;
+    Outcome o = runTool("--table Orders " + quoted(mdb("nwind.mdb")) + " " + quoted(dir / "orders.html"), dir);
+    EXPECT_EQ(o.exitCode, 0) << o.errors;
+    EXPECT_NE(readFile(dir / "orders.html").find("<th>ShipName</th>"), std::string::npos);
+
+    o = runTool("--table Shippers -d " + quoted(dir.path()) + " " + quoted(mdb("nwind.mdb")), dir);
+    EXPECT_EQ(o.exitCode, 0) << o.errors;
+    EXPECT_TRUE(std::filesystem::exists(dir / "nwind_Shippers.html"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nwind_Orders.html"));
+}
+
+TEST(PublishDatabase, TableChoiceErrors) {
+    TempDir dir;
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string errorStart;
+    };
+    for (const Case& c : {
+             Case{quoted(mdb("nwind.mdb")) + " " + quoted(dir / "p.html"), 1,
+                  "veltrano-publish: The database holds several tables (Order Details, Orders, Products, Shippers, "
+                  "Categories, Customers, Employees, Suppliers); the table to publish must be named."},
+             Case{"--table Nope " + quoted(mdb("MyDB.mdb")) + " " + quoted(dir / "p.html"), 1,
+                  "veltrano-publish: The database has no table named \"Nope\"; its tables are Debtor, Loaner, "
+                  "Status."},
+             Case{"--table X " + quoted(realTablesDir() / "xml" / "country.xml") + " " + quoted(dir / "p.html"), 1,
+                  "veltrano-publish: The file is a single table and holds no table named \"X\"."},
+             Case{"--table", 64, "veltrano-publish: --table needs a table name"},
+         }) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome o = runTool(c.arguments, dir);
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_EQ(o.errors.substr(0, c.errorStart.size()), c.errorStart);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
+}

@@ -1,0 +1,321 @@
+// Access / Jet databases: the real files against mdbtools' dumps beside them,
+// the dates mdbtools gets wrong, table choice, and damaged files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include "engine/driver_registry.h"
+#include "engine/engine_error.h"
+#include "engine/ttable.h"
+#include "support/test_support.h"
+#include "support/value_description.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::filesystem::path mdbDir() { return realTablesDir() / "mdb"; }
+
+// One table of an mdbtools dump: its record count and the CSV export of
+// its first records (NULL = nullopt).
+struct DumpTable {
+    std::uint64_t count = 0;
+    std::vector<std::string> header;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+};
+
+// Splits one line of `mdb-export -e` output: quoted values with "" for a
+// quote and \r \n \t \\ escapes; an empty unquoted value is NULL.
+std::vector<std::optional<std::string>> splitCsv(const std::string& line) {
+    std::vector<std::optional<std::string>> values;
+    std::size_t i = 0;
+    for (;;) {
+        if (i < line.size() && line[i] == '"') {
+            std::string v;
+            for (++i; i < line.size(); ++i) {
+                if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                    v += '"';
+                    ++i;
+                } else if (line[i] == '"') {
+                    ++i;
+                    break;
+                } else if (line[i] == '\\' && i + 1 < line.size()) {
+                    const char e = line[++i];
+                    v += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                } else {
+                    v += line[i];
+                }
+            }
+            values.emplace_back(v);
+        } else {
+            const std::size_t comma = line.find(',', i);
+            const std::string v = line.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
+            values.push_back(v.empty() ? std::nullopt : std::optional<std::string>(v));
+            i = comma == std::string::npos ? line.size() : comma;
+        }
+        if (i >= line.size()) break;
+        ++i;  // the comma
+    }
+    return values;
+}
+
+std::string unquoteName(std::string name) {
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+std::map<std::string, DumpTable> readDump(const std::filesystem::path& dumpPath) {
+    std::map<std::string, DumpTable> tables;
+    std::ifstream in(dumpPath);
+    std::string line;
+    const std::string countTag = "## mdb-count ", exportTag = "## mdb-export ";
+    while (std::getline(in, line)) {
+        if (line.rfind(countTag, 0) == 0) {
+            const std::string rest = line.substr(line.find(' ', countTag.size()) + 1);
+            std::getline(in, line);
+            tables[unquoteName(rest)].count = std::stoull(line);
+        } else if (line.rfind(exportTag, 0) == 0) {
+            const std::size_t strip = line.find("-b strip ");
+            const std::size_t nameStart = line.find(' ', strip + 9) + 1;
+            const std::string name = unquoteName(line.substr(nameStart, line.find(" | head") - nameStart));
+            DumpTable& table = tables[name];
+            std::getline(in, line);
+            for (const auto& h : splitCsv(line)) table.header.push_back(h.value_or(""));
+            while (std::getline(in, line) && !line.empty() && line.rfind("##", 0) != 0)
+                table.rows.push_back(splitCsv(line));
+        }
+    }
+    return tables;
+}
+
+// Whether our value of `kind` says what the dump says. Binary values are
+// stripped from the dump; dates it prints as 1900-01-00 are its known fault.
+void expectSameValue(engine::TFieldType kind, const engine::Value& value, const std::optional<std::string>& dumped,
+                     const std::string& where) {
+    using namespace engine;
+    SCOPED_TRACE(where);
+    if (kind == ftBlob || kind == ftVarBytes) return;
+    if (kind == ftMemo) {
+        EXPECT_EQ(!value.isNull(), dumped.has_value() && !dumped->empty());
+        return;
+    }
+    if (!dumped) {
+        EXPECT_TRUE(value.isNull());
+        return;
+    }
+    ASSERT_FALSE(value.isNull());
+    switch (kind) {
+    case ftFloat: case ftCurrency:
+        EXPECT_NEAR(value.number, std::stod(*dumped), 1e-6 * std::max(1.0, std::fabs(value.number)));
+        return;
+    case ftBCD: EXPECT_EQ(value.integer, std::stoll(*dumped) * 10000); return;
+    case ftDateTime:
+        if (dumped->rfind("1900-01-00", 0) == 0) return;
+        EXPECT_EQ(describeValue(kind, value), *dumped);
+        return;
+    default: EXPECT_EQ(describeValue(kind, value), *dumped);
+    }
+}
+
+void openInner(engine::TTable& table, const std::filesystem::path& file, const std::string& inner) {
+    table.SetTableName(file.string());
+    table.SetInnerTableName(inner);
+    table.Open();
+}
+
+}  // namespace
+
+// Every user table of every real database: the table list, the field names,
+// the record count and every value of the first 20 records as mdbtools
+// exported them (Jet 3 CP1252 text, Jet 4 compressed Unicode, ACE, memos,
+// currency, decimals, booleans, autonumbers, CR LF in text).
+TEST(AccessDriver, RealDatabasesAgreeWithTheMdbtoolsDumps) {
+    for (const char* name : {"nwind.mdb", "testV1997.mdb", "MyDB.mdb", "test2V2000.mdb", "testUnicodeCompV2003.mdb",
+                             "DateTestDatabase.mdb", "fixedNumericTestV2000.mdb", "ASampleDatabase.accdb"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = mdbDir() / name;
+        std::filesystem::path dumpPath = file;
+        dumpPath.replace_extension(".mdbtools.txt");
+        const std::map<std::string, DumpTable> dump = readDump(dumpPath);
+
+        const std::vector<std::string> tables = engine::innerTableNames(file.string(), engine::TableKind::Paradox);
+        ASSERT_EQ(tables.size(), dump.size());
+        for (const std::string& tableName : tables) {
+            SCOPED_TRACE(tableName);
+            ASSERT_EQ(dump.count(tableName), 1U);
+            const DumpTable& expected = dump.at(tableName);
+            engine::TTable table;
+            openInner(table, file, tableName);
+            EXPECT_EQ(table.OpenInnerTable(), tableName);
+            ASSERT_EQ(static_cast<std::size_t>(table.FieldCount()), expected.header.size());
+            for (int f = 0; f < table.FieldCount(); ++f)
+                EXPECT_EQ(table.Fields(f).FieldName(), expected.header[static_cast<std::size_t>(f)]);
+            std::uint64_t count = 0;
+            for (table.First(); !table.Eof(); table.Next(), ++count) {
+                if (count >= expected.rows.size()) continue;
+                const auto& row = expected.rows[count];
+                ASSERT_EQ(row.size(), expected.header.size());
+                for (int f = 0; f < table.FieldCount(); ++f)
+                    expectSameValue(table.Fields(f).DataType(), table.Fields(f).GetValue(),
+                                    row[static_cast<std::size_t>(f)],
+                                    "record " + std::to_string(count + 1) + " field " + table.Fields(f).FieldName());
+            }
+            EXPECT_EQ(count, expected.count);
+        }
+    }
+}
+
+TEST(AccessDriver, ColumnKindsOfAJet3Table) {
+    engine::TTable table;
+    openInner(table, mdbDir() / "testV1997.mdb", "Table1");
+    EXPECT_EQ(describeFields(table),
+              (std::vector<std::string>{"A:String", "B:String", "C:Smallint", "D:Smallint", "E:Integer", "F:Float",
+                                        "G:DateTime", "H:Currency", "I:Boolean"}));
+    EXPECT_EQ(describeRecords(table),
+              (std::vector<std::vector<std::string>>{
+                  {"a", "b", "0", "0", "0", "0", "1981-12-12 00:00:00", "0", "0"},
+                  {"abcdefg", "hijklmnop", "2", "222", "333333333", "444.555", "1974-09-21 00:00:00", "3.5", "1"}}));
+}
+
+TEST(AccessDriver, KindsOfAutonumberMemoOleAndDecimalColumns) {
+    engine::TTable orders;
+    openInner(orders, mdbDir() / "nwind.mdb", "Employees");
+    const std::vector<std::string> fields = describeFields(orders);
+    EXPECT_EQ(fields[0], "EmployeeID:AutoInc");
+    EXPECT_EQ(fields[14], "Photo:Blob");
+    EXPECT_EQ(fields[15], "Notes:Memo");
+    orders.First();
+    EXPECT_EQ(describeValue(engine::ftBlob, orders.Fields(14).GetValue()), "content");
+
+    engine::TTable numeric;
+    openInner(numeric, mdbDir() / "fixedNumericTestV2000.mdb", "");
+    EXPECT_EQ(describeFields(numeric)[1], "col2:BCD");
+    // Numeric(18,0) values 1, 0, 0, 4, -1, 1, times 10 000.
+    EXPECT_EQ(describeRecords(numeric),
+              (std::vector<std::vector<std::string>>{{"content", "10000", "0", "0", "40000", "-10000", "10000"}}));
+}
+
+// mdbtools 1.0.0 prints 1900-01-00 for these; the stored doubles (read by
+// hand from the data page, see the dump's notes) are 2958101, -728, -363,
+// 2, -463126, -462760 and -462395 days after 30 Dec 1899.
+TEST(AccessDriver, DatesBeyondTheCommonRangeComeOutExactly) {
+    engine::TTable table;
+    openInner(table, mdbDir() / "DateTestDatabase.mdb", "");
+    const auto records = describeRecords(table);
+    ASSERT_EQ(records.size(), 6U);
+    const auto dates = [&](std::size_t row) {
+        return std::vector<std::string>{records[row][1], records[row][2], records[row][3]};
+    };
+    EXPECT_EQ(dates(1), (std::vector<std::string>{"9999-01-01 00:00:00", "9999-01-01 00:00:00", "9999-01-01 00:00:00"}));
+    EXPECT_EQ(dates(2), (std::vector<std::string>{"1898-01-01 00:00:00", "1899-01-01 00:00:00", "1900-01-01 00:00:00"}));
+    EXPECT_EQ(dates(3), (std::vector<std::string>{"0632-01-01 00:00:00", "0633-01-01 00:00:00", "0634-01-01 00:00:00"}));
+}
+
+TEST(AccessDriver, DateTimesCarryTheirTimeOfDay) {
+    engine::TTable table;
+    openInner(table, mdbDir() / "MyDB.mdb", "Debtor");
+    table.First();
+    for (int i = 0; i < 8; ++i) table.Next();  // the ninth debtor was entered at 02:02:02
+    EXPECT_EQ(describeValue(engine::ftDateTime, table.Fields(3).GetValue()), "2002-02-02 02:02:02");
+}
+
+TEST(AccessDriver, ChoosingTheTableInsideADatabase) {
+    const std::string file = (mdbDir() / "testV1997.mdb").string();
+    engine::TTable table;
+    table.SetTableName(file);
+    // Several tables and none named: refused, listing them.
+    try {
+        table.Open();
+        FAIL() << "opened a database of several tables without a table name";
+    } catch (const engine::EDBEngineError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The database holds several tables (Table1, Table2, Table3, Table4); the table to publish must be "
+                  "named.\nTable: " + file);
+    }
+    EXPECT_FALSE(table.Active());
+
+    // Access ignores case in table names; the open table is spelt as the database spells it.
+    table.SetInnerTableName("table2");
+    table.Open();
+    EXPECT_EQ(table.OpenInnerTable(), "Table2");
+    EXPECT_EQ(table.FieldCount(), 89);
+    EXPECT_TRUE(table.Eof());
+    table.Close();
+    EXPECT_EQ(table.OpenInnerTable(), "");
+
+    table.SetInnerTableName("Nope");
+    EXPECT_THROW(table.Open(), engine::EDBEngineError);
+
+    // One user table opens without a name and still names it.
+    engine::TTable single;
+    single.SetTableName((mdbDir() / "ASampleDatabase.accdb").string());
+    single.Open();
+    EXPECT_EQ(single.OpenInnerTable(), "Asset Items");
+}
+
+TEST(AccessDriver, RecognisedByContentWhateverTheExtension) {
+    TempDir dir;
+    const std::filesystem::path copy = dir / "renamed.db";
+    std::filesystem::copy_file(mdbDir() / "MyDB.mdb", copy);
+    engine::TTable table;
+    openInner(table, copy, "Status");
+    EXPECT_EQ(describeRecords(table).size(), 3U);
+}
+
+// Cut-off copies of real databases, at page boundaries and between them:
+// listing or reading their tables gives engine errors, never a crash or a
+// hang. A table whose pages all lie before the cut is still read whole (a
+// Jet file records no length of its own); every cut here hits one. A cut
+// of test2V2000.mdb after 32 pages sends libmdb's catalog reader into an
+// endless loop; its child process is killed after the stall limit.
+TEST(AccessDriver, DamagedDatabasesGiveEngineErrors) {
+    TempDir dir;
+    struct Cut {
+        const char* file;
+        std::size_t size;
+    };
+    for (const Cut& cut : {Cut{"nwind.mdb", 15000}, Cut{"nwind.mdb", 2048 * 60}, Cut{"nwind.mdb", 2048 * 378},
+                           Cut{"nwind.mdb", 2048 * 500}, Cut{"testV1997.mdb", 2048 * 29},
+                           Cut{"ASampleDatabase.accdb", 4096 * 40}, Cut{"test2V2000.mdb", 4096 * 32},
+                           Cut{"test2V2000.mdb", 4096 * 57}, Cut{"DateTestDatabase.mdb", 100}}) {
+        SCOPED_TRACE(std::string(cut.file) + " cut at " + std::to_string(cut.size));
+        const std::filesystem::path damaged = dir / "damaged.mdb";
+        writeFile(damaged, readFile(mdbDir() / cut.file).substr(0, cut.size));
+        int failures = 0;
+        const auto expectDamaged = [&](const engine::EDBEngineError& e) {
+            ++failures;
+            EXPECT_EQ(e.status(), engine::EngineStatus::DamagedData) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("The table is damaged: ", 0), 0U) << e.what();
+        };
+        std::vector<std::string> names;
+        try {
+            names = engine::innerTableNames(damaged.string(), engine::TableKind::Paradox);
+        } catch (const engine::EDBEngineError& e) {
+            expectDamaged(e);
+        }
+        for (const std::string& name : names) {
+            try {
+                engine::TTable table;
+                openInner(table, damaged, name);
+                describeRecords(table);
+            } catch (const engine::EDBEngineError& e) {
+                expectDamaged(e);
+            }
+        }
+        EXPECT_GT(failures, 0) << "a cut-off database was read without complaint";
+    }
+
+    std::string unknownFormat = readFile(mdbDir() / "MyDB.mdb");
+    unknownFormat[0x14] = 0x42;
+    writeFile(dir / "future.mdb", unknownFormat);
+    engine::TTable future;
+    future.SetTableName((dir / "future.mdb").string());
+    try {
+        future.Open();
+        FAIL() << "opened a database of an unknown format";
+    } catch (const engine::EDBEngineError& e) {
+        EXPECT_EQ(e.status(), engine::EngineStatus::Unsupported);
+    }
+}

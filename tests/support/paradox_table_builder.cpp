@@ -1,0 +1,163 @@
+#include "support/paradox_table_builder.h"
+
+#include <array>
+#include <cstring>
+
+#include "support/test_support.h"
+
+namespace testing_support::paradox {
+
+namespace {
+
+constexpr std::uint8_t kTypeBcd = 0x17;
+constexpr std::size_t kBcdSize = 17;
+
+std::size_t recordSizeOf(const TableSpec& spec) {
+    std::size_t size = 0;
+    for (const FieldSpec& f : spec.fields) size += f.type == kTypeBcd ? kBcdSize : f.size;
+    return size;
+}
+
+std::vector<std::uint16_t> chainOf(const TableSpec& spec) {
+    if (!spec.chain.empty()) return spec.chain;
+    std::vector<std::uint16_t> chain;
+    for (std::size_t b = 1; b <= spec.blocks.size(); ++b) chain.push_back(static_cast<std::uint16_t>(b));
+    return chain;
+}
+
+void putBytes(std::string& s, std::size_t offset, std::string_view bytes) {
+    s.replace(offset, bytes.size(), bytes);
+}
+
+std::string buildHeader(const TableSpec& spec, std::size_t recordCount) {
+    std::string h(kBuiltHeaderSize, '\0');
+    const std::vector<std::uint16_t> chain = chainOf(spec);
+    const auto fieldCount = static_cast<std::uint16_t>(spec.fields.size());
+    const auto blockCount = static_cast<std::uint16_t>(spec.blocks.size());
+    putLe16(h, at::kRecordSize, static_cast<std::uint16_t>(recordSizeOf(spec)));
+    putLe16(h, at::kHeaderSize, kBuiltHeaderSize);
+    h[at::kFileType] = 2;  // unkeyed table
+    h[at::kBlockSizeKb] = static_cast<char>(spec.blockSizeKb);
+    putLe32(h, at::kRecordCount, static_cast<std::uint32_t>(recordCount));
+    putLe16(h, 0x0A, blockCount);
+    putLe16(h, at::kFileBlocks, blockCount);
+    putLe16(h, at::kFirstBlock, chain.empty() ? 0 : chain.front());
+    putLe16(h, 0x10, chain.empty() ? 0 : chain.back());
+    putLe16(h, at::kFieldCount, fieldCount);
+    h[0x29] = static_cast<char>(spec.sortOrder);
+    h[at::kVersion] = static_cast<char>(spec.version);
+    std::size_t pos = 0x58;
+    if (spec.version >= 5) {
+        putLe32(h, at::kOldEncryption, 0xFF00FF00);
+        putLe16(h, 0x58, static_cast<std::uint16_t>(0x0100 + spec.version));
+        putLe16(h, 0x5A, static_cast<std::uint16_t>(0x0100 + spec.version));
+        putLe16(h, 0x6A, spec.codePage);
+        pos = 0x78;
+    }
+    for (const FieldSpec& f : spec.fields) {
+        h[pos++] = static_cast<char>(f.type);
+        h[pos++] = static_cast<char>(f.size);
+    }
+    pos += 4 + 4 * spec.fields.size();  // in-memory pointers
+    putBytes(h, pos, "fixture.db");
+    pos += spec.version >= 12 ? 261 : 79;
+    for (const FieldSpec& f : spec.fields) {
+        putBytes(h, pos, f.name);
+        pos += f.name.size() + 1;
+    }
+    for (std::uint16_t i = 1; i <= fieldCount; ++i, pos += 2) putLe16(h, pos, i);
+    putBytes(h, pos, "ascii");
+    return h;
+}
+
+}  // namespace
+
+std::size_t blockOffset(const TableSpec& spec, std::uint16_t block) {
+    return kBuiltHeaderSize + (block - 1u) * spec.blockSizeKb * 1024u;
+}
+
+std::string buildTable(const TableSpec& spec) {
+    const std::vector<std::uint16_t> chain = chainOf(spec);
+    const std::size_t recordSize = recordSizeOf(spec);
+    std::size_t recordCount = 0;
+    for (std::uint16_t b : chain) recordCount += spec.blocks[b - 1u].size();
+
+    std::string file = buildHeader(spec, recordCount);
+    file.resize(kBuiltHeaderSize + spec.blocks.size() * spec.blockSizeKb * 1024u, '\0');
+    for (std::size_t b = 1; b <= spec.blocks.size(); ++b) {
+        const auto block = static_cast<std::uint16_t>(b);
+        const std::size_t start = blockOffset(spec, block);
+        const std::vector<std::string>& records = spec.blocks[b - 1];
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            if (chain[i] != block) continue;
+            putLe16(file, start + at::kNextBlock, i + 1 < chain.size() ? chain[i + 1] : 0);
+            putLe16(file, start + 2, i > 0 ? chain[i - 1] : 0);
+        }
+        const auto lastRecord = static_cast<std::int64_t>(records.size() * recordSize) - static_cast<std::int64_t>(recordSize);
+        putLe16(file, start + at::kLastRecord, static_cast<std::uint16_t>(lastRecord));
+        for (std::size_t r = 0; r < records.size(); ++r) putBytes(file, start + 6 + r * recordSize, records[r]);
+    }
+    return file;
+}
+
+std::string alpha(std::string_view text, std::size_t size) {
+    std::string s(text);
+    s.resize(size, '\0');
+    return s;
+}
+
+namespace {
+std::string bigEndian(std::uint64_t v, std::size_t bytes) {
+    std::string s(bytes, '\0');
+    for (std::size_t i = 0; i < bytes; ++i) s[bytes - 1 - i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+}  // namespace
+
+std::string flipped16(std::int16_t v) {
+    return bigEndian(static_cast<std::uint16_t>(v) ^ 0x8000u, 2);
+}
+
+std::string flipped32(std::int32_t v) {
+    return bigEndian(static_cast<std::uint32_t>(v) ^ 0x80000000u, 4);
+}
+
+std::string flippedDouble(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits = v >= 0 ? bits | (std::uint64_t{1} << 63) : ~bits;
+    return bigEndian(bits, 8);
+}
+
+std::string bcd(std::string_view text, std::uint8_t decimals) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    std::string_view integer = text.substr(0, point);
+    while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
+    const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    std::array<std::uint8_t, 32> digits{};
+    const std::size_t integerEnd = 32 - decimals;
+    for (std::size_t i = 0; i < integer.size(); ++i)
+        digits[integerEnd - integer.size() + i] = static_cast<std::uint8_t>(integer[i] - '0');
+    for (std::size_t i = 0; i < fraction.size() && i < decimals; ++i)
+        digits[integerEnd + i] = static_cast<std::uint8_t>(fraction[i] - '0');
+    std::string s(kBcdSize, '\0');
+    s[0] = static_cast<char>((negative ? 0x40 : 0xC0) | decimals);
+    for (std::size_t i = 0; i < 32; i += 2) {
+        auto byte = static_cast<std::uint8_t>((digits[i] << 4) | digits[i + 1]);
+        if (negative) byte = static_cast<std::uint8_t>(~byte);
+        s[1 + i / 2] = static_cast<char>(byte);
+    }
+    return s;
+}
+
+std::string blob(std::size_t size, std::uint32_t length) {
+    std::string s(size, '\0');
+    const std::size_t leader = size - 10;
+    for (std::size_t i = 0; i < leader && i < length; ++i) s[i] = 'x';
+    putLe32(s, leader + 4, length);
+    return s;
+}
+
+}  // namespace testing_support::paradox
