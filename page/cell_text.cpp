@@ -64,18 +64,18 @@ void appendDisplayText(std::string& out, engine::TFieldType kind, const Value& v
         appendMarker(out, kind, !v.isNull());
         return;
     }
-    if (kind == ftBCD && v.state == Value::State::BcdOverflow) {
+    if (v.state == Value::State::BcdOverflow) {
         out += "BCD overflow";
         return;
     }
     if (v.isNull()) return;
     switch (kind) {
-    case ftString: case ftFixedChar: case ftWideString: appendText(out, v.text); break;
+    case ftString: case ftFixedChar: case ftWideString: case ftGuid: appendText(out, v.text); break;
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: appendInteger(out, v.integer); break;
     case ftBoolean: out += v.integer != 0 ? "True" : "False"; break;
     case ftFloat: appendGeneralNumber(out, v.number, s); break;
     case ftCurrency: appendCurrency(out, v.number, s); break;
-    case ftBCD: appendBcd(out, v.integer, s); break;
+    case ftBCD: case ftFMTBcd: appendBcd(out, v.integer, s); break;
     case ftDate: appendDateTime(out, s.shortDateFormat, dateParts(v.date), s); break;
     case ftTime: appendDateTime(out, s.longTimeFormat, dateTimeParts(kTimeFieldDate, v.msOfDay), s); break;
     case ftTimeStamp:

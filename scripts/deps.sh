@@ -1,10 +1,13 @@
 # Debian packages the project needs, and a helper that installs the missing
 # ones. Sourced by the run and test commands.
 
-# Building the program and the command-line tool.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev)
-# Running the tests: unit tests, the X server smoke run.
-TEST_PACKAGES=(googletest libgtest-dev nlohmann-json3-dev xvfb xauth chromium)
+# Building the program and the command-line tool, and its Debian package
+# (cpack reads the libraries' package names through dpkg-dev).
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev dpkg-dev)
+# Running the tests: unit and widget tests, the X server smoke run (its
+# window closer speaks XCB), the desktop entry and metainfo checks.
+TEST_PACKAGES=(googletest libgtest-dev nlohmann-json3-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
+               chromium)
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 # Micro-benchmarks.

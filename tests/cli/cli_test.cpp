@@ -35,7 +35,7 @@ Result runCli(const std::string& arguments) {
 TEST(Cli, HelpAndVersion) {
     const Result help = runCli("--help");
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("veltrano-publish TABLE PAGE"), std::string::npos);
+    EXPECT_NE(help.out.find("veltrano-publish [--table NAME] TABLE PAGE"), std::string::npos);
     const Result version = runCli("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "veltrano-publish 1.0.0.0\n");

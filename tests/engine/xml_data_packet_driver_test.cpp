@@ -242,7 +242,7 @@ TEST(XmlDataPacket, OtherFilesFallThroughToTheParadoxDriver) {
             table.Open();
             FAIL() << "opened " << text;
         } catch (const engine::EDBEngineError& e) {
-            EXPECT_EQ(firstLine(e), "Paradox tables cannot be read yet.");
+            EXPECT_EQ(firstLine(e), "The file is not a Paradox table.");
         }
     }
     // A data packet under another extension is still read.

@@ -145,6 +145,7 @@ TEST(CellText, StringsIntegersAndBooleans) {
             {"text unchanged", ft::ftString, cyrillic, "Чай <и> кофе"},
             {"text ends at NUL", ft::ftString, withNul, "ab"},
             {"empty text", ft::ftString, emptyText, ""},
+            {"a GUID shows as its text", ft::ftGuid, cyrillic, "Чай <и> кофе"},
             {"zero", ft::ftSmallint, integer(0), "0"},
             {"smallint minimum", ft::ftSmallint, integer(-32768), "-32768"},
             {"word maximum", ft::ftWord, integer(65535), "65535"},
@@ -301,6 +302,8 @@ TEST(CellText, BcdFixedPoint) {
             {"most negative", ft::ftBCD, integer(std::numeric_limits<std::int64_t>::min()),
              "-922337203685477,5808"},
             {"overflow", ft::ftBCD, overflow, "BCD overflow"},
+            {"FMT BCD like BCD", ft::ftFMTBcd, integer(125000), "12,5"},
+            {"FMT BCD overflow", ft::ftFMTBcd, overflow, "BCD overflow"},
         },
         russian());
 }

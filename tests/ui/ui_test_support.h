@@ -1,0 +1,117 @@
+// Shared helpers of the widget tests: the test entry point (with the
+// program's own application object, so failures are reported the program's
+// way), scripted dialogs, a launcher that records, and a watcher that
+// answers modal boxes, since a modal loop would otherwise wait forever.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "page/file_dialog.h"
+#include "ui/launcher.h"
+#include "ui/veltrano_application.h"
+
+namespace ui_testing {
+
+// Answers each dialog with the next scripted choice; nullopt cancels.
+class ScriptedDialogs : public page::FileDialogPresenter {
+public:
+    std::deque<std::optional<page::DialogChoice>> answers;
+    std::vector<page::TFileDialog::Mode> shown;
+    std::vector<bool> busyWhenShown;  // whether the busy cursor was up
+    std::optional<page::DialogChoice> present(const page::TFileDialog& dialog) override {
+        shown.push_back(dialog.mode());
+        busyWhenShown.push_back(QGuiApplication::overrideCursor() != nullptr);
+        if (answers.empty()) return std::nullopt;
+        std::optional<page::DialogChoice> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+struct Launch {
+    enum Kind { Document, Address } kind;
+    std::string name;
+    bool operator==(const Launch&) const = default;
+};
+
+class RecordingLauncher : public ui::Launcher {
+public:
+    std::vector<Launch> launches;
+    void openDocument(const std::string& path) override { launches.push_back({Launch::Document, path}); }
+    void openAddress(const std::string& url) override { launches.push_back({Launch::Address, url}); }
+};
+
+// What a message box showed.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    bool okIsDefault = false;
+    bool okIsEscape = false;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWidget* parent = nullptr;
+};
+
+// While it lives, every modal widget that comes up is handed to `answer`
+// (by default: a message box is recorded and its OK clicked).
+class ModalWatcher {
+public:
+    using Answer = std::function<void(QWidget*)>;
+
+    ModalWatcher() : ModalWatcher(Answer()) {}
+    explicit ModalWatcher(Answer answer) : answer_(std::move(answer)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(10);
+    }
+
+    std::vector<SeenBox> boxes;
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() || modal == handling_) return;
+        handling_ = modal;
+        if (answer_) {
+            answer_(modal);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            SeenBox seen;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            for (QAbstractButton* button : box->buttons()) seen.buttons.append(button->text().remove(u'&'));
+            seen.okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+            seen.okIsEscape = box->escapeButton() == box->button(QMessageBox::Ok);
+            seen.modality = box->windowModality();
+            seen.parent = box->parentWidget();
+            boxes.push_back(seen);
+            box->button(QMessageBox::Ok)->click();
+        }
+        handling_ = nullptr;
+    }
+
+    Answer answer_;
+    QTimer timer_;
+    QWidget* handling_ = nullptr;
+};
+
+}  // namespace ui_testing
+
+// Like QTEST_MAIN, with the program's application object.
+#define VELTRANO_UI_TEST_MAIN(TestClass)                    \
+    int main(int argc, char** argv) {                       \
+        ui::VeltranoApplication application(argc, argv);    \
+        QTEST_SET_MAIN_SOURCE_PATH                          \
+        TestClass test;                                     \
+        return QTest::qExec(&test, argc, argv);             \
+    }

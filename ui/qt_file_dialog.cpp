@@ -1,0 +1,84 @@
+#include "ui/qt_file_dialog.h"
+
+#include <QFileDialog>
+
+#include "ui/busy_cursor.h"
+
+namespace ui {
+
+namespace {
+
+constexpr QChar kFilterSeparator = u'|';
+
+}  // namespace
+
+QString caseBlindPattern(const QString& pattern) {
+    QString result;
+    for (QChar c : pattern) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (lower == upper) {
+            result += c;
+        } else {
+            result += QChar(u'[');
+            result += lower;
+            result += upper;
+            result += QChar(u']');
+        }
+    }
+    return result;
+}
+
+NameFilters nameFiltersOf(const std::string& filter) {
+    const QStringList pieces = QString::fromStdString(filter).split(kFilterSeparator);
+    NameFilters result;
+    // A trailing shown text without its pattern is no entry.
+    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : pieces[i + 1].split(u';', Qt::SkipEmptyParts))
+            patterns.append(caseBlindPattern(pattern.trimmed()));
+        result.shown.append(pieces[i]);
+        result.filters.append(QStringLiteral("%1 (%2)").arg(pieces[i], patterns.join(u' ')));
+    }
+    return result;
+}
+
+QString defaultSuffixOf(const std::string& defaultExt) {
+    QString suffix = QString::fromStdString(defaultExt);
+    if (suffix.startsWith(u'*')) suffix.remove(0, 1);
+    if (suffix.startsWith(u'.')) suffix.remove(0, 1);
+    return suffix;
+}
+
+std::optional<page::DialogChoice> QtFileDialogPresenter::present(const page::TFileDialog& dialog) {
+    const bool saving = dialog.mode() == page::TFileDialog::Mode::Save;
+    QFileDialog box(owner_);
+    box.setObjectName(saving ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    box.setOption(QFileDialog::HideNameFilterDetails);
+    box.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // A typed name of a file that is not there is handed back like any
+    // other; opening it then reports what is wrong.
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setDefaultSuffix(defaultSuffixOf(dialog.DefaultExt));
+
+    const NameFilters filters = nameFiltersOf(dialog.Filter);
+    box.setNameFilters(filters.filters);
+    if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.filters.size())
+        box.selectNameFilter(filters.filters[dialog.FilterIndex - 1]);
+    if (!dialog.FileName.empty()) box.selectFile(QString::fromStdString(dialog.FileName));
+
+    NotBusyWhileAsking normalCursor;
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
+
+    page::DialogChoice choice;
+    choice.fileName = box.selectedFiles().constFirst().toStdString();
+    // With the patterns hidden, the dialog names the selected entry by its
+    // shown text.
+    qsizetype selected = filters.filters.indexOf(box.selectedNameFilter());
+    if (selected < 0) selected = filters.shown.indexOf(box.selectedNameFilter());
+    choice.filterIndex = selected >= 0 ? static_cast<int>(selected) + 1 : dialog.FilterIndex;
+    return choice;
+}
+
+}  // namespace ui
