@@ -2,14 +2,17 @@
 // exactly the bytes the window would.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/exception.h"
 #include "engine/driver_registry.h"
+#include "engine/salvage.h"
 #include "engine/ttable.h"
 #include "page/locale_settings.h"
 #include "page/page_generator.h"
@@ -17,6 +20,8 @@
 namespace {
 
 constexpr int kExitFailure = 1;
+// Published, but only the intact part of a damaged table (--salvage).
+constexpr int kExitSalvaged = 2;
 constexpr int kExitUsage = 64;
 
 void printUsage(std::ostream& out) {
@@ -29,6 +34,8 @@ void printUsage(std::ostream& out) {
            "                gives one page per table, DIR/NAME_TABLE.html\n"
            "  --table NAME  the table to publish from an Access database (needed\n"
            "                when it holds several, unless -d publishes them all)\n"
+           "  --salvage     publish the intact records of a damaged table, report\n"
+           "                what was skipped and why, and exit with status 2\n"
            "  --help        show this help and exit\n"
            "  --version     show the version and exit\n";
 }
@@ -74,8 +81,29 @@ std::string fileNamePart(const std::string& tableName) {
 
 std::string fullPath(const std::string& path) { return std::filesystem::absolute(path).string(); }
 
-bool publish(const std::string& tablePath, const std::string& innerTable, const std::string& pagePath,
-             const page::RegionalSettings& settings) {
+// What the tool was asked to do besides the table and the page.
+struct Options {
+    std::string innerTable;
+    bool salvage = false;
+};
+
+// Ordered from best to worst.
+enum class Outcome { Published, Salvaged, Failed };
+
+int exitStatus(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Published: return 0;
+    case Outcome::Salvaged: return kExitSalvaged;
+    case Outcome::Failed: return kExitFailure;
+    }
+    return kExitFailure;
+}
+
+Outcome publish(const std::string& tablePath, const std::string& innerTable, const std::string& pagePath,
+                const page::RegionalSettings& settings, bool salvage) {
+    engine::SalvageLog skipped;
+    std::optional<engine::SalvageScope> salvaging;
+    if (salvage) salvaging.emplace(skipped);
     try {
         engine::TTable table("Table1");
         // The window names tables by their full path; so does the page here.
@@ -86,34 +114,38 @@ bool publish(const std::string& tablePath, const std::string& innerTable, const 
         const page::PageLines lines =
             page::buildPage(table, settings, [&](std::uint64_t done) { progress.update(done); });
         page::writePageFile(lines, pagePath);
-        return true;
+        for (const std::string& note : skipped.notes())
+            std::cerr << "veltrano-publish: " << table.TableName() << ": " << note << '\n';
+        return skipped.empty() ? Outcome::Published : Outcome::Salvaged;
     } catch (const vel::Exception& e) {
         std::cerr << "veltrano-publish: " << e.what() << '\n';
-        return false;
+        return Outcome::Failed;
     }
 }
 
 // -d: every table of `tablePath` (just `innerTable` when one is named) to its own page in `dir`.
-bool publishToFolder(const std::string& tablePath, const std::string& innerTable, const std::string& dir,
-                     const page::RegionalSettings& settings) {
+Outcome publishToFolder(const std::string& tablePath, const Options& options, const std::string& dir,
+                        const page::RegionalSettings& settings) {
+    const std::string& innerTable = options.innerTable;
     std::vector<std::string> names;
     try {
         const std::string path = fullPath(tablePath);
         names = engine::innerTableNames(path, engine::chooseTableKind(path));
     } catch (const vel::Exception& e) {
         std::cerr << "veltrano-publish: " << e.what() << '\n';
-        return false;
+        return Outcome::Failed;
     }
     const std::string base = dir + "/" + baseName(tablePath);
     if (names.empty() || !innerTable.empty()) {
         // One table: a name given for a plain table file is refused by the table itself.
         const std::string page = innerTable.empty() ? base + ".html" : base + "_" + fileNamePart(innerTable) + ".html";
-        return publish(tablePath, innerTable, page, settings);
+        return publish(tablePath, innerTable, page, settings, options.salvage);
     }
-    bool ok = true;
+    Outcome worst = Outcome::Published;
     for (const std::string& name : names)
-        ok = publish(tablePath, name, base + "_" + fileNamePart(name) + ".html", settings) && ok;
-    return ok;
+        worst = std::max(worst, publish(tablePath, name, base + "_" + fileNamePart(name) + ".html", settings,
+                                        options.salvage));
+    return worst;
 }
 
 }  // namespace
@@ -121,7 +153,7 @@ bool publishToFolder(const std::string& tablePath, const std::string& innerTable
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string outputDir;
-    std::string innerTable;
+    Options options;
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -145,7 +177,9 @@ int main(int argc, char** argv) {
                 std::cerr << "veltrano-publish: --table needs a table name\n";
                 return kExitUsage;
             }
-            innerTable = args[++i];
+            options.innerTable = args[++i];
+        } else if (a == "--salvage") {
+            options.salvage = true;
         } else if (a == "--") {
             operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -164,14 +198,15 @@ int main(int argc, char** argv) {
             printUsage(std::cerr);
             return kExitUsage;
         }
-        bool ok = true;
+        // The worst outcome decides: any failure, else any salvage.
+        Outcome worst = Outcome::Published;
         for (const std::string& table : operands)
-            ok = publishToFolder(table, innerTable, outputDir, settings) && ok;
-        return ok ? 0 : kExitFailure;
+            worst = std::max(worst, publishToFolder(table, options, outputDir, settings));
+        return exitStatus(worst);
     }
     if (operands.size() != 2) {
         printUsage(std::cerr);
         return kExitUsage;
     }
-    return publish(operands[0], innerTable, operands[1], settings) ? 0 : kExitFailure;
+    return exitStatus(publish(operands[0], options.innerTable, operands[1], settings, options.salvage));
 }

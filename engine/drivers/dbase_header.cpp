@@ -7,6 +7,7 @@
 
 #include "engine/drivers/dbase_layout.h"
 #include "engine/engine_error.h"
+#include "engine/salvage.h"
 
 namespace engine::dbase {
 namespace {
@@ -111,15 +112,21 @@ bool recordsFillFile(Bytes file, std::uint64_t start, std::uint64_t count, std::
 }
 
 // The record count of the header against the file: a file too short for the
-// counted records is damaged; records that writers appended without updating
-// the count (each starting with a valid deletion flag) are walked as well.
+// counted records is damaged (salvage keeps the whole records it does hold);
+// records that writers appended without updating the count (each starting
+// with a valid deletion flag) are walked as well.
 void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCount, const std::string& path) {
     const std::uint64_t available = (file.size() - layout.dataStart) / layout.recordLength;
-    if (headerCount > available)
-        throwEngineError(EngineStatus::DamagedData,
-                         "The table is truncated: its header counts " + std::to_string(headerCount) +
-                             " records, but the file holds only " + std::to_string(available) + ".",
-                         path);
+    if (headerCount > available) {
+        damagedButSalvageable(EngineStatus::DamagedData,
+                              "The table is truncated: its header counts " + std::to_string(headerCount) +
+                                  " records, but the file holds only " + std::to_string(available) + ".",
+                              "Published the " + std::to_string(available) + " whole records; skipped " +
+                                  std::to_string(headerCount - available) + ".",
+                              path);
+        layout.recordCount = available;
+        return;
+    }
     std::uint64_t count = headerCount;
     std::uint64_t position = layout.dataStart + count * layout.recordLength;
     while (count < available && (file[position] == kLiveFlag || file[position] == kDeletedFlag)) {

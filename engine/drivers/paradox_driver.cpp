@@ -26,7 +26,8 @@
 // within the blocks the file holds, no block may come twice (a loop), and
 // every block's record count must fit in the block. The header's record
 // count is only a claim (left stale by crashes and some tools); the chain
-// decides which records there are.
+// decides which records there are. A damaged link fails the opening, unless
+// salvaging (engine/salvage.h): then the chain ends before it.
 //
 // Unverified: whether the engine refuses a table whose record count claim
 // differs from the chain (here it is read; only a claim larger than the
@@ -42,6 +43,7 @@
 #include "engine/drivers/paradox_header.h"
 #include "engine/engine_error.h"
 #include "engine/mapped_file.h"
+#include "engine/salvage.h"
 
 namespace engine {
 
@@ -67,21 +69,33 @@ std::vector<BlockRecords> walkBlockChain(Bytes file, const paradox::TableHeader&
     std::vector<bool> visited(std::size_t{table.fileBlocks} + 1, false);
     const auto recordSize = static_cast<std::int32_t>(table.recordSize);
     const auto lastRecordLimit = static_cast<std::int32_t>(table.blockSize - paradox::kBlockHeadSize) - recordSize;
+    // Salvage keeps the chain up to the first damaged link.
+    const auto damagedLink = [&](const std::string& what) {
+        damagedButSalvageable(EngineStatus::DamagedData, "The table is damaged: " + what + ".",
+                              "Published the records of the " + std::to_string(chain.size()) +
+                                  " blocks before it; skipped the rest of the chain.",
+                              path);
+    };
     std::uint16_t block = table.firstBlock;
     while (block != 0) {
-        if (block > table.fileBlocks)
-            tableDamaged("the block chain points to block " + std::to_string(block) + ", but the file has only " +
-                             std::to_string(table.fileBlocks) + " blocks",
-                         path);
-        if (visited[block])
-            tableDamaged("the block chain comes back to block " + std::to_string(block), path);
+        if (block > table.fileBlocks) {
+            damagedLink("the block chain points to block " + std::to_string(block) + ", but the file has only " +
+                        std::to_string(table.fileBlocks) + " blocks");
+            break;
+        }
+        if (visited[block]) {
+            damagedLink("the block chain comes back to block " + std::to_string(block));
+            break;
+        }
         visited[block] = true;
         const std::uint8_t* start =
             file.data() + table.headerSize + std::size_t{block - 1u} * table.blockSize;
         const auto lastRecord = static_cast<std::int16_t>(readLe16(start + kLastRecordOffset));
         if (lastRecord != -recordSize &&
-            (lastRecord < 0 || lastRecord > lastRecordLimit || lastRecord % recordSize != 0))
-            tableDamaged("block " + std::to_string(block) + " claims records beyond its end", path);
+            (lastRecord < 0 || lastRecord > lastRecordLimit || lastRecord % recordSize != 0)) {
+            damagedLink("block " + std::to_string(block) + " claims records beyond its end");
+            break;
+        }
         chain.push_back({start + paradox::kBlockHeadSize, static_cast<std::uint32_t>(lastRecord / recordSize + 1)});
         block = readLe16(start + kNextBlockOffset);
     }

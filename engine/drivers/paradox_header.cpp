@@ -6,6 +6,7 @@
 #include "engine/code_page.h"
 #include "engine/drivers/paradox_code_page.h"
 #include "engine/engine_error.h"
+#include "engine/salvage.h"
 
 namespace engine::paradox {
 
@@ -172,16 +173,12 @@ void layOutFields(const std::vector<RawField>& raw, const CodePage& codePage, Ta
 
 // The data blocks the header counts must lie inside the file, each must
 // hold at least one record, and the claimed record count must fit in them.
-void checkBlocks(const TableHeader& table, std::size_t fileSize, const std::string& path) {
+// A file cut short of its blocks keeps, when salvaging, the whole blocks it
+// still holds; the chain walk then stops where it leaves them.
+void checkBlocks(TableHeader& table, std::size_t fileSize, const std::string& path) {
     if (table.recordSize > table.blockSize - kBlockHeadSize)
         headerDamaged("records of " + std::to_string(table.recordSize) + " bytes do not fit in blocks of " +
                           std::to_string(table.blockSize) + " bytes",
-                      path);
-    const std::uint64_t blocksSize = std::uint64_t{table.fileBlocks} * table.blockSize;
-    if (!fitsIn(table.headerSize, blocksSize, fileSize))
-        headerDamaged("it counts " + std::to_string(table.fileBlocks) + " data blocks of " +
-                          std::to_string(table.blockSize) + " bytes, but the file ends after " +
-                          std::to_string(fileSize) + " bytes",
                       path);
     const std::uint64_t room =
         std::uint64_t{table.fileBlocks} * ((table.blockSize - kBlockHeadSize) / table.recordSize);
@@ -189,6 +186,18 @@ void checkBlocks(const TableHeader& table, std::size_t fileSize, const std::stri
         headerDamaged("it claims " + std::to_string(table.recordCount) + " records, but its data blocks hold at most " +
                           std::to_string(room),
                       path);
+    const std::uint64_t blocksSize = std::uint64_t{table.fileBlocks} * table.blockSize;
+    if (!fitsIn(table.headerSize, blocksSize, fileSize)) {
+        const auto wholeBlocks = static_cast<std::uint16_t>((fileSize - table.headerSize) / table.blockSize);
+        damagedButSalvageable(EngineStatus::DamagedHeader,
+                              "The table header is damaged: it counts " + std::to_string(table.fileBlocks) +
+                                  " data blocks of " + std::to_string(table.blockSize) +
+                                  " bytes, but the file ends after " + std::to_string(fileSize) + " bytes.",
+                              "Published the records of the " + std::to_string(wholeBlocks) +
+                                  " whole blocks that are there.",
+                              path);
+        table.fileBlocks = wholeBlocks;
+    }
 }
 
 }  // namespace

@@ -201,6 +201,9 @@ private:
         }
         const std::string_view name = trimBlanks(rest);
         if (name.empty()) fail(entry, "gives a field without a name");
+        // A NUL would cut every message that names the field short, the
+        // table's path with it (found by fuzzing).
+        if (name.find('\0') != std::string_view::npos) fail(entry, "gives a field name holding a NUL byte");
 
         TextTableField field;
         field.name = codePage_->toUtf8(name);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "support/dbf_builder.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
@@ -54,4 +56,102 @@ TEST(Cli, MissingTableFailsWithTheEngineMessageAndWritesNothing) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "veltrano-publish: The table file does not exist.\nTable: " + table + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
+}
+
+namespace {
+
+// Three records "A1".."A3" in one character field, as a writer leaves them.
+std::string threeRecordTable() {
+    DbfSpec spec;
+    spec.fields = {{"NAME", 'C', 4}};
+    spec.records = {dbfRecord({"A1  "}), dbfRecord({"A2  "}), dbfRecord({"A3  "})};
+    return buildDbf(spec);
+}
+
+bool hasCell(const std::string& page, const std::string& text) {
+    return page.find("<td>" + text + "</td>") != std::string::npos;
+}
+
+}  // namespace
+
+TEST(CliSalvage, PublishesTheIntactRecordsOfADamagedTableAndSaysWhatWasSkipped) {
+    const std::string intact = threeRecordTable();
+    std::string countTooLarge = intact;
+    putLe32(countTooLarge, kDbfRecordCountOffset, 0xFFFFFFFF);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string report;  // after "veltrano-publish: TABLE: "
+        std::vector<std::string> published;
+    };
+    const Case cases[] = {
+        {"cut inside the last record", intact.substr(0, intact.size() - 3),
+         "The table is truncated: its header counts 3 records, but the file holds only 2. "
+         "Published the 2 whole records; skipped 1.",
+         {"A1", "A2"}},
+        {"record count beyond the file", countTooLarge,
+         "The table is truncated: its header counts 4294967295 records, but the file holds only 3. "
+         "Published the 3 whole records; skipped 4294967292.",
+         {"A1", "A2", "A3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string table = (dir / "damaged.dbf").string();
+        writeFile(table, c.bytes);
+
+        const Result failed = runCli(table + " " + (dir / "plain.html").string());
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_EQ(failed.err.rfind("veltrano-publish: The table is truncated:", 0), 0u) << failed.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "plain.html"));
+
+        const Result salvaged = runCli("--salvage " + table + " " + (dir / "salvaged.html").string());
+        EXPECT_EQ(salvaged.exitCode, 2);
+        EXPECT_EQ(salvaged.err, "veltrano-publish: " + table + ": " + c.report + "\n");
+        const std::string page = readFile(dir / "salvaged.html");
+        for (const char* name : {"A1", "A2", "A3"}) {
+            const bool expected = std::find(c.published.begin(), c.published.end(), name) != c.published.end();
+            EXPECT_EQ(hasCell(page, name), expected) << name;
+        }
+        EXPECT_NE(page.find("</HTML>\r\n"), std::string::npos);
+    }
+}
+
+TEST(CliSalvage, AnIntactTablePublishesAsWithoutIt) {
+    TempDir dir;
+    const std::string table = (dir / "intact.dbf").string();
+    writeFile(table, threeRecordTable());
+    const Result plain = runCli(table + " " + (dir / "plain.html").string());
+    const Result salvaged = runCli("--salvage " + table + " " + (dir / "salvaged.html").string());
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(salvaged.exitCode, 0);
+    EXPECT_EQ(salvaged.err, "");
+    EXPECT_EQ(readFile(dir / "salvaged.html"), readFile(dir / "plain.html"));
+}
+
+TEST(CliSalvage, DamageThatLeavesNothingToTrustStillFails) {
+    TempDir dir;
+    std::string bytes = threeRecordTable();
+    putLe16(bytes, kDbfHeaderLengthOffset, 0xFFFF);
+    const std::string table = (dir / "header.dbf").string();
+    writeFile(table, bytes);
+    const Result r = runCli("--salvage " + table + " " + (dir / "p.html").string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("veltrano-publish: The table header is truncated:", 0), 0u) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
+}
+
+TEST(CliSalvage, ManyTablesExitWithTheWorstOutcome) {
+    TempDir dir;
+    const std::string intact = threeRecordTable();
+    writeFile(dir / "good.dbf", intact);
+    writeFile(dir / "cut.dbf", intact.substr(0, intact.size() - 3));
+    const std::string out = (dir / "out").string();
+    std::filesystem::create_directory(out);
+    const std::string good = (dir / "good.dbf").string(), cut = (dir / "cut.dbf").string();
+    EXPECT_EQ(runCli("--salvage -d " + out + " " + good + " " + cut).exitCode, 2);
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "cut.html"));
+    EXPECT_EQ(runCli("--salvage -d " + out + " " + cut + " " + (dir / "missing.dbf").string() + " " + good).exitCode,
+              1);
+    EXPECT_EQ(runCli("-d " + out + " " + good + " " + cut).exitCode, 1);
 }

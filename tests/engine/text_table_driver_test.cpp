@@ -311,6 +311,8 @@ TEST(TextTable, SchemaErrorsNameTheSchemaAndLine) {
          "Line 5 of the schema goods.sch gives a field of width 0: \"Field1=A,CHAR,00,00,00\""},
         {"no name", head + "Field1= ,CHAR,1,0,0\n",
          "Line 5 of the schema goods.sch gives a field without a name: \"Field1= ,CHAR,1,0,0\""},
+        {"NUL in a name", head + std::string("Field1=A\0B,CHAR,1,0,0\n", 22),
+         "Line 5 of the schema goods.sch gives a field name holding a NUL byte: \"Field1=A?B,CHAR,1,0,0\""},
         {"gap in the numbers", head + "Field1=A,CHAR,1,0,0\nField3=C,CHAR,1,0,0\n",
          "Line 6 of the schema goods.sch follows a gap: there is no Field2: \"Field3=C,CHAR,1,0,0\""},
         {"field number twice", head + "Field1=A,CHAR,1,0,0\nField01=B,CHAR,1,0,0\n",

@@ -1,0 +1,140 @@
+// Salvage: with a SalvageScope active, the dBASE and Paradox drivers step
+// around a damaged tail or a broken block chain, hand out exactly the intact
+// records and note what they left out; without one the same damage still
+// fails the opening with the same problem.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/drivers/drivers.h"
+#include "engine/engine_error.h"
+#include "engine/salvage.h"
+#include "support/dbf_builder.h"
+#include "support/paradox_table_builder.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace px = testing_support::paradox;
+using testing_support::putLe16;
+using testing_support::putLe32;
+
+using DriverFactory = std::function<std::unique_ptr<engine::TableDriver>(const std::string&)>;
+
+// The text of field 0 in every record the driver walks.
+std::vector<std::string> firstFieldTexts(engine::TableDriver& driver) {
+    std::vector<std::string> texts;
+    engine::Value value;
+    for (bool more = driver.first(); more; more = driver.next()) {
+        driver.read(0, value);
+        texts.emplace_back(value.text);
+    }
+    return texts;
+}
+
+struct Case {
+    const char* label;
+    std::function<void(std::string& file)> damage;
+    std::vector<std::string> kept;   // field 0 of the records salvage publishes
+    std::vector<std::string> notes;  // the first is also the error without salvage
+};
+
+void checkSalvage(const std::string& intact, const char* fileName, const DriverFactory& open,
+                  const std::vector<Case>& cases) {
+    testing_support::TempDir dir;
+    const fs::path path = dir / fileName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string file = intact;
+        c.damage(file);
+        fs::remove(path);
+        testing_support::writeFile(path, file);
+
+        engine::SalvageLog log;
+        {
+            engine::SalvageScope salvaging(log);
+            auto driver = open(path.string());
+            EXPECT_EQ(firstFieldTexts(*driver), c.kept);
+        }
+        EXPECT_EQ(log.notes(), c.notes);
+
+        try {
+            open(path.string());
+            ADD_FAILURE() << "opened without salvage";
+        } catch (const engine::EDBEngineError& e) {
+            const std::string message = e.what();
+            ASSERT_FALSE(c.notes.empty());
+            EXPECT_EQ(c.notes.front().rfind(message.substr(0, message.find('\n')), 0), 0u) << message;
+            EXPECT_NE(message.find("\nTable: " + path.string()), std::string::npos) << message;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Salvage, ParadoxKeepsTheWholeBlocksAndTheChainUpToItsFirstDamagedLink) {
+    // Three blocks of two records each, chained 1 -> 2 -> 3.
+    px::TableSpec spec;
+    spec.fields = {{0x01, 4, "Name"}};
+    spec.blocks = {{px::alpha("a1", 4), px::alpha("a2", 4)},
+                   {px::alpha("b1", 4), px::alpha("b2", 4)},
+                   {px::alpha("c1", 4), px::alpha("c2", 4)}};
+    const std::string intact = px::buildTable(spec);
+    const std::size_t block2 = px::blockOffset(spec, 2), block3 = px::blockOffset(spec, 3);
+    const std::string chainEnd = " blocks before it; skipped the rest of the chain.";
+    const std::vector<Case> cases = {
+        {"cut inside block 3", [&](std::string& f) { f.resize(block3 + 100); }, {"a1", "a2", "b1", "b2"},
+         {"The table header is damaged: it counts 3 data blocks of 1024 bytes, but the file ends after " +
+              std::to_string(block3 + 100) + " bytes. Published the records of the 2 whole blocks that are there.",
+          "The table is damaged: the block chain points to block 3, but the file has only 2 blocks. "
+          "Published the records of the 2" + chainEnd}},
+        {"chain points past the last block", [&](std::string& f) { putLe16(f, block2 + px::at::kNextBlock, 9); },
+         {"a1", "a2", "b1", "b2"},
+         {"The table is damaged: the block chain points to block 9, but the file has only 3 blocks. "
+          "Published the records of the 2" + chainEnd}},
+        {"chain loops back", [&](std::string& f) { putLe16(f, block3 + px::at::kNextBlock, 2); },
+         {"a1", "a2", "b1", "b2", "c1", "c2"},
+         {"The table is damaged: the block chain comes back to block 2. Published the records of the 3" + chainEnd}},
+        {"block 2 claims records beyond its end",
+         [&](std::string& f) { putLe16(f, block2 + px::at::kLastRecord, 1010); }, {"a1", "a2"},
+         {"The table is damaged: block 2 claims records beyond its end. Published the records of the 1" + chainEnd}},
+    };
+    checkSalvage(intact, "damaged.db", [](const std::string& p) { return engine::makeParadoxDriver(p); }, cases);
+}
+
+TEST(Salvage, DBaseKeepsTheWholeRecordsTheFileHolds) {
+    testing_support::DbfSpec spec;
+    spec.fields = {{"NAME", 'C', 4}};
+    for (const char* name : {"r1  ", "r2  ", "r3  ", "r4  "}) spec.records.push_back(testing_support::dbfRecord({name}));
+    const std::string intact = testing_support::buildDbf(spec);
+    const std::vector<Case> cases = {
+        {"cut inside record 3", [](std::string& f) { f.resize(f.size() - 8); }, {"r1", "r2"},
+         {"The table is truncated: its header counts 4 records, but the file holds only 2. "
+          "Published the 2 whole records; skipped 2."}},
+        {"record count far beyond the file", [](std::string& f) { putLe32(f, testing_support::kDbfRecordCountOffset, 1u << 30); },
+         {"r1", "r2", "r3", "r4"},
+         {"The table is truncated: its header counts 1073741824 records, but the file holds only 4. "
+          "Published the 4 whole records; skipped 1073741820."}},
+    };
+    checkSalvage(intact, "damaged.dbf", [](const std::string& p) { return engine::makeDbaseDriver(p, false); }, cases);
+}
+
+TEST(Salvage, ScopesNestAndEndWithTheirLifetime) {
+    engine::SalvageLog outer, inner;
+    {
+        engine::SalvageScope outerScope(outer);
+        {
+            engine::SalvageScope innerScope(inner);
+            engine::damagedButSalvageable(engine::EngineStatus::DamagedData, "Inner.", "Kept.", "t");
+        }
+        engine::damagedButSalvageable(engine::EngineStatus::DamagedData, "Outer.", "Kept.", "t");
+    }
+    EXPECT_EQ(inner.notes(), std::vector<std::string>{"Inner. Kept."});
+    EXPECT_EQ(outer.notes(), std::vector<std::string>{"Outer. Kept."});
+    EXPECT_THROW(engine::damagedButSalvageable(engine::EngineStatus::DamagedData, "After.", "Kept.", "t"),
+                 engine::EDBEngineError);
+}

@@ -1,0 +1,146 @@
+// Hostile table content in a real browser: field names, texts and the
+// table's file name holding markup, quotes, ampersands and line breaks are
+// published, and headless Chromium must show every one of them as text, with
+// the table's structure intact and no script of the table run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/ttable.h"
+#include "page/page_generator.h"
+#include "support/dbf_builder.h"
+#include "support/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// What a script of the table would put in the title if it ran; the table
+// itself spells it in two halves, so the word appears only if one runs.
+constexpr const char* kRanMarker = "PWNED";
+
+const std::vector<std::string> kNames = {"<script>", "</td>", "\"&", "N\r\nM"};
+const std::vector<std::vector<std::string>> kRecords = {
+    {"<script>document.title='PW'+'NED'</script>", "</td></tr></table><b>bold</b>", "\"quoted\" & &amp; &lt;",
+     "first\r\nsecond"},
+    {"<img src=x onerror=\"document.title='PW'+'NED'\">", "<td>extra cell</td>", "a&b\"c", "\r\n<!--"},
+};
+constexpr std::uint32_t kFieldLength = 60;
+
+std::string hostileTable() {
+    DbfSpec spec;
+    for (const std::string& name : kNames) spec.fields.push_back({name, 'C', kFieldLength});
+    for (const auto& texts : kRecords) {
+        std::string record = " ";
+        for (const std::string& text : texts) record += text + std::string(kFieldLength - text.size(), ' ');
+        spec.records.push_back(record);
+    }
+    return buildDbf(spec);
+}
+
+std::string findChromium() {
+    for (const char* name : {"chromium", "chromium-browser"}) {
+        const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) return name;
+    }
+    return {};
+}
+
+// The DOM of the page at `page` after it has loaded, as Chromium serialises it.
+std::string dumpDom(const std::string& chromium, const std::filesystem::path& page) {
+    TempDir profile;
+    const std::filesystem::path out = profile / "dom.html";
+    const std::string command = "timeout 120 " + chromium +
+                                " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+                                " --disable-background-networking --disable-component-update --disable-sync"
+                                " --user-data-dir='" + (profile / "user-data").string() + "' --dump-dom 'file://" +
+                                page.string() + "' >'" + out.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    return readFile(out);
+}
+
+// The texts of every element `tag` in serialised markup, entities decoded;
+// a cell that holds markup of its own is returned with it, so a test sees it.
+std::vector<std::string> elementTexts(const std::string& dom, const std::string& tag) {
+    std::vector<std::string> texts;
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    for (std::size_t at = dom.find(open); at != std::string::npos; at = dom.find(open, at)) {
+        at += open.size();
+        const std::size_t end = dom.find(close, at);
+        if (end == std::string::npos) break;
+        std::string text;
+        for (std::size_t i = at; i < end; ++i) {
+            bool decoded = false;
+            for (const auto& [entity, character] :
+                 {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&nbsp;", "\xC2\xA0"}}) {
+                if (dom.compare(i, std::string_view(entity).size(), entity) == 0) {
+                    text += character;
+                    i += std::string_view(entity).size() - 1;
+                    decoded = true;
+                    break;
+                }
+            }
+            if (!decoded) text += dom[i];
+        }
+        texts.push_back(text);
+        at = end;
+    }
+    return texts;
+}
+
+// HTML parsing turns every CR LF into LF before anything else.
+std::string asParsed(std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+}  // namespace
+
+TEST(MarkupInjection, ChromiumShowsHostileTableContentAsTextAndRunsNoScript) {
+    const std::string chromium = findChromium();
+    if (chromium.empty()) {
+        if (std::getenv("CI")) FAIL() << "chromium is missing; scripts/deps.sh installs it for the tests";
+        GTEST_SKIP() << "chromium is not installed (apt-get install chromium); the browser check did not run";
+    }
+    TempDir dir;
+
+    // The control: this browser does run a page's scripts when asked to
+    // dump the DOM, so a title without the marker below means something.
+    const std::filesystem::path control = dir / "control.html";
+    writeFile(control, "<html><head><title>x</title></head><body><script>document.title='PW'+'NED'</script>"
+                       "</body></html>");
+    ASSERT_NE(dumpDom(chromium, control).find(kRanMarker), std::string::npos);
+
+    const std::filesystem::path tablePath = dir / "a&b <i>\"x\".dbf";
+    writeFile(tablePath, hostileTable());
+    const std::filesystem::path pagePath = dir / "page.html";
+    {
+        engine::TTable table("Table1");
+        table.SetTableName(tablePath.string());
+        table.Open();
+        page::writePageFile(page::buildPage(table, {}), pagePath.string());
+    }
+
+    const std::string dom = dumpDom(chromium, pagePath);
+    ASSERT_NE(dom.find("</html>"), std::string::npos) << dom;
+    EXPECT_EQ(dom.find(kRanMarker), std::string::npos) << dom;
+    EXPECT_NE(dom.find("<title>База данных</title>"), std::string::npos) << dom;
+    EXPECT_EQ(dom.find("<b>"), std::string::npos) << dom;
+    EXPECT_EQ(dom.find("<img"), std::string::npos) << dom;
+
+    const std::vector<std::string> heading = elementTexts(dom, "center");
+    ASSERT_EQ(heading.size(), 1u) << dom;
+    EXPECT_EQ(heading[0], "Данные из базы данных " + tablePath.string());
+
+    std::vector<std::string> names, cells;
+    for (const std::string& name : kNames) names.push_back(asParsed(name));
+    for (const auto& texts : kRecords)
+        for (const std::string& text : texts) cells.push_back(asParsed(text));
+    EXPECT_EQ(elementTexts(dom, "th"), names) << dom;
+    EXPECT_EQ(elementTexts(dom, "td"), cells) << dom;
+    EXPECT_EQ(elementTexts(dom, "tr").size(), 1 + kRecords.size()) << dom;
+}
