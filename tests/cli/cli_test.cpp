@@ -62,10 +62,10 @@ namespace {
 
 // Three records "A1".."A3" in one character field, as a writer leaves them.
 std::string threeRecordTable() {
-    DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 4}};
-    spec.records = {dbfRecord({"A1  "}), dbfRecord({"A2  "}), dbfRecord({"A3  "})};
-    return buildDbf(spec);
+    DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 4}};
+    definition.records = {dbfRecord({"A1  "}), dbfRecord({"A2  "}), dbfRecord({"A3  "})};
+    return buildDbf(definition);
 }
 
 bool hasCell(const std::string& page, const std::string& text) {

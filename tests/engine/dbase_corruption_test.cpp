@@ -205,12 +205,12 @@ TEST(DbaseCorruption, TruncatedMemoFilesNeverStopTheWalk) {
 TEST(DbaseCorruption, AbsurdCountsNeverAllocateOrLoop) {
     // A header claiming four billion records over a file of three is damaged
     // at once, and a huge memo block number reads nothing.
-    testing_support::DbfSpec spec;
-    spec.fields = {{"MEMO", 'M', 10}};
-    spec.records = {testing_support::dbfRecord({"9999999999"})};
+    testing_support::DbfSpec definition;
+    definition.fields = {{"MEMO", 'M', 10}};
+    definition.records = {testing_support::dbfRecord({"9999999999"})};
     testing_support::TempDir dir;
     testing_support::writeFile(dir / "t.dbt", std::string(512, '\0'));
-    std::string bytes = testing_support::buildDbf(spec);
+    std::string bytes = testing_support::buildDbf(definition);
     testing_support::writeFile(dir / "t.dbf", bytes);
     engine::TTable t;
     t.SetTableName((dir / "t.dbf").string());

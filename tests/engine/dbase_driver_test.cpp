@@ -115,15 +115,15 @@ std::string fptFile(const std::vector<std::pair<std::uint32_t, std::string>>& me
 }
 
 TEST_F(DbaseDriverTest, VisualFoxProTypesAndNullFlags) {
-    DbfSpec spec;
-    spec.version = 0x32;
-    spec.languageId = 0x03;  // windows-1252
-    spec.fields = {{"ID", 'I', 4},          {"PRICE", 'Y', 8, 4},   {"RATE", 'B', 8, 2},
+    DbfSpec definition;
+    definition.version = 0x32;
+    definition.languageId = 0x03;  // windows-1252
+    definition.fields = {{"ID", 'I', 4},          {"PRICE", 'Y', 8, 4},   {"RATE", 'B', 8, 2},
                    {"STAMP", 'T', 8},       {"NAME", 'V', 6, 0, 2}, {"RAW", 'Q', 4},
                    {"NOTE", 'M', 4},        {"PIC", 'W', 4, 0, 2},  {"CODE", 'C', 3, 0, 4},
                    {"_NullFlags", '0', 1, 0, 5}};
     // Bits: NAME length 0, NAME null 1, RAW length 2, PIC null 3.
-    spec.records = {
+    definition.records = {
         dbfRecord({le32(static_cast<std::uint32_t>(-5)), le64(123456), le64(bitsOf(1.5)),
                    le32(2451545) + le32(34209999), "ab   \x02", std::string("\x01\x02\x03\x00", 4), le32(8),
                    le32(0), "\xC0\xE1 ", "\x05"}),
@@ -133,7 +133,7 @@ TEST_F(DbaseDriverTest, VisualFoxProTypesAndNullFlags) {
                   '*'),
     };
     write(fptFile({{1, "hello"}, {1, ""}}), "t.FPT");
-    open(buildDbf(spec));
+    open(buildDbf(definition));
 
     ASSERT_EQ(table.FieldCount(), 9);  // _NullFlags is hidden
     const engine::TFieldType kinds[] = {engine::ftInteger, engine::ftCurrency, engine::ftFloat,
@@ -166,11 +166,11 @@ TEST_F(DbaseDriverTest, VisualFoxProTypesAndNullFlags) {
 }
 
 TEST_F(DbaseDriverTest, DBase7Types) {
-    DbfSpec spec;
-    spec.version = 0x04;
-    spec.languageName = "DB866RU0";
-    spec.fields = {{"NUM", 'I', 4}, {"AUTO", '+', 4}, {"DBL", 'O', 8}, {"WHEN", '@', 8}, {"NAME", 'C', 6}};
-    spec.records = {
+    DbfSpec definition;
+    definition.version = 0x04;
+    definition.languageName = "DB866RU0";
+    definition.fields = {{"NUM", 'I', 4}, {"AUTO", '+', 4}, {"DBL", 'O', 8}, {"WHEN", '@', 8}, {"NAME", 'C', 6}};
+    definition.records = {
         dbfRecord({be32(0x80000001), be32(0x80000005), be64(bitsOf(12.5) | 0x8000000000000000u),
                    be64(bitsOf(62135683200000.0)), "\x8F\xE0\xA8\xA2\xA5\xE2"}),
         dbfRecord({be32(0x7FFFFFFE), be32(0x80000006), be64(~bitsOf(-1.0)), be64(bitsOf(62135683200000.0 + 3723004.0)),
@@ -179,7 +179,7 @@ TEST_F(DbaseDriverTest, DBase7Types) {
                    "      "}),
         dbfRecord({be32(0x80000000), be32(0x80000007), std::string(8, '\0'), std::string(8, '\0'), "      "}),
     };
-    open(buildDbf(spec));
+    open(buildDbf(definition));
     EXPECT_EQ(table.Fields(1).DataType(), engine::ftAutoInc);
     const auto rows = records();
     ASSERT_EQ(rows.size(), 4u);
@@ -214,13 +214,13 @@ TEST_F(DbaseDriverTest, DBaseMemoFiles) {
     block(std::string("\xFF\xFF\x08\x00", 4) + le32(8));
     block(std::string("\xFF\xFF\x08\x00", 4) + le32(5) + "hello");
 
-    DbfSpec spec;
-    spec.version = 0x83;
-    spec.fields = {{"MEMO", 'M', 10}};
+    DbfSpec definition;
+    definition.version = 0x83;
+    definition.fields = {{"MEMO", 'M', 10}};
     for (const char* pointer : {"         1", "         2", "0000000003", "         4", "5         ", "          ",
                                 "         0", "        99", "      x  1"})
-        spec.records.push_back(dbfRecord({pointer}));
-    const std::string bytes = buildDbf(spec);
+        definition.records.push_back(dbfRecord({pointer}));
+    const std::string bytes = buildDbf(definition);
 
     write(dbt, "T.DBT");  // found whatever the case of its name
     open(bytes);
@@ -236,18 +236,18 @@ TEST_F(DbaseDriverTest, DBaseMemoFiles) {
 }
 
 TEST_F(DbaseDriverTest, DeletedRecordsEndMarkerAndRecordCount) {
-    DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 3}};
-    spec.records = {dbfRecord({"one"}), dbfRecord({"two"}, '*'), dbfRecord({"six"}, '\0'), dbfRecord({"xxx"}, '\x1A'),
+    DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 3}};
+    definition.records = {dbfRecord({"one"}), dbfRecord({"two"}, '*'), dbfRecord({"six"}, '\0'), dbfRecord({"xxx"}, '\x1A'),
                     dbfRecord({"yyy"})};
-    open(buildDbf(spec));
+    open(buildDbf(definition));
     // 0x1A in a flag position ends the data; flags other than '*' are live.
     EXPECT_EQ(column(0), (std::vector<std::string>{"one", "six"}));
 
     // A writer that appended records without updating the count.
     table.Close();
     DbfSpec appended;
-    appended.fields = spec.fields;
+    appended.fields = definition.fields;
     appended.records = {dbfRecord({"one"}), dbfRecord({"two"}), dbfRecord({"six"}, '*'), dbfRecord({"ten"})};
     appended.headerCount = 1;
     open(buildDbf(appended));
@@ -275,8 +275,8 @@ TEST_F(DbaseDriverTest, DeletedRecordsEndMarkerAndRecordCount) {
 }
 
 TEST_F(DbaseDriverTest, ValuesOfNumericLogicalDateAndCharacterFields) {
-    DbfSpec spec;
-    spec.fields = {{"NUM", 'N', 8, 2}, {"LOG", 'L', 1}, {"DAY", 'D', 8}, {"TEXT", 'C', 6}};
+    DbfSpec definition;
+    definition.fields = {{"NUM", 'N', 8, 2}, {"LOG", 'L', 1}, {"DAY", 'D', 8}, {"TEXT", 'C', 6}};
     struct Row {
         const char* num;
         const char* log;
@@ -297,8 +297,8 @@ TEST_F(DbaseDriverTest, ValuesOfNumericLogicalDateAndCharacterFields) {
         {"     inf", "1", "20201231", "x"},
     };
     for (const Row& r : rows)
-        spec.records.push_back(dbfRecord({padded(r.num, 8, '\0'), r.log, r.day, padded(r.text, 6)}));
-    open(buildDbf(spec));
+        definition.records.push_back(dbfRecord({padded(r.num, 8, '\0'), r.log, r.day, padded(r.text, 6)}));
+    open(buildDbf(definition));
     EXPECT_EQ(column(0), (std::vector<std::string>{"12.5", "null", "null", "null", "1.5", "7", "-0.5", "null", "12",
                                                    "null", "null"}));
     EXPECT_EQ(column(1), (std::vector<std::string>{"true", "true", "true", "true", "false", "false", "false", "false",
@@ -314,10 +314,10 @@ TEST_F(DbaseDriverTest, ValuesOfNumericLogicalDateAndCharacterFields) {
 }
 
 TEST_F(DbaseDriverTest, NumericKindsByWidthAndDecimals) {
-    DbfSpec spec;
-    spec.fields = {{"A", 'N', 4}, {"B", 'N', 9}, {"C", 'N', 10}, {"D", 'N', 5, 2}, {"E", 'F', 4}, {"F", 'N', 4}};
-    spec.records = {dbfRecord({"-999", "123456789", "9999999999", " 1.25", "9999", "1.6 "})};
-    open(buildDbf(spec));
+    DbfSpec definition;
+    definition.fields = {{"A", 'N', 4}, {"B", 'N', 9}, {"C", 'N', 10}, {"D", 'N', 5, 2}, {"E", 'F', 4}, {"F", 'N', 4}};
+    definition.records = {dbfRecord({"-999", "123456789", "9999999999", " 1.25", "9999", "1.6 "})};
+    open(buildDbf(definition));
     const engine::TFieldType kinds[] = {engine::ftSmallint, engine::ftInteger, engine::ftFloat,
                                         engine::ftFloat,    engine::ftSmallint, engine::ftSmallint};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(table.Fields(i).DataType(), kinds[i]) << i;
@@ -326,25 +326,25 @@ TEST_F(DbaseDriverTest, NumericKindsByWidthAndDecimals) {
 }
 
 TEST_F(DbaseDriverTest, LongCharacterFieldsUseTheDecimalsByte) {
-    DbfSpec spec;
-    spec.fields = {{"LONG", 'C', 300}, {"AFTER", 'C', 2}};
-    spec.records = {dbfRecord({padded(std::string(290, 'x'), 300), "ok"})};
-    open(buildDbf(spec));
+    DbfSpec definition;
+    definition.fields = {{"LONG", 'C', 300}, {"AFTER", 'C', 2}};
+    definition.records = {dbfRecord({padded(std::string(290, 'x'), 300), "ok"})};
+    open(buildDbf(definition));
     const auto cells = records();
     EXPECT_EQ(cells[0][0].text.size(), 290u);
     EXPECT_EQ(cells[0][1].text, "ok");
 }
 
-std::string cyrillicRecords(DbfSpec& spec, int codePage) {
+std::string cyrillicRecords(DbfSpec& definition, int codePage) {
     // "Иванов Пётр", "улица Ленина", "Москва" in the given code page.
     const char* cp866[] = {"\x88\xA2\xA0\xAD\xAE\xA2 \x8F\xF1\xE2\xE0", "\xE3\xAB\xA8\xE6\xA0 \x8B\xA5\xAD\xA8\xAD\xA0",
                            "\x8C\xAE\xE1\xAA\xA2\xA0"};
     const char* cp1251[] = {"\xC8\xE2\xE0\xED\xEE\xE2 \xCF\xB8\xF2\xF0", "\xF3\xEB\xE8\xF6\xE0 \xCB\xE5\xED\xE8\xED\xE0",
                             "\xCC\xEE\xF1\xEA\xE2\xE0"};
-    spec.fields = {{"NAME", 'C', 20}, {"N", 'N', 2}};
+    definition.fields = {{"NAME", 'C', 20}, {"N", 'N', 2}};
     for (int i = 0; i < 3; ++i)
-        spec.records.push_back(dbfRecord({padded(codePage == 866 ? cp866[i] : cp1251[i], 20), " 1"}));
-    return buildDbf(spec);
+        definition.records.push_back(dbfRecord({padded(codePage == 866 ? cp866[i] : cp1251[i], 20), " 1"}));
+    return buildDbf(definition);
 }
 
 TEST_F(DbaseDriverTest, CharacterSetOfTablesWithoutCodePage) {
@@ -352,54 +352,54 @@ TEST_F(DbaseDriverTest, CharacterSetOfTablesWithoutCodePage) {
     for (int codePage : {866, 1251}) {
         SCOPED_TRACE(codePage);
         table.Close();
-        DbfSpec spec;
-        open(cyrillicRecords(spec, codePage));
+        DbfSpec definition;
+        open(cyrillicRecords(definition, codePage));
         EXPECT_EQ(column(0), russian);
     }
 
     // UTF-8 text, and Western DOS text that must not pass for Cyrillic.
     table.Close();
-    DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 24}};
-    spec.records = {dbfRecord({padded("Ивано\xD0\xB2 Caf\xC3\xA9", 24)})};
-    open(buildDbf(spec));
+    DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 24}};
+    definition.records = {dbfRecord({padded("Ивано\xD0\xB2 Caf\xC3\xA9", 24)})};
+    open(buildDbf(definition));
     EXPECT_EQ(column(0), (std::vector<std::string>{"Иванов Café"}));
 
     table.Close();
     // Twelve high bytes, all in the ranges of DOS Cyrillic letters, but far
     // fewer than the ASCII letters around them.
-    spec.records = {dbfRecord({padded("Caf\x82 M\x81ller Espa\xA4ol", 24)}),
+    definition.records = {dbfRecord({padded("Caf\x82 M\x81ller Espa\xA4ol", 24)}),
                     dbfRecord({padded("Ni\xA4o a\xA0 c\xA2mo est\xA0s", 24)}),
                     dbfRecord({padded("\xA0\xA1\xA2\xA3 se\xA4or", 24)})};
-    open(buildDbf(spec));
+    open(buildDbf(definition));
     EXPECT_EQ(column(0)[0], "Caf‚ MЃller Espa¤ol");  // windows-1251, as declared by default
 }
 
 TEST_F(DbaseDriverTest, DeclaredCodePagesConvertValuesAndFieldNames) {
-    DbfSpec spec;
-    spec.languageId = 0x26;  // dBASE Russian DOS, 866
-    spec.fields = {{"\x88\x8C\x9F", 'C', 3}};
-    spec.records = {dbfRecord({"\xA4\xAE\xAC"})};
-    open(buildDbf(spec));
+    DbfSpec definition;
+    definition.languageId = 0x26;  // dBASE Russian DOS, 866
+    definition.fields = {{"\x88\x8C\x9F", 'C', 3}};
+    definition.records = {dbfRecord({"\xA4\xAE\xAC"})};
+    open(buildDbf(definition));
     EXPECT_EQ(table.Fields(0).FieldName(), "ИМЯ");
     EXPECT_EQ(column(0), (std::vector<std::string>{"дом"}));
 
     table.Close();
-    spec.languageId = 0xC9;  // FoxPro Russian Windows, 1251
-    spec.fields[0].name = "\xC8\xCC\xDF";
-    spec.records = {dbfRecord({"\xE4\xEE\xEC"})};
-    open(buildDbf(spec));
+    definition.languageId = 0xC9;  // FoxPro Russian Windows, 1251
+    definition.fields[0].name = "\xC8\xCC\xDF";
+    definition.records = {dbfRecord({"\xE4\xEE\xEC"})};
+    open(buildDbf(definition));
     EXPECT_EQ(table.Fields(0).FieldName(), "ИМЯ");
     EXPECT_EQ(column(0), (std::vector<std::string>{"дом"}));
 }
 
 TEST_F(DbaseDriverTest, OpeningAndWalkingChangesNothingOnDisk) {
-    DbfSpec spec;
-    spec.version = 0xF5;
-    spec.fields = {{"NAME", 'C', 3}, {"NOTE", 'M', 10}};
-    spec.records = {dbfRecord({"abc", "         8"})};
+    DbfSpec definition;
+    definition.version = 0xF5;
+    definition.fields = {{"NAME", 'C', 3}, {"NOTE", 'M', 10}};
+    definition.records = {dbfRecord({"abc", "         8"})};
     write(fptFile({{1, "memo"}}), "t.fpt");
-    const std::string bytes = buildDbf(spec);
+    const std::string bytes = buildDbf(definition);
     auto snapshot = [&] {
         std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> files;
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -416,10 +416,10 @@ TEST_F(DbaseDriverTest, OpeningAndWalkingChangesNothingOnDisk) {
 }
 
 TEST_F(DbaseDriverTest, UnknownFieldTypesAreLeftOut) {
-    DbfSpec spec;
-    spec.fields = {{"A", 'C', 2}, {"ODD", 'X', 3}, {"B", 'C', 2}};
-    spec.records = {dbfRecord({"ab", "???", "cd"})};
-    open(buildDbf(spec));
+    DbfSpec definition;
+    definition.fields = {{"A", 'C', 2}, {"ODD", 'X', 3}, {"B", 'C', 2}};
+    definition.records = {dbfRecord({"ab", "???", "cd"})};
+    open(buildDbf(definition));
     EXPECT_EQ(testing_support::neutralCells(table),
               (std::vector<std::vector<std::string>>{{"A", "B"}, {"ab", "cd"}}));
 }
@@ -432,11 +432,11 @@ struct HeaderCase {
 };
 
 TEST_F(DbaseDriverTest, HeaderErrorsNameTheProblemAndTheFile) {
-    DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 4}, {"QTY", 'N', 3}};
-    spec.records = {dbfRecord({"abcd", " 12"}), dbfRecord({"efgh", " 13"})};
-    const std::string good = buildDbf(spec);
-    DbfSpec wrongWidth = spec;
+    DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 4}, {"QTY", 'N', 3}};
+    definition.records = {dbfRecord({"abcd", " 12"}), dbfRecord({"efgh", " 13"})};
+    const std::string good = buildDbf(definition);
+    DbfSpec wrongWidth = definition;
     wrongWidth.version = 0x30;
     wrongWidth.fields[1] = {"QTY", 'I', 3};
 

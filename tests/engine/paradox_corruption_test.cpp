@@ -132,16 +132,16 @@ TEST(ParadoxCorruption, RealTablesWithBytesOverwrittenGiveATableOrAnEngineError)
 
 // Three blocks of two records each, chained 1 -> 2 -> 3.
 px::TableSpec threeBlockTable() {
-    px::TableSpec spec;
-    spec.fields = {{0x04, 4, "Key"}, {0x01, 6, "Name"}};
+    px::TableSpec definition;
+    definition.fields = {{0x04, 4, "Key"}, {0x01, 6, "Name"}};
     for (int b = 0; b < 3; ++b)
-        spec.blocks.push_back({px::flipped32(2 * b) + px::alpha("a", 6), px::flipped32(2 * b + 1) + px::alpha("b", 6)});
-    return spec;
+        definition.blocks.push_back({px::flipped32(2 * b) + px::alpha("a", 6), px::flipped32(2 * b + 1) + px::alpha("b", 6)});
+    return definition;
 }
 
 struct DamageCase {
     const char* label;
-    std::function<void(std::string& file, const px::TableSpec& spec)> damage;
+    std::function<void(std::string& file, const px::TableSpec& definition)> damage;
     EngineStatus status;
     std::string problem;  // the message's first line
 };
@@ -209,8 +209,8 @@ const std::vector<DamageCase>& damageCases() {
 }
 
 TEST(ParadoxCorruption, DamagedHeadersAndChainsGiveTheirEngineError) {
-    const px::TableSpec spec = threeBlockTable();
-    const std::string intact = px::buildTable(spec);
+    const px::TableSpec definition = threeBlockTable();
+    const std::string intact = px::buildTable(definition);
     testing_support::TempDir dir;
     const fs::path path = dir / "damaged.db";
     testing_support::writeFile(path, intact);
@@ -218,7 +218,7 @@ TEST(ParadoxCorruption, DamagedHeadersAndChainsGiveTheirEngineError) {
     for (const DamageCase& c : damageCases()) {
         SCOPED_TRACE(c.label);
         std::string file = intact;
-        c.damage(file, spec);
+        c.damage(file, definition);
         writeFresh(path, file);
         try {
             readWholeTable(path);
@@ -231,11 +231,11 @@ TEST(ParadoxCorruption, DamagedHeadersAndChainsGiveTheirEngineError) {
 }
 
 TEST(ParadoxCorruption, RecordsLargerThanABlockAreRefused) {
-    px::TableSpec spec;
-    spec.fields = {{0x01, 255, "A"}, {0x01, 255, "B"}, {0x01, 255, "C"}, {0x01, 255, "D"}};
-    spec.blockSizeKb = 1;
+    px::TableSpec definition;
+    definition.fields = {{0x01, 255, "A"}, {0x01, 255, "B"}, {0x01, 255, "C"}, {0x01, 255, "D"}};
+    definition.blockSizeKb = 1;
     testing_support::TempDir dir;
-    testing_support::writeFile(dir / "wide.db", px::buildTable(spec));
+    testing_support::writeFile(dir / "wide.db", px::buildTable(definition));
     try {
         readWholeTable(dir / "wide.db");
         ADD_FAILURE() << "read without error";

@@ -37,18 +37,18 @@ namespace px = testing_support::paradox;
 using engine::TFieldType;
 using engine::Value;
 
-// Writes `spec` as a table file in `dir` and opens it.
-std::unique_ptr<engine::TableDriver> openBuilt(const testing_support::TempDir& dir, const px::TableSpec& spec) {
+// Writes `definition` as a table file in `dir` and opens it.
+std::unique_ptr<engine::TableDriver> openBuilt(const testing_support::TempDir& dir, const px::TableSpec& definition) {
     const fs::path path = dir / "built.db";
-    testing_support::writeFile(path, px::buildTable(spec));
+    testing_support::writeFile(path, px::buildTable(definition));
     return engine::makeParadoxDriver(path.string());
 }
 
 px::TableSpec oneFieldTable(px::FieldSpec field, std::vector<std::string> records) {
-    px::TableSpec spec;
-    spec.fields = {std::move(field)};
-    spec.blocks = {std::move(records)};
-    return spec;
+    px::TableSpec definition;
+    definition.fields = {std::move(field)};
+    definition.blocks = {std::move(records)};
+    return definition;
 }
 
 Value nullValue() { return {}; }
@@ -238,11 +238,11 @@ TEST(ParadoxDriver, EachLevelPlacesItsFieldNames) {
     testing_support::TempDir dir;
     for (std::uint8_t version : {3, 4, 5, 9, 10, 11, 12}) {
         SCOPED_TRACE(static_cast<int>(version));
-        px::TableSpec spec;
-        spec.version = version;
-        spec.fields = {{0x01, 4, "Code"}, {0x04, 4, "Amount"}, {0x06, 8, "Rate"}};
-        spec.blocks = {{px::alpha("AB", 4) + px::flipped32(12) + px::flippedDouble(0.5)}};
-        auto driver = openBuilt(dir, spec);
+        px::TableSpec definition;
+        definition.version = version;
+        definition.fields = {{0x01, 4, "Code"}, {0x04, 4, "Amount"}, {0x06, 8, "Rate"}};
+        definition.blocks = {{px::alpha("AB", 4) + px::flipped32(12) + px::flippedDouble(0.5)}};
+        auto driver = openBuilt(dir, definition);
         ASSERT_EQ(driver->fields().size(), 3u);
         EXPECT_EQ(driver->fields()[0].name, "Code");
         EXPECT_EQ(driver->fields()[1].name, "Amount");
@@ -276,11 +276,11 @@ TEST(ParadoxDriver, TextComesFromTheHeaderCodePageOrElseTheSortOrder) {
     testing_support::TempDir dir;
     for (const CodePageCase& c : cases) {
         SCOPED_TRACE(c.label);
-        px::TableSpec spec = oneFieldTable({0x01, 2, "N\x9B"}, {"\x9B"});
-        spec.version = c.version;
-        spec.codePage = c.codePage;
-        spec.sortOrder = c.sortOrder;
-        auto driver = openBuilt(dir, spec);
+        px::TableSpec definition = oneFieldTable({0x01, 2, "N\x9B"}, {"\x9B"});
+        definition.version = c.version;
+        definition.codePage = c.codePage;
+        definition.sortOrder = c.sortOrder;
+        auto driver = openBuilt(dir, definition);
         EXPECT_EQ(driver->fields()[0].name, std::string("N") + c.utf8Of9B);
         ASSERT_TRUE(driver->first());
         Value value;
@@ -303,34 +303,34 @@ TEST(ParadoxDriver, RecordsComeInBlockChainOrder) {
     // A keyed table's order is its chain: here block 3 comes first, block 2
     // is empty but chained, and block 4 is a freed block full of stale
     // records that must not show.
-    px::TableSpec spec;
-    spec.fields = {{0x04, 4, "Key"}};
-    spec.blocks = {{px::flipped32(4), px::flipped32(5)},
+    px::TableSpec definition;
+    definition.fields = {{0x04, 4, "Key"}};
+    definition.blocks = {{px::flipped32(4), px::flipped32(5)},
                    {},
                    {px::flipped32(1), px::flipped32(2), px::flipped32(3)},
                    {px::flipped32(99)}};
-    spec.chain = {3, 2, 1};
+    definition.chain = {3, 2, 1};
     testing_support::TempDir dir;
-    auto driver = openBuilt(dir, spec);
+    auto driver = openBuilt(dir, definition);
     EXPECT_EQ(walkFirstField(*driver), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(driver->recordCountHint(), 5u);
     EXPECT_EQ(walkFirstField(*driver), (std::vector<std::int64_t>{1, 2, 3, 4, 5})) << "first() starts again";
 }
 
 TEST(ParadoxDriver, WalkingAllocatesNothingPerRecord) {
-    px::TableSpec spec;
-    spec.fields = {{0x01, 40, "Name"}, {0x04, 4, "Count"}, {0x06, 8, "Price"}, {0x02, 4, "Day"},
+    px::TableSpec definition;
+    definition.fields = {{0x01, 40, "Name"}, {0x04, 4, "Count"}, {0x06, 8, "Price"}, {0x02, 4, "Day"},
                    {0x15, 8, "Stamp"}, {0x17, 2, "Sum"}, {0x0C, 11, "Notes"}};
     for (int b = 0; b < 20; ++b) {
-        spec.blocks.emplace_back();
+        definition.blocks.emplace_back();
         for (int r = 0; r < 10; ++r)
-            spec.blocks.back().push_back(px::alpha("Caf\xE9 cr\xE8" "me br\xFBl\xE9 " + std::to_string(r), 40) +
+            definition.blocks.back().push_back(px::alpha("Caf\xE9 cr\xE8" "me br\xFBl\xE9 " + std::to_string(r), 40) +
                                          px::flipped32(r) + px::flippedDouble(r * 1.5) + px::flipped32(730000 + r) +
                                          px::flippedDouble(730000 * 86400000.0) + px::bcd("12.34", 2) +
                                          px::blob(11, 1));
     }
     testing_support::TempDir dir;
-    auto driver = openBuilt(dir, spec);
+    auto driver = openBuilt(dir, definition);
     const std::size_t fieldCount = driver->fields().size();
     Value value;
     std::size_t records = 0;
@@ -343,8 +343,8 @@ TEST(ParadoxDriver, WalkingAllocatesNothingPerRecord) {
 }
 
 TEST(ParadoxDriver, TheChainDecidesWhenTheRecordCountIsStale) {
-    px::TableSpec spec = oneFieldTable({0x04, 4, "Key"}, {px::flipped32(1), px::flipped32(2), px::flipped32(3)});
-    std::string file = px::buildTable(spec);
+    px::TableSpec definition = oneFieldTable({0x04, 4, "Key"}, {px::flipped32(1), px::flipped32(2), px::flipped32(3)});
+    std::string file = px::buildTable(definition);
     testing_support::putLe32(file, px::at::kRecordCount, 1);
     testing_support::TempDir dir;
     testing_support::writeFile(dir / "stale.db", file);
@@ -353,10 +353,10 @@ TEST(ParadoxDriver, TheChainDecidesWhenTheRecordCountIsStale) {
 }
 
 TEST(ParadoxDriver, TableWithoutRecords) {
-    px::TableSpec spec;
-    spec.fields = {{0x04, 4, "Key"}, {0x0C, 11, "Notes"}};
+    px::TableSpec definition;
+    definition.fields = {{0x04, 4, "Key"}, {0x0C, 11, "Notes"}};
     testing_support::TempDir dir;
-    auto driver = openBuilt(dir, spec);
+    auto driver = openBuilt(dir, definition);
     EXPECT_EQ(driver->fields().size(), 2u);
     EXPECT_FALSE(driver->first());
     EXPECT_EQ(driver->recordCountHint(), 0u);
@@ -415,10 +415,10 @@ TEST(ParadoxDriver, IndexFilesAndNewerVersionsAreRefused) {
     EXPECT_EQ(indexError.status(), engine::EngineStatus::NotATable);
     EXPECT_EQ(std::string(indexError.what()), "The file is a Paradox index, not a table.\nTable: " + index.string());
 
-    px::TableSpec spec = oneFieldTable({0x04, 4, "Key"}, {px::flipped32(1)});
-    spec.version = 13;
+    px::TableSpec definition = oneFieldTable({0x04, 4, "Key"}, {px::flipped32(1)});
+    definition.version = 13;
     testing_support::TempDir dir;
-    testing_support::writeFile(dir / "new.db", px::buildTable(spec));
+    testing_support::writeFile(dir / "new.db", px::buildTable(definition));
     const engine::EDBEngineError versionError = openingError(dir / "new.db");
     EXPECT_EQ(versionError.status(), engine::EngineStatus::Unsupported);
     EXPECT_NE(std::string(versionError.what()).find("file version 13"), std::string::npos) << versionError.what();
@@ -433,9 +433,9 @@ TEST(ParadoxDriver, EncryptedTablesOfEachLevelNeedAPassword) {
     for (const EncryptedCase& c : {EncryptedCase{4, px::at::kOldEncryption}, EncryptedCase{11, px::at::kEncryption},
                                    EncryptedCase{12, px::at::kOldEncryption}}) {
         SCOPED_TRACE(static_cast<int>(c.version));
-        px::TableSpec spec = oneFieldTable({0x04, 4, "Key"}, {px::flipped32(1)});
-        spec.version = c.version;
-        std::string file = px::buildTable(spec);
+        px::TableSpec definition = oneFieldTable({0x04, 4, "Key"}, {px::flipped32(1)});
+        definition.version = c.version;
+        std::string file = px::buildTable(definition);
         testing_support::putLe32(file, c.keyOffset, 0x0A25E09A);
         testing_support::writeFile(dir / "secret.db", file);
         const engine::EDBEngineError e = openingError(dir / "secret.db");

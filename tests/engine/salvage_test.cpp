@@ -78,13 +78,13 @@ void checkSalvage(const std::string& intact, const char* fileName, const DriverF
 
 TEST(Salvage, ParadoxKeepsTheWholeBlocksAndTheChainUpToItsFirstDamagedLink) {
     // Three blocks of two records each, chained 1 -> 2 -> 3.
-    px::TableSpec spec;
-    spec.fields = {{0x01, 4, "Name"}};
-    spec.blocks = {{px::alpha("a1", 4), px::alpha("a2", 4)},
+    px::TableSpec definition;
+    definition.fields = {{0x01, 4, "Name"}};
+    definition.blocks = {{px::alpha("a1", 4), px::alpha("a2", 4)},
                    {px::alpha("b1", 4), px::alpha("b2", 4)},
                    {px::alpha("c1", 4), px::alpha("c2", 4)}};
-    const std::string intact = px::buildTable(spec);
-    const std::size_t block2 = px::blockOffset(spec, 2), block3 = px::blockOffset(spec, 3);
+    const std::string intact = px::buildTable(definition);
+    const std::size_t block2 = px::blockOffset(definition, 2), block3 = px::blockOffset(definition, 3);
     const std::string chainEnd = " blocks before it; skipped the rest of the chain.";
     const std::vector<Case> cases = {
         {"cut inside block 3", [&](std::string& f) { f.resize(block3 + 100); }, {"a1", "a2", "b1", "b2"},
@@ -107,10 +107,10 @@ TEST(Salvage, ParadoxKeepsTheWholeBlocksAndTheChainUpToItsFirstDamagedLink) {
 }
 
 TEST(Salvage, DBaseKeepsTheWholeRecordsTheFileHolds) {
-    testing_support::DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 4}};
-    for (const char* name : {"r1  ", "r2  ", "r3  ", "r4  "}) spec.records.push_back(testing_support::dbfRecord({name}));
-    const std::string intact = testing_support::buildDbf(spec);
+    testing_support::DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 4}};
+    for (const char* name : {"r1  ", "r2  ", "r3  ", "r4  "}) definition.records.push_back(testing_support::dbfRecord({name}));
+    const std::string intact = testing_support::buildDbf(definition);
     const std::vector<Case> cases = {
         {"cut inside record 3", [](std::string& f) { f.resize(f.size() - 8); }, {"r1", "r2"},
          {"The table is truncated: its header counts 4 records, but the file holds only 2. "

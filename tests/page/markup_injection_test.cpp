@@ -31,14 +31,14 @@ const std::vector<std::vector<std::string>> kRecords = {
 constexpr std::uint32_t kFieldLength = 60;
 
 std::string hostileTable() {
-    DbfSpec spec;
-    for (const std::string& name : kNames) spec.fields.push_back({name, 'C', kFieldLength});
+    DbfSpec definition;
+    for (const std::string& name : kNames) definition.fields.push_back({name, 'C', kFieldLength});
     for (const auto& texts : kRecords) {
         std::string record = " ";
         for (const std::string& text : texts) record += text + std::string(kFieldLength - text.size(), ' ');
-        spec.records.push_back(record);
+        definition.records.push_back(record);
     }
-    return buildDbf(spec);
+    return buildDbf(definition);
 }
 
 std::string findChromium() {

@@ -6,30 +6,30 @@
 
 namespace testing_support {
 
-std::string buildDbf(const DbfSpec& spec) {
-    const bool level7 = (spec.version & 7) == 4;
-    const bool vfp = spec.version >= 0x30 && spec.version <= 0x32;
+std::string buildDbf(const DbfSpec& definition) {
+    const bool level7 = (definition.version & 7) == 4;
+    const bool vfp = definition.version >= 0x30 && definition.version <= 0x32;
     const std::size_t descriptorsStart = level7 ? 68 : 32;
     const std::size_t descriptorSize = level7 ? 48 : 32;
     const std::size_t headerLength =
-        descriptorsStart + descriptorSize * spec.fields.size() + 1 + (vfp ? 263 : 0);
+        descriptorsStart + descriptorSize * definition.fields.size() + 1 + (vfp ? 263 : 0);
     std::uint32_t recordLength = 1;
-    for (const DbfField& f : spec.fields) recordLength += f.length;
+    for (const DbfField& f : definition.fields) recordLength += f.length;
 
     std::string out(headerLength, '\0');
-    out[0] = static_cast<char>(spec.version);
+    out[0] = static_cast<char>(definition.version);
     out[1] = 124;  // 2024-01-01
     out[2] = 1;
     out[3] = 1;
-    putLe32(out, kDbfRecordCountOffset, spec.headerCount.value_or(static_cast<std::uint32_t>(spec.records.size())));
+    putLe32(out, kDbfRecordCountOffset, definition.headerCount.value_or(static_cast<std::uint32_t>(definition.records.size())));
     putLe16(out, kDbfHeaderLengthOffset, static_cast<std::uint16_t>(headerLength));
     putLe16(out, kDbfRecordLengthOffset, static_cast<std::uint16_t>(recordLength));
-    out[29] = static_cast<char>(spec.languageId);
-    if (level7) out.replace(32, spec.languageName.size(), spec.languageName);
+    out[29] = static_cast<char>(definition.languageId);
+    if (level7) out.replace(32, definition.languageName.size(), definition.languageName);
 
     std::uint32_t offset = 1;
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-        const DbfField& f = spec.fields[i];
+    for (std::size_t i = 0; i < definition.fields.size(); ++i) {
+        const DbfField& f = definition.fields[i];
         const std::size_t d = descriptorsStart + i * descriptorSize;
         out.replace(d, f.name.size(), f.name);
         if (level7) {
@@ -45,13 +45,13 @@ std::string buildDbf(const DbfSpec& spec) {
         }
         offset += f.length;
     }
-    out[descriptorsStart + descriptorSize * spec.fields.size()] = 0x0D;
+    out[descriptorsStart + descriptorSize * definition.fields.size()] = 0x0D;
 
-    for (const std::string& r : spec.records) {
+    for (const std::string& r : definition.records) {
         if (r.size() != recordLength) throw std::logic_error("record of the wrong length for the fixture");
         out += r;
     }
-    if (spec.endMarker) out += '\x1A';
+    if (definition.endMarker) out += '\x1A';
     return out;
 }
 

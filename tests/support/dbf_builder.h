@@ -28,7 +28,7 @@ struct DbfSpec {
     bool endMarker = true;
 };
 
-std::string buildDbf(const DbfSpec& spec);
+std::string buildDbf(const DbfSpec& definition);
 
 // A record from its deletion flag and the bytes of each field.
 std::string dbfRecord(std::initializer_list<std::string_view> fields, char flag = ' ');

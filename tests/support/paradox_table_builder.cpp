@@ -12,16 +12,16 @@ namespace {
 constexpr std::uint8_t kTypeBcd = 0x17;
 constexpr std::size_t kBcdSize = 17;
 
-std::size_t recordSizeOf(const TableSpec& spec) {
+std::size_t recordSizeOf(const TableSpec& definition) {
     std::size_t size = 0;
-    for (const FieldSpec& f : spec.fields) size += f.type == kTypeBcd ? kBcdSize : f.size;
+    for (const FieldSpec& f : definition.fields) size += f.type == kTypeBcd ? kBcdSize : f.size;
     return size;
 }
 
-std::vector<std::uint16_t> chainOf(const TableSpec& spec) {
-    if (!spec.chain.empty()) return spec.chain;
+std::vector<std::uint16_t> chainOf(const TableSpec& definition) {
+    if (!definition.chain.empty()) return definition.chain;
     std::vector<std::uint16_t> chain;
-    for (std::size_t b = 1; b <= spec.blocks.size(); ++b) chain.push_back(static_cast<std::uint16_t>(b));
+    for (std::size_t b = 1; b <= definition.blocks.size(); ++b) chain.push_back(static_cast<std::uint16_t>(b));
     return chain;
 }
 
@@ -29,39 +29,39 @@ void putBytes(std::string& s, std::size_t offset, std::string_view bytes) {
     s.replace(offset, bytes.size(), bytes);
 }
 
-std::string buildHeader(const TableSpec& spec, std::size_t recordCount) {
+std::string buildHeader(const TableSpec& definition, std::size_t recordCount) {
     std::string h(kBuiltHeaderSize, '\0');
-    const std::vector<std::uint16_t> chain = chainOf(spec);
-    const auto fieldCount = static_cast<std::uint16_t>(spec.fields.size());
-    const auto blockCount = static_cast<std::uint16_t>(spec.blocks.size());
-    putLe16(h, at::kRecordSize, static_cast<std::uint16_t>(recordSizeOf(spec)));
+    const std::vector<std::uint16_t> chain = chainOf(definition);
+    const auto fieldCount = static_cast<std::uint16_t>(definition.fields.size());
+    const auto blockCount = static_cast<std::uint16_t>(definition.blocks.size());
+    putLe16(h, at::kRecordSize, static_cast<std::uint16_t>(recordSizeOf(definition)));
     putLe16(h, at::kHeaderSize, kBuiltHeaderSize);
     h[at::kFileType] = 2;  // unkeyed table
-    h[at::kBlockSizeKb] = static_cast<char>(spec.blockSizeKb);
+    h[at::kBlockSizeKb] = static_cast<char>(definition.blockSizeKb);
     putLe32(h, at::kRecordCount, static_cast<std::uint32_t>(recordCount));
     putLe16(h, 0x0A, blockCount);
     putLe16(h, at::kFileBlocks, blockCount);
     putLe16(h, at::kFirstBlock, chain.empty() ? 0 : chain.front());
     putLe16(h, 0x10, chain.empty() ? 0 : chain.back());
     putLe16(h, at::kFieldCount, fieldCount);
-    h[0x29] = static_cast<char>(spec.sortOrder);
-    h[at::kVersion] = static_cast<char>(spec.version);
+    h[0x29] = static_cast<char>(definition.sortOrder);
+    h[at::kVersion] = static_cast<char>(definition.version);
     std::size_t pos = 0x58;
-    if (spec.version >= 5) {
+    if (definition.version >= 5) {
         putLe32(h, at::kOldEncryption, 0xFF00FF00);
-        putLe16(h, 0x58, static_cast<std::uint16_t>(0x0100 + spec.version));
-        putLe16(h, 0x5A, static_cast<std::uint16_t>(0x0100 + spec.version));
-        putLe16(h, 0x6A, spec.codePage);
+        putLe16(h, 0x58, static_cast<std::uint16_t>(0x0100 + definition.version));
+        putLe16(h, 0x5A, static_cast<std::uint16_t>(0x0100 + definition.version));
+        putLe16(h, 0x6A, definition.codePage);
         pos = 0x78;
     }
-    for (const FieldSpec& f : spec.fields) {
+    for (const FieldSpec& f : definition.fields) {
         h[pos++] = static_cast<char>(f.type);
         h[pos++] = static_cast<char>(f.size);
     }
-    pos += 4 + 4 * spec.fields.size();  // in-memory pointers
+    pos += 4 + 4 * definition.fields.size();  // in-memory pointers
     putBytes(h, pos, "fixture.db");
-    pos += spec.version >= 12 ? 261 : 79;
-    for (const FieldSpec& f : spec.fields) {
+    pos += definition.version >= 12 ? 261 : 79;
+    for (const FieldSpec& f : definition.fields) {
         putBytes(h, pos, f.name);
         pos += f.name.size() + 1;
     }
@@ -72,22 +72,22 @@ std::string buildHeader(const TableSpec& spec, std::size_t recordCount) {
 
 }  // namespace
 
-std::size_t blockOffset(const TableSpec& spec, std::uint16_t block) {
-    return kBuiltHeaderSize + (block - 1u) * spec.blockSizeKb * 1024u;
+std::size_t blockOffset(const TableSpec& definition, std::uint16_t block) {
+    return kBuiltHeaderSize + (block - 1u) * definition.blockSizeKb * 1024u;
 }
 
-std::string buildTable(const TableSpec& spec) {
-    const std::vector<std::uint16_t> chain = chainOf(spec);
-    const std::size_t recordSize = recordSizeOf(spec);
+std::string buildTable(const TableSpec& definition) {
+    const std::vector<std::uint16_t> chain = chainOf(definition);
+    const std::size_t recordSize = recordSizeOf(definition);
     std::size_t recordCount = 0;
-    for (std::uint16_t b : chain) recordCount += spec.blocks[b - 1u].size();
+    for (std::uint16_t b : chain) recordCount += definition.blocks[b - 1u].size();
 
-    std::string file = buildHeader(spec, recordCount);
-    file.resize(kBuiltHeaderSize + spec.blocks.size() * spec.blockSizeKb * 1024u, '\0');
-    for (std::size_t b = 1; b <= spec.blocks.size(); ++b) {
+    std::string file = buildHeader(definition, recordCount);
+    file.resize(kBuiltHeaderSize + definition.blocks.size() * definition.blockSizeKb * 1024u, '\0');
+    for (std::size_t b = 1; b <= definition.blocks.size(); ++b) {
         const auto block = static_cast<std::uint16_t>(b);
-        const std::size_t start = blockOffset(spec, block);
-        const std::vector<std::string>& records = spec.blocks[b - 1];
+        const std::size_t start = blockOffset(definition, block);
+        const std::vector<std::string>& records = definition.blocks[b - 1];
         for (std::size_t i = 0; i < chain.size(); ++i) {
             if (chain[i] != block) continue;
             putLe16(file, start + at::kNextBlock, i + 1 < chain.size() ? chain[i + 1] : 0);

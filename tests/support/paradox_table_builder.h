@@ -53,8 +53,8 @@ constexpr std::size_t kLastRecord = 4;
 // Where data block 1 starts in a built table.
 constexpr std::size_t kBuiltHeaderSize = 0x800;
 
-std::string buildTable(const TableSpec& spec);
-std::size_t blockOffset(const TableSpec& spec, std::uint16_t block);
+std::string buildTable(const TableSpec& definition);
+std::size_t blockOffset(const TableSpec& definition, std::uint16_t block);
 
 // Field bytes.
 std::string alpha(std::string_view text, std::size_t size);
