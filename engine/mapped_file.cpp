@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/engine_error.h"
@@ -37,16 +38,37 @@ MappedFile::MappedFile(const std::string& path) {
     ::close(fd);
 }
 
-void MappedFile::releaseBefore(std::size_t offset) {
-    constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
-    if (offset > size_ || offset - released_ < kReleaseStep || offset < released_) return;
-    const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t end = offset / pageSize * pageSize;
+namespace {
+
+std::size_t pageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+}  // namespace
+
+void MappedFile::release(std::size_t begin, std::size_t end) const {
+    const std::size_t page = pageSize();
+    begin = (begin + page - 1) / page * page;
+    end = std::min(end, size_) / page * page;
+    if (begin >= end) return;
     // MADV_DONTNEED on a private, never written file mapping only drops this
     // process's mapping of the pages; the next read maps the file's bytes in
     // again.
-    ::madvise(const_cast<std::uint8_t*>(data_) + released_, end - released_, MADV_DONTNEED);
+    ::madvise(const_cast<std::uint8_t*>(data_) + begin, end - begin, MADV_DONTNEED);
+}
+
+void PassedPages::ended(std::size_t end) {
+    if (end <= released_) return;
+    file_->release(released_, end);
     released_ = end;
+}
+
+PassedPages::PassedPages(const MappedFile& file, std::size_t from) : file_(&file), released_(from) {}
+
+void PassedPages::passed(std::size_t offset) {
+    constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+    if (offset < released_ || offset - released_ < kReleaseStep) return;
+    file_->release(released_, offset);
+    // The page holding `offset` stays: the walk is still reading it.
+    released_ = offset / pageSize() * pageSize();
 }
 
 MappedFile::~MappedFile() {

@@ -39,6 +39,25 @@ public:
     // How many records the walk will visit, when the driver knows it up
     // front (used for progress reports only).
     virtual std::optional<std::uint64_t> recordCountHint() const { return std::nullopt; }
+
+    // Walking in parts, side by side on several threads. A driver whose
+    // records lie at places known without walking the ones before them
+    // divides its walk into units (records, blocks) and opens cursors over
+    // ranges of them.
+    //
+    // The number of units; 0 when the table can only be walked whole.
+    virtual std::uint64_t partUnits() const { return 0; }
+    // A cursor over units [begin, end): first(), next() and read() visit
+    // exactly the records the whole walk visits there, in the same order,
+    // and fail where it fails. Part cursors may be used on other threads at
+    // the same time as each other while this driver is left alone; this
+    // driver outlives them.
+    virtual std::unique_ptr<TableDriver> partCursor(std::uint64_t /*begin*/, std::uint64_t /*end*/) const {
+        return nullptr;
+    }
+    // After a part's walk has ended: true when it stopped at a mark that ends
+    // the table's data, so no later part holds records of the table.
+    virtual bool endMarkMet() const { return false; }
 };
 
 }  // namespace engine

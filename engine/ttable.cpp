@@ -109,6 +109,13 @@ std::optional<std::uint64_t> TTable::RecordCountHint() const {
     return driver_ ? driver_->recordCountHint() : std::nullopt;
 }
 
+std::uint64_t TTable::PartUnits() const { return driver_ ? driver_->partUnits() : 0; }
+
+std::unique_ptr<TableDriver> TTable::PartCursor(std::uint64_t begin, std::uint64_t end) const {
+    checkActive("walk part");
+    return driver_->partCursor(begin, end);
+}
+
 void TTable::checkActive(const char* operation) const {
     // Reaching a closed table is a bug in the caller, never bad input.
     assert(driver_ && "table used while closed");

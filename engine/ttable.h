@@ -72,6 +72,12 @@ public:
     // Records the walk will visit, when the driver knows (progress reports).
     std::optional<std::uint64_t> RecordCountHint() const;
 
+    // Walking the open table in parts on several threads: the units of its
+    // walk (0 when it can only be walked whole) and a cursor over a range of
+    // them, as TableDriver describes. The table stays open while they live.
+    std::uint64_t PartUnits() const;
+    std::unique_ptr<TableDriver> PartCursor(std::uint64_t begin, std::uint64_t end) const;
+
     // What opens a table file; the driver registry unless replaced (tests
     // replace it to walk tables that live in memory).
     using DriverOpener = std::function<std::unique_ptr<TableDriver>(const std::string& path, TableKind kind)>;

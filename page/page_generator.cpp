@@ -1,44 +1,13 @@
 #include "page/page_generator.h"
 
-#include <unistd.h>
-
-#include <new>
-
 #include "common/exception.h"
 #include "engine/driver_registry.h"
-#include "page/cell_text.h"
 #include "page/page_format.h"
+#include "page/record_rows.h"
 
 namespace page {
 
 namespace {
-
-// Rows walked before their typical size is taken as the measure of the rest.
-constexpr std::uint64_t kSampleRecords = 1024;
-
-// The page is held whole in memory. A buffer left to double as it fills
-// copies the page again at every step and briefly holds it twice, which
-// costs more time than the walk itself on large tables. Once a sample of
-// rows shows their size, room for the rest of the records the driver
-// expects is reserved at once. Room reserved but never written costs address
-// space only, not memory, so the estimate errs on the large side. A count
-// whose page would not fit in the machine's memory (a damaged header's
-// claim) reserves nothing, and neither does a refused reservation: the
-// buffer then grows as it fills.
-void reserveForRemainingRows(PageLines& lines, std::size_t sampleBytes, std::uint64_t sampleRows,
-                             std::uint64_t expectedRows) {
-    if (expectedRows <= sampleRows) return;
-    const double perRow = static_cast<double>(sampleBytes) / static_cast<double>(sampleRows);
-    const double wanted = static_cast<double>(lines.bytes().size()) +
-                          perRow * 1.25 * static_cast<double>(expectedRows - sampleRows) + 4096.0;
-    const double memory =
-        static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * static_cast<double>(::sysconf(_SC_PAGESIZE));
-    if (wanted > memory) return;
-    try {
-        lines.reserve(static_cast<std::size_t>(wanted));
-    } catch (const std::bad_alloc&) {
-    }
-}
 
 // The heading names the table: the file, and for a database the table in it.
 std::string headingName(const engine::TTable& table) {
@@ -59,37 +28,26 @@ std::string chooseInnerTable(const std::string& path, const TableChooser& choose
 }  // namespace
 
 PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress) {
+    return buildPage(table, settings, progress, PartPlan::forThisMachine());
+}
+
+PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress,
+                    const PartPlan& plan) {
     PageLines lines;
     appendHeadLines(lines);
     appendHeadingLine(lines, headingName(table));
     appendTableStartLine(lines);
 
-    const int headerCount = table.FieldCount();
+    std::vector<engine::TFieldType> kinds;
     appendRowStartLine(lines);
-    for (int i = 0; i < headerCount; ++i) appendHeaderCellLine(lines, table.Fields(i).FieldName());
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        appendHeaderCellLine(lines, table.Fields(i).FieldName());
+        kinds.push_back(table.Fields(i).DataType());
+    }
     appendRowEndLine(lines);
 
-    std::string text;
-    std::uint64_t done = 0;
-    const std::size_t rowsStart = lines.bytes().size();
-    const std::optional<std::uint64_t> expectedRows = table.RecordCountHint();
-    table.First();
-    while (!table.Eof()) {
-        appendRowStartLine(lines);
-        const int count = table.FieldCount();
-        for (int i = 0; i < count; ++i) {
-            engine::TField& field = table.Fields(i);
-            text.clear();
-            appendDisplayText(text, field.DataType(), field.GetValue(), settings);
-            appendCellLine(lines, text);
-        }
-        appendRowEndLine(lines);
-        table.Next();
-        ++done;
-        if (done == kSampleRecords && expectedRows)
-            reserveForRemainingRows(lines, lines.bytes().size() - rowsStart, done, *expectedRows);
-        if ((done & 0xFFFF) == 0 && progress) progress(done);
-    }
+    if (!appendRowsInParts(lines, table, kinds, settings, progress, plan))
+        appendRowsInOrder(lines, table, kinds, settings, progress);
     appendClosingLines(lines);
     return lines;
 }

@@ -11,18 +11,21 @@
 #include "engine/ttable.h"
 #include "page/file_dialog.h"
 #include "page/page_lines.h"
+#include "page/record_rows.h"
+#include "page/rows_in_parts.h"
 #include "page/page_writer.h"
 #include "page/regional_settings.h"
 
 namespace page {
 
-// Called now and then during the walk with the records done so far.
-using ProgressFn = std::function<void(std::uint64_t recordsDone)>;
-
 // Builds the whole page of an open table: head lines, heading with the
 // table's name, header row, one row per record from the first, closing lines.
+// Large tables are walked in parts on every processor of the machine.
 PageLines buildPage(engine::TTable& table, const RegionalSettings& settings,
                     const ProgressFn& progress = {});
+// The same page, walked in parts as `plan` says.
+PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress,
+                    const PartPlan& plan);
 
 // Asked after a confirmed open dialog when the chosen file holds several
 // tables (an Access database): the table to publish, or nothing when the

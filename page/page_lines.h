@@ -22,6 +22,12 @@ public:
         endLine();
     }
 
+    // Appends `count` whole lines already in page bytes, each with its CR LF.
+    void appendLines(std::string_view pageBytes, std::size_t count) {
+        bytes_ += pageBytes;
+        count_ += count;
+    }
+
     std::size_t lineCount() const { return count_; }
     // The page file's bytes: every line followed by CR LF, the last one too.
     std::string_view bytes() const { return bytes_; }

@@ -9,7 +9,8 @@
 // Record walk: record i sits at data start + i x record length. Records
 // flagged '*' are deleted and left out; any other flag byte counts as live
 // (a Visual FoxPro table with 0x00 flags was seen); 0x1A in the flag position
-// ends the data early.
+// ends the data early. Since every record's place is known, the walk can be
+// split into ranges of records walked side by side.
 //
 // Visual FoxPro _NullFlags (hidden field of type 0): a bit array over the
 // fields in table order, bit 0 of its first byte first. Each V or Q field
@@ -91,75 +92,54 @@ MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {
     return foxPro ? MemoStyle::Fpt : MemoStyle::DbtIII;
 }
 
-class DbaseDriver final : public TableDriver {
-public:
-    DbaseDriver(const std::string& path, bool foxPro)
-        : file_(path),
-          layout_(readTableLayout(file_.bytes(), path)),
-          text_(tableCharset(layout_, file_.bytes())),
-          untranslated_(TextDecoder::forCodePage(kUntranslatedCodePage)) {
+// The open table: what every cursor over it shares, read-only once built.
+struct DbaseTable {
+    DbaseTable(const std::string& path, bool foxPro)
+        : file(path),
+          layout(readTableLayout(file.bytes(), path)),
+          text(tableCharset(layout, file.bytes())),
+          untranslated(TextDecoder::forCodePage(kUntranslatedCodePage)) {
         buildColumns(path);
-        if (hasMemoFields_) memo_ = MemoFile::open(path, memoStyleOf(layout_, foxPro));
+        if (hasMemoFields) memo = MemoFile::open(path, memoStyleOf(layout, foxPro));
     }
 
-    const std::vector<FieldDef>& fields() const override { return defs_; }
-
-    bool first() override {
-        index_ = 0;
-        return settle();
-    }
-
-    bool next() override {
-        ++index_;
-        return settle();
-    }
-
-    void read(std::size_t index, Value& out) override;
-
-    std::optional<std::uint64_t> recordCountHint() const override { return layout_.recordCount; }
+    MappedFile file;
+    TableLayout layout;
+    TextDecoder text;
+    TextDecoder untranslated;
+    std::unique_ptr<MemoFile> memo;
+    bool hasMemoFields = false;
+    std::vector<FieldDef> defs;
+    std::vector<Column> columns;
+    std::uint32_t nullFlagsOffset = 0;
+    std::uint32_t nullFlagsLength = 0;
 
 private:
     void buildColumns(const std::string& path);
-    bool flag(int bit) const { return (record_[nullFlagsOffset_ + bit / 8] >> (bit % 8)) & 1; }
-    bool settle();
-
-    MappedFile file_;
-    TableLayout layout_;
-    TextDecoder text_;
-    TextDecoder untranslated_;
-    std::unique_ptr<MemoFile> memo_;
-    bool hasMemoFields_ = false;
-    std::vector<FieldDef> defs_;
-    std::vector<Column> columns_;
-    std::uint32_t nullFlagsOffset_ = 0;
-    std::uint32_t nullFlagsLength_ = 0;
-    std::uint64_t index_ = 0;
-    const std::uint8_t* record_ = nullptr;
-    std::string scratch_;
 };
 
-void DbaseDriver::buildColumns(const std::string& path) {
-    std::vector<int> columnOfField(layout_.fields.size(), -1);
-    for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
-        const FieldLayout& f = layout_.fields[i];
-        if (layout_.dialect == Dialect::VisualFoxPro && f.type == kNullFlagsType) {
-            nullFlagsOffset_ = f.offset;
-            nullFlagsLength_ = f.length;
+void DbaseTable::buildColumns(const std::string& path) {
+    std::vector<int> columnOfField(layout.fields.size(), -1);
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const FieldLayout& f = layout.fields[i];
+        if (layout.dialect == Dialect::VisualFoxPro && f.type == kNullFlagsType) {
+            nullFlagsOffset = f.offset;
+            nullFlagsLength = f.length;
         }
-        const std::optional<FieldType> type = fieldTypeOf(f, layout_.dialect, path);
+        const std::optional<FieldType> type = fieldTypeOf(f, layout.dialect, path);
         if (!type) continue;
-        columnOfField[i] = static_cast<int>(columns_.size());
-        columns_.push_back(Column{*type, f.offset, f.length, (f.foxFlags & kFoxBinary) != 0});
-        defs_.push_back(FieldDef{text_.toUtf8(f.rawName), type->kind});
-        hasMemoFields_ = hasMemoFields_ || type->decoding == Decoding::MemoPointer;
+        columnOfField[i] = static_cast<int>(columns.size());
+        columns.push_back(Column{*type, f.offset, f.length, (f.foxFlags & kFoxBinary) != 0});
+        defs.push_back(FieldDef{text.toUtf8(f.rawName), type->kind});
+        hasMemoFields = hasMemoFields || type->decoding == Decoding::MemoPointer;
     }
-    if (nullFlagsLength_ == 0) return;
+    if (nullFlagsLength == 0) return;
     int bit = 0;
-    const int bitCount = static_cast<int>(nullFlagsLength_ * 8);
-    for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
-        const FieldLayout& f = layout_.fields[i];
+    const int bitCount = static_cast<int>(nullFlagsLength * 8);
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const FieldLayout& f = layout.fields[i];
         if (f.type == kNullFlagsType) continue;
-        Column* column = columnOfField[i] >= 0 ? &columns_[static_cast<std::size_t>(columnOfField[i])] : nullptr;
+        Column* column = columnOfField[i] >= 0 ? &columns[static_cast<std::size_t>(columnOfField[i])] : nullptr;
         // Bits beyond the stored flags (a damaged header) are never read.
         if ((f.type == 'V' || f.type == 'Q') && bit < bitCount) {
             if (column) column->varLengthBit = bit;
@@ -172,32 +152,85 @@ void DbaseDriver::buildColumns(const std::string& path) {
     }
 }
 
-bool DbaseDriver::settle() {
-    const Bytes file = file_.bytes();
-    while (index_ < layout_.recordCount) {
-        const std::uint8_t* record = file.data() + layout_.dataStart + index_ * layout_.recordLength;
+// A walk over records [begin, end) of the table: the whole table for the
+// driver the registry hands out, a range of it for a part cursor. Records
+// are the units of a walk in parts.
+class DbaseCursor final : public TableDriver {
+public:
+    DbaseCursor(std::shared_ptr<const DbaseTable> table, std::uint64_t begin, std::uint64_t end)
+        : table_(std::move(table)),
+          begin_(begin),
+          end_(end),
+          passed_(table_->file, recordOffset(begin)) {}
+
+    const std::vector<FieldDef>& fields() const override { return table_->defs; }
+
+    bool first() override {
+        index_ = begin_;
+        return settle();
+    }
+
+    bool next() override {
+        ++index_;
+        return settle();
+    }
+
+    void read(std::size_t index, Value& out) override;
+
+    std::optional<std::uint64_t> recordCountHint() const override { return end_ - begin_; }
+
+    std::uint64_t partUnits() const override { return end_ - begin_; }
+    std::unique_ptr<TableDriver> partCursor(std::uint64_t begin, std::uint64_t end) const override {
+        end = std::min(end, end_ - begin_);
+        return std::make_unique<DbaseCursor>(table_, begin_ + std::min(begin, end), begin_ + end);
+    }
+    bool endMarkMet() const override { return endMarkMet_; }
+
+private:
+    std::size_t recordOffset(std::uint64_t index) const {
+        return static_cast<std::size_t>(table_->layout.dataStart + index * table_->layout.recordLength);
+    }
+    bool flag(int bit) const { return (record_[table_->nullFlagsOffset + bit / 8] >> (bit % 8)) & 1; }
+    bool settle();
+
+    std::shared_ptr<const DbaseTable> table_;
+    std::uint64_t begin_;
+    std::uint64_t end_;
+    PassedPages passed_;
+    std::uint64_t index_ = 0;
+    const std::uint8_t* record_ = nullptr;
+    bool endMarkMet_ = false;
+    std::string scratch_;
+};
+
+bool DbaseCursor::settle() {
+    const std::uint8_t* data = table_->file.data();
+    while (index_ < end_) {
+        const std::size_t offset = recordOffset(index_);
+        const std::uint8_t* record = data + offset;
         if (record[0] == kEndOfData) {
-            layout_.recordCount = index_;
+            end_ = index_;
+            endMarkMet_ = true;
             break;
         }
         if (record[0] != kDeletedFlag) {
-            // The walk never returns to earlier records, so their pages
-            // need not stay in memory beside the page being built.
-            file_.releaseBefore(static_cast<std::size_t>(record - file.data()));
+            passed_.passed(offset);
             record_ = record;
             return true;
         }
         ++index_;
     }
+    passed_.ended(recordOffset(index_));
     record_ = nullptr;
     return false;
 }
 
-void DbaseDriver::read(std::size_t index, Value& out) {
-    const Column& c = columns_[index];
+void DbaseCursor::read(std::size_t index, Value& out) {
+    const DbaseTable& t = *table_;
+    const Column& c = t.columns[index];
     if (c.nullBit >= 0 && flag(c.nullBit)) return out.setNull();
     const Bytes field(record_ + c.offset, c.length);
-    const TextDecoder& text = c.binaryText ? untranslated_ : text_;
+    const TextDecoder& text = c.binaryText ? t.untranslated : t.text;
     const bool lengthInLastByte = c.varLengthBit >= 0 && flag(c.varLengthBit);
     switch (c.type.decoding) {
     case Decoding::Character: return decodeText(characterBytes(field), text, scratch_, out);
@@ -219,7 +252,7 @@ void DbaseDriver::read(std::size_t index, Value& out) {
     case Decoding::DBase7Timestamp: return decodeDBase7Timestamp(field, out);
     case Decoding::MemoPointer: {
         const std::uint64_t block = memoBlock(field);
-        return out.setHasContent(block != 0 && (!memo_ || memo_->hasContent(block)));
+        return out.setHasContent(block != 0 && (!t.memo || t.memo->hasContent(block)));
     }
     case Decoding::VarBinary: return out.setHasContent(!lengthInLastByte || field.back() != 0);
     }
@@ -229,7 +262,9 @@ void DbaseDriver::read(std::size_t index, Value& out) {
 }  // namespace
 
 std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPro) {
-    return std::make_unique<DbaseDriver>(path, foxPro);
+    auto table = std::make_shared<const DbaseTable>(path, foxPro);
+    const std::uint64_t records = table->layout.recordCount;
+    return std::make_unique<DbaseCursor>(std::move(table), 0, records);
 }
 
 }  // namespace engine

@@ -20,7 +20,8 @@
 // Order: the chain from the header's first block is the table's default
 // order. A keyed table keeps its blocks chained, and the records of each
 // block sorted, in primary-key order, so the .PX index is not needed. Blocks
-// outside the chain (freed ones) are never visited.
+// outside the chain (freed ones) are never visited. Once the chain is known,
+// ranges of its blocks can be walked side by side.
 //
 // The chain is walked once when the table opens: every block number must lie
 // within the blocks the file holds, no block may come twice (a loop), and
@@ -32,6 +33,7 @@
 // Unverified: whether the engine refuses a table whose record count claim
 // differs from the chain (here it is read; only a claim larger than the
 // blocks can hold is refused, by the header check).
+#include <algorithm>
 #include <cassert>
 #include <memory>
 #include <string>
@@ -102,24 +104,52 @@ std::vector<BlockRecords> walkBlockChain(Bytes file, const paradox::TableHeader&
     return chain;
 }
 
-class ParadoxDriver final : public TableDriver {
+// The open table: what every cursor over it shares, read-only once built.
+struct ParadoxTable {
+    explicit ParadoxTable(const std::string& tablePath)
+        : path(tablePath),
+          file(tablePath),
+          header(paradox::readTableHeader(file.bytes(), tablePath)),
+          codePage(CodePage::get(header.codePage)),
+          blocks(walkBlockChain(file.bytes(), header, tablePath)) {
+        recordsBefore.reserve(blocks.size() + 1);
+        std::uint64_t records = 0;
+        for (const BlockRecords& block : blocks) {
+            recordsBefore.push_back(records);
+            records += block.count;
+        }
+        recordsBefore.push_back(records);
+    }
+
+    std::string path;
+    MappedFile file;
+    paradox::TableHeader header;
+    const CodePage& codePage;
+    std::vector<BlockRecords> blocks;
+    // Records in the chain's blocks before block i; the last entry is the
+    // table's record count.
+    std::vector<std::uint64_t> recordsBefore;
+};
+
+// A walk over the chain's blocks [begin, end): the whole chain for the
+// driver the registry hands out, a range of it for a part cursor. Blocks are
+// the units of a walk in parts.
+class ParadoxCursor final : public TableDriver {
 public:
-    explicit ParadoxDriver(const std::string& path)
-        : path_(path),
-          file_(path),
-          table_(paradox::readTableHeader(file_.bytes(), path)),
-          codePage_(CodePage::get(table_.codePage)),
-          blocks_(walkBlockChain(file_.bytes(), table_, path)) {
-        for (const BlockRecords& block : blocks_) recordCount_ += block.count;
+    ParadoxCursor(std::shared_ptr<const ParadoxTable> table, std::size_t begin, std::size_t end)
+        : table_(std::move(table)),
+          begin_(begin),
+          end_(end),
+          passed_(table_->file, begin < end ? blockOffset(begin) : 0) {
         scratch_.reserve(kScratchReserve);
     }
 
-    const std::vector<FieldDef>& fields() const override { return table_.fields; }
+    const std::vector<FieldDef>& fields() const override { return table_->header.fields; }
 
     bool first() override {
-        blockIndex_ = 0;
+        blockIndex_ = begin_;
         indexInBlock_ = 0;
-        recordNumber_ = 1;
+        recordNumber_ = table_->recordsBefore[begin_] + 1;
         return settle();
     }
 
@@ -131,42 +161,56 @@ public:
 
     void read(std::size_t index, Value& out) override {
         assert(record_ != nullptr && "read() called without a current record");
-        const paradox::FieldLayout& layout = table_.layouts[index];
-        paradox::TextTarget text{codePage_, scratch_};
+        const paradox::TableHeader& header = table_->header;
+        const paradox::FieldLayout& layout = header.layouts[index];
+        paradox::TextTarget text{table_->codePage, scratch_};
         if (const char* problem = layout.type->decode(record_ + layout.offset, layout, text, out))
-            tableDamaged("field " + std::to_string(index + 1) + " (\"" + table_.fields[index].name +
+            tableDamaged("field " + std::to_string(index + 1) + " (\"" + header.fields[index].name +
                              "\") of record " + std::to_string(recordNumber_) + " holds " + problem,
-                         path_);
+                         table_->path);
     }
 
-    std::optional<std::uint64_t> recordCountHint() const override { return recordCount_; }
+    std::optional<std::uint64_t> recordCountHint() const override {
+        return table_->recordsBefore[end_] - table_->recordsBefore[begin_];
+    }
+
+    std::uint64_t partUnits() const override { return end_ - begin_; }
+    std::unique_ptr<TableDriver> partCursor(std::uint64_t begin, std::uint64_t end) const override {
+        const std::size_t last = begin_ + static_cast<std::size_t>(std::min<std::uint64_t>(end, end_ - begin_));
+        const std::size_t first = begin_ + static_cast<std::size_t>(std::min<std::uint64_t>(begin, last - begin_));
+        return std::make_unique<ParadoxCursor>(table_, first, last);
+    }
 
 private:
+    std::size_t blockOffset(std::size_t blockIndex) const {
+        return static_cast<std::size_t>(table_->blocks[blockIndex].first - table_->file.data());
+    }
+
     // Points record_ at the record the position names, passing over blocks
-    // that are empty; false at the end of the chain.
+    // that are empty; false at the end of the range.
     bool settle() {
-        while (blockIndex_ < blocks_.size() && indexInBlock_ >= blocks_[blockIndex_].count) {
+        const std::vector<BlockRecords>& blocks = table_->blocks;
+        while (blockIndex_ < end_ && indexInBlock_ >= blocks[blockIndex_].count) {
             ++blockIndex_;
             indexInBlock_ = 0;
         }
-        if (blockIndex_ == blocks_.size()) {
+        if (blockIndex_ == end_) {
+            if (begin_ < end_) passed_.ended(blockOffset(end_ - 1) - paradox::kBlockHeadSize + table_->header.blockSize);
             record_ = nullptr;
             return false;
         }
-        record_ = blocks_[blockIndex_].first + std::size_t{indexInBlock_} * table_.recordSize;
+        record_ = blocks[blockIndex_].first + std::size_t{indexInBlock_} * table_->header.recordSize;
         // Blocks chained in file order (every unkeyed table, most keyed
         // ones) need not stay in memory once the walk has passed them; a
         // block further back in the chain is simply mapped in again.
-        file_.releaseBefore(static_cast<std::size_t>(blocks_[blockIndex_].first - file_.data()));
+        passed_.passed(blockOffset(blockIndex_));
         return true;
     }
 
-    std::string path_;
-    MappedFile file_;
-    paradox::TableHeader table_;
-    const CodePage& codePage_;
-    std::vector<BlockRecords> blocks_;
-    std::uint64_t recordCount_ = 0;
+    std::shared_ptr<const ParadoxTable> table_;
+    std::size_t begin_;
+    std::size_t end_;
+    PassedPages passed_;
 
     std::size_t blockIndex_ = 0;
     std::uint32_t indexInBlock_ = 0;
@@ -178,7 +222,9 @@ private:
 }  // namespace
 
 std::unique_ptr<TableDriver> makeParadoxDriver(const std::string& path) {
-    return std::make_unique<ParadoxDriver>(path);
+    auto table = std::make_shared<const ParadoxTable>(path);
+    const std::size_t blocks = table->blocks.size();
+    return std::make_unique<ParadoxCursor>(std::move(table), 0, blocks);
 }
 
 }  // namespace engine

@@ -1,0 +1,216 @@
+#include "page/rows_in_parts.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace page {
+
+namespace {
+
+// A part's rows, built apart from the page.
+struct PartRows {
+    PageLines lines;
+    std::uint64_t records = 0;
+    std::exception_ptr failure;
+    bool endMarkMet = false;
+};
+
+class PartWalk {
+public:
+    PartWalk(PageLines& page, const engine::TTable& table, const std::vector<engine::TFieldType>& kinds,
+             const RegionalSettings& settings, std::uint64_t unitsPerPart, std::uint64_t units,
+             std::uint64_t expectedRecords, unsigned threads)
+        : page_(page),
+          table_(table),
+          kinds_(kinds),
+          settings_(settings),
+          unitsPerPart_(unitsPerPart),
+          units_(units),
+          expectedRecords_(expectedRecords),
+          parts_((units + unitsPerPart - 1) / unitsPerPart),
+          // Finished parts wait for the earlier ones still being built; a
+          // thread that is far ahead (another one was held up) waits too, so
+          // that the parts out of place stay few.
+          mostAhead_(2 * threads + 2) {}
+
+    // Builds parts until none is left or the walk has stopped. Progress is
+    // reported by the thread given a callback.
+    void work(const ProgressFn& progress) {
+        std::uint64_t reported = 0;
+        for (;;) {
+            std::uint64_t index;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stopped_ || next_ >= parts_ || next_ < joined_ + mostAhead_; });
+                if (stopped_ || next_ >= parts_) return;
+                index = next_++;
+            }
+            std::unique_ptr<PartRows> rows = build(index);
+            {
+                std::lock_guard lock(mutex_);
+                results_[index] = std::move(rows);
+                joinFinished();
+            }
+            changed_.notify_all();
+            if (progress) {
+                const std::uint64_t done = recordsJoined_.load();
+                if (done / kProgressStep > reported / kProgressStep) progress(done);
+                reported = done;
+            }
+        }
+    }
+
+    // An exception left a thread of the walk (joining a part onto the page
+    // ran out of memory, a progress report failed): the walk stops with it,
+    // unless it had already failed.
+    void fail(std::exception_ptr failure) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::move(failure);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // After every thread has returned: the failure that stopped the walk.
+    void rethrowFailure() const {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+    void prepare() { results_.resize(parts_); }
+
+private:
+    std::unique_ptr<PartRows> build(std::uint64_t index) const {
+        auto part = std::make_unique<PartRows>();
+        PartRows& rows = *part;
+        try {
+            const std::uint64_t begin = index * unitsPerPart_;
+            std::unique_ptr<engine::TableDriver> cursor =
+                table_.PartCursor(begin, std::min(units_, begin + unitsPerPart_));
+            const std::size_t expected = expectedPartBytes_;
+            if (expected != 0) rows.lines.buffer().reserve(expected);
+            std::string text;
+            engine::Value value;
+            const auto valueOf = [&](std::size_t i) -> const engine::Value& {
+                cursor->read(i, value);
+                return value;
+            };
+            for (bool more = cursor->first(); more; more = cursor->next()) {
+                appendRecordRow(rows.lines, kinds_, valueOf, settings_, text);
+                ++rows.records;
+            }
+            rows.endMarkMet = cursor->endMarkMet();
+        } catch (...) {
+            rows.failure = std::current_exception();
+        }
+        return part;
+    }
+
+    // Moves the finished parts that are next in the walk's order onto the
+    // page. A failed part stops the walk with its failure; a part that met
+    // the end of the table's data stops it after its rows. Called locked.
+    void joinFinished() {
+        while (!stopped_ && joined_ < parts_ && results_[joined_]) {
+            PartRows& rows = *results_[joined_];
+            if (rows.failure) {
+                failure_ = rows.failure;
+                stopped_ = true;
+                break;
+            }
+            page_.appendLines(rows.lines.bytes(), rows.lines.lineCount());
+            if (joined_ == 0) {
+                reserveForRemainingRows(page_, rows.lines.bytes().size(), rows.records, expectedRecords_);
+                if (rows.records != 0)
+                    expectedPartBytes_ = rows.lines.bytes().size() / rows.records *
+                                         (expectedRecords_ / parts_ + 1) * 5 / 4;
+            }
+            recordsJoined_ += rows.records;
+            if (rows.endMarkMet) stopped_ = true;
+            results_[joined_].reset();
+            ++joined_;
+        }
+    }
+
+    PageLines& page_;
+    const engine::TTable& table_;
+    const std::vector<engine::TFieldType>& kinds_;
+    const RegionalSettings& settings_;
+    const std::uint64_t unitsPerPart_;
+    const std::uint64_t units_;
+    const std::uint64_t expectedRecords_;
+    const std::uint64_t parts_;
+    const std::uint64_t mostAhead_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Parts built and not yet joined; empty until built and once joined.
+    std::vector<std::unique_ptr<PartRows>> results_;
+    std::uint64_t next_ = 0;
+    std::uint64_t joined_ = 0;
+    bool stopped_ = false;
+    std::exception_ptr failure_;
+    std::atomic<std::uint64_t> recordsJoined_{0};
+    std::atomic<std::size_t> expectedPartBytes_{0};
+};
+
+}  // namespace
+
+PartPlan PartPlan::forThisMachine() {
+    PartPlan plan;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+        plan.threads = static_cast<unsigned>(CPU_COUNT(&cpus));
+    else
+        plan.threads = std::thread::hardware_concurrency();
+    plan.threads = std::max(plan.threads, 1u);
+    return plan;
+}
+
+bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const std::vector<engine::TFieldType>& kinds,
+                       const RegionalSettings& settings, const ProgressFn& progress, const PartPlan& plan) {
+    const std::uint64_t units = table.PartUnits();
+    const std::optional<std::uint64_t> records = table.RecordCountHint();
+    if (plan.threads < 2 || units < 2 || !records || *records < plan.minRecords || *records == 0) return false;
+    const double recordsPerUnit = static_cast<double>(*records) / static_cast<double>(units);
+    const auto unitsPerPart = std::max<std::uint64_t>(
+        1, static_cast<std::uint64_t>(std::llround(static_cast<double>(plan.recordsPerPart) / recordsPerUnit)));
+    if (unitsPerPart >= units) return false;
+
+    PartWalk walk(lines, table, kinds, settings, unitsPerPart, units, *records, plan.threads);
+    walk.prepare();
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned i = 1; i < plan.threads; ++i)
+            helpers.emplace_back([&walk] {
+                try {
+                    walk.work({});
+                } catch (...) {
+                    walk.fail(std::current_exception());
+                }
+            });
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for (the system refused one) still build
+        // the same page.
+    }
+    try {
+        walk.work(progress);
+    } catch (...) {
+        walk.fail(std::current_exception());
+    }
+    for (std::thread& helper : helpers) helper.join();
+    walk.rethrowFailure();
+    return true;
+}
+
+}  // namespace page
