@@ -1,0 +1,145 @@
+// Walking a table in parts on several threads must build the page a walk
+// from the first record to the last builds, byte for byte, and fail with the
+// error that walk meets first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/engine_error.h"
+#include "page/page_generator.h"
+#include "support/dbf_builder.h"
+#include "support/paradox_table_builder.h"
+#include "support/test_support.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+namespace px = testing_support::paradox;
+
+namespace {
+
+const page::PartPlan kInOrder{1, 4096, 0};
+// Parts of one unit (a record, a block) on more threads than the machine
+// may have: every seam between parts is crossed.
+const page::PartPlan kTinyParts{3, 1, 0};
+const page::PartPlan kSmallParts{2, 7, 0};
+
+// The page of a table, or the message of the error that stopped it.
+struct Built {
+    bool failed = false;
+    std::string bytesOrError;
+    std::size_t lines = 0;
+};
+
+Built build(const fs::path& path, const page::PartPlan& plan,
+            const page::ProgressFn& progress = {}) {
+    engine::TTable table;
+    table.SetTableName(path.string());
+    Built built;
+    try {
+        table.Open();
+        const page::PageLines lines = page::buildPage(table, page::RegionalSettings::fallback(), progress, plan);
+        built.bytesOrError = std::string(lines.bytes());
+        built.lines = lines.lineCount();
+    } catch (const std::exception& e) {
+        built.failed = true;
+        built.bytesOrError = e.what();
+    }
+    return built;
+}
+
+void expectSameAsInOrder(const fs::path& path, const page::PartPlan& plan) {
+    const Built inOrder = build(path, kInOrder);
+    const Built inParts = build(path, plan);
+    EXPECT_EQ(inParts.failed, inOrder.failed);
+    EXPECT_TRUE(inParts.bytesOrError == inOrder.bytesOrError) << "page or error differs";
+    EXPECT_EQ(inParts.lines, inOrder.lines);
+}
+
+std::size_t rowsOf(const std::string& page) {
+    std::size_t rows = 0;
+    for (std::size_t at = page.find("<tr>"); at != std::string::npos; at = page.find("<tr>", at + 1)) ++rows;
+    return rows - 1;  // the header row
+}
+
+}  // namespace
+
+TEST(RowsInParts, EveryRealTableGivesThePageOfTheWalkInOrder) {
+    std::size_t tables = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(realTablesDir())) {
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!entry.is_regular_file() || (ext != ".dbf" && ext != ".db")) continue;
+        SCOPED_TRACE(entry.path().string());
+        expectSameAsInOrder(entry.path(), kTinyParts);
+        expectSameAsInOrder(entry.path(), kSmallParts);
+        ++tables;
+    }
+    EXPECT_GT(tables, 70u);
+}
+
+TEST(RowsInParts, DbaseEndOfDataMarkEndsThePageInWhicheverPartItLies) {
+    TempDir dir;
+    DbfSpec spec;
+    spec.fields = {{"N", 'N', 4}, {"NAME", 'C', 6}};
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        spec.records.push_back(
+            dbfRecord({std::string(4 - n.size(), ' ') + n, ("row" + n + "   ").substr(0, 6)}, i % 7 == 3 ? '*' : ' '));
+    }
+    // The writer's end mark where record 23 would begin; what follows is
+    // left-over bytes, not records.
+    spec.records[23][0] = '\x1A';
+    spec.records[40] = std::string(spec.records[40].size(), '\xFF');
+    writeFile(dir / "marked.dbf", buildDbf(spec));
+
+    for (const page::PartPlan& plan : {kTinyParts, kSmallParts}) expectSameAsInOrder(dir / "marked.dbf", plan);
+    const Built inParts = build(dir / "marked.dbf", kTinyParts);
+    ASSERT_FALSE(inParts.failed) << inParts.bytesOrError;
+    EXPECT_EQ(rowsOf(inParts.bytesOrError), 23u - 3u) << "records 0-22 less the deleted 3, 10 and 17";
+}
+
+TEST(RowsInParts, DamagedRecordsFailWithTheFirstOneInWalkOrder) {
+    // Six blocks of 20 records; bad times in record 40 (block 2) and record
+    // 90 (block 5). Whichever thread meets block 5 first, the walk in order
+    // meets record 40 first, and so must the walk in parts.
+    px::TableSpec spec;
+    spec.fields = {{0x14, 4, "When"}};
+    int record = 0;
+    for (int b = 0; b < 6; ++b) {
+        spec.blocks.emplace_back();
+        for (int r = 0; r < 20; ++r) {
+            ++record;
+            const bool bad = record == 40 || record == 90;
+            spec.blocks.back().push_back(px::flipped32(bad ? 86400000 : record * 1000));
+        }
+    }
+    TempDir dir;
+    writeFile(dir / "times.db", px::buildTable(spec));
+    for (const page::PartPlan& plan : {kTinyParts, kSmallParts}) {
+        const Built inParts = build(dir / "times.db", plan);
+        ASSERT_TRUE(inParts.failed);
+        EXPECT_EQ(inParts.bytesOrError, "The table is damaged: field 1 (\"When\") of record 40 holds a time of day "
+                                         "outside 0:00 to 24:00.\nTable: " +
+                                             (dir / "times.db").string());
+    }
+}
+
+TEST(RowsInParts, ProgressRisesToTheRecordsDone) {
+    TempDir dir;
+    DbfSpec spec;
+    spec.fields = {{"F", 'C', 1}};
+    const std::size_t records = 200000;
+    spec.records.assign(records, dbfRecord({"x"}));
+    writeFile(dir / "many.dbf", buildDbf(spec));
+    std::vector<std::uint64_t> reports;
+    const Built inParts =
+        build(dir / "many.dbf", page::PartPlan{2, 4096, 0}, [&](std::uint64_t done) { reports.push_back(done); });
+    ASSERT_FALSE(inParts.failed) << inParts.bytesOrError;
+    EXPECT_EQ(rowsOf(inParts.bytesOrError), records);
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_LE(reports.back(), records);
+}
