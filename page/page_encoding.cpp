@@ -1,5 +1,6 @@
 #include "page/page_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -97,42 +98,57 @@ constexpr std::size_t kMostBytesPerByte = 8;
 void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
     const std::array<bool, 256>& special = escapeMarkup ? kSpecialEscaped : kSpecialPlain;
     const Cp1251Encoder& cp1251 = encoder();
-    // Every cell of a page passes here. The text is written straight into
-    // room made for its longest form, then the string is cut to what was
-    // written: one size change per text instead of one append per letter.
-    const std::size_t start = out.size();
-    out.resize(start + kMostBytesPerByte * s.size());
-    char* p = out.data() + start;
+    // Every cell of a page passes here. Plain ASCII goes across in one
+    // piece; the rest is written into a small buffer in runs of
+    // kChunkBytes bytes of text, so that each run costs one append whatever
+    // it becomes.
+    constexpr std::size_t kChunkBytes = 64;
+    // The last character of a run may reach past it: room for its reference.
+    char buffer[kChunkBytes * kMostBytesPerByte + sizeof "&#1114111;"];
     std::size_t i = 0;
     while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (!special[b]) {
-            *p++ = static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        switch (b) {
-        case '&': p = put(p, "&amp;"); ++i; break;
-        case '<': p = put(p, "&lt;"); ++i; break;
-        case '>': p = put(p, "&gt;"); ++i; break;
-        case '"': p = put(p, "&quot;"); ++i; break;
-        default: {
-            char32_t c = 0;
-            std::size_t len = 0;
-            if (!Cp1251Encoder::decode(s, i, c, len)) {
-                c = 0xFFFD;
-                len = 1;
+        std::size_t plain = i;
+        while (plain < s.size() && !special[static_cast<unsigned char>(s[plain])]) ++plain;
+        out.append(s.data() + i, plain - i);
+        i = plain;
+        char* p = buffer;
+        const std::size_t chunkEnd = std::min(s.size(), i + kChunkBytes);
+        while (i < chunkEnd) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (!special[b]) {
+                *p++ = static_cast<char>(b);
+                ++i;
+                continue;
             }
-            i += len;
-            char byte;
-            if (cp1251.encode(c, byte))
-                *p++ = byte;
-            else
-                p = putReference(p, c);
+            switch (b) {
+            case '&': p = put(p, "&amp;"); ++i; break;
+            case '<': p = put(p, "&lt;"); ++i; break;
+            case '>': p = put(p, "&gt;"); ++i; break;
+            case '"': p = put(p, "&quot;"); ++i; break;
+            default: {
+                char32_t c = 0;
+                std::size_t len = 0;
+                // Cyrillic letters, the bulk of a Russian table's text, are
+                // two-byte sequences: taken here without the general decoder.
+                if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size() &&
+                    (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+                    c = (char32_t{b} & 0x1F) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+                    len = 2;
+                } else if (!Cp1251Encoder::decode(s, i, c, len)) {
+                    c = 0xFFFD;
+                    len = 1;
+                }
+                i += len;
+                char byte;
+                if (cp1251.encode(c, byte))
+                    *p++ = byte;
+                else
+                    p = putReference(p, c);
+            }
+            }
         }
-        }
+        out.append(buffer, static_cast<std::size_t>(p - buffer));
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 }  // namespace page

@@ -36,8 +36,9 @@ void appendHeadingLine(PageLines& lines, std::string_view tableName) {
 }
 
 void appendTableStartLine(PageLines& lines) { appendFixed(lines, R"(<table border="2" align="center">)"); }
-void appendRowStartLine(PageLines& lines) { lines.appendLine("<tr>"); }
-void appendRowEndLine(PageLines& lines) { lines.appendLine("</tr>"); }
+// The lines written for every record carry their line end in one piece.
+void appendRowStartLine(PageLines& lines) { lines.appendLines("<tr>\r\n", 1); }
+void appendRowEndLine(PageLines& lines) { lines.appendLines("</tr>\r\n", 1); }
 
 void appendHeaderCellLine(PageLines& lines, std::string_view fieldName) {
     std::string& out = lines.buffer();
@@ -49,14 +50,13 @@ void appendHeaderCellLine(PageLines& lines, std::string_view fieldName) {
 
 void appendCellLine(PageLines& lines, std::string_view displayText) {
     if (displayText.empty()) {
-        lines.appendLine("<td>_</td>");
+        lines.appendLines("<td>_</td>\r\n", 1);
         return;
     }
     std::string& out = lines.buffer();
     out += "<td>";
     appendPageText(out, displayText, true);
-    out += "</td>";
-    lines.endLine();
+    lines.appendLines("</td>\r\n", 1);
 }
 
 void appendClosingLines(PageLines& lines) {

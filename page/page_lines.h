@@ -11,6 +11,13 @@ namespace page {
 
 class PageLines {
 public:
+    PageLines() = default;
+    // Lines written into `room`, a buffer used before: its bytes are
+    // dropped, its capacity kept.
+    explicit PageLines(std::string room) : bytes_(std::move(room)) { bytes_.clear(); }
+    // The buffer back, with its capacity, for other lines.
+    std::string takeRoom() && { return std::move(bytes_); }
+
     // The buffer the current line is appended to; endLine() closes it.
     std::string& buffer() { return bytes_; }
     void endLine() {

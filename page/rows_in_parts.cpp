@@ -90,15 +90,22 @@ public:
     void prepare() { results_.resize(parts_); }
 
 private:
-    std::unique_ptr<PartRows> build(std::uint64_t index) const {
+    std::unique_ptr<PartRows> build(std::uint64_t index) {
         auto part = std::make_unique<PartRows>();
         PartRows& rows = *part;
+        {
+            std::lock_guard lock(mutex_);
+            if (!spareRoom_.empty()) {
+                rows.lines = PageLines(std::move(spareRoom_.back()));
+                spareRoom_.pop_back();
+            }
+        }
         try {
             const std::uint64_t begin = index * unitsPerPart_;
             std::unique_ptr<engine::TableDriver> cursor =
                 table_.PartCursor(begin, std::min(units_, begin + unitsPerPart_));
             const std::size_t expected = expectedPartBytes_;
-            if (expected != 0) rows.lines.buffer().reserve(expected);
+            if (expected > rows.lines.buffer().capacity()) rows.lines.buffer().reserve(expected);
             std::string text;
             engine::Value value;
             const auto valueOf = [&](std::size_t i) -> const engine::Value& {
@@ -136,6 +143,7 @@ private:
             }
             recordsJoined_ += rows.records;
             if (rows.endMarkMet) stopped_ = true;
+            spareRoom_.push_back(std::move(rows.lines).takeRoom());
             results_[joined_].reset();
             ++joined_;
         }
@@ -155,6 +163,9 @@ private:
     std::condition_variable changed_;
     // Parts built and not yet joined; empty until built and once joined.
     std::vector<std::unique_ptr<PartRows>> results_;
+    // Buffers of joined parts, for the next parts: a fresh buffer for every
+    // part would have the system hand out and clear new memory each time.
+    std::vector<std::string> spareRoom_;
     std::uint64_t next_ = 0;
     std::uint64_t joined_ = 0;
     bool stopped_ = false;

@@ -53,6 +53,37 @@ bool setDateFromOrdinal(std::int64_t ordinal, std::int32_t msOfDay, bool withTim
     return true;
 }
 
+// Nearly every stored number is a plain decimal of at most 15 digits
+// ("-1234.50"). Its digits as an integer and the power of ten it is divided
+// by are both exact doubles, and one division rounds correctly, so the
+// quotient is the very double a full decimal reader gives, at a fraction of
+// the cost. Anything else (more digits, an exponent) is left to the reader.
+std::optional<double> plainDecimal(const char* text, std::size_t size) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                              1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMostDigits = 15;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // -1 until the point
+    for (; i < size; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > kMostDigits) return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowersOfTen[std::max(decimals, 0)];
+    return negative ? -value : value;
+}
+
 // An ASCII number as writers leave it: blank- or NUL-padded on either side,
 // perhaps with a leading '+' or a ',' as its decimal point.
 std::optional<double> parseNumber(Bytes field) {
@@ -61,6 +92,8 @@ std::optional<double> parseNumber(Bytes field) {
     while (end > begin && isBlankByte(field[end - 1])) --end;
     if (begin < end && field[begin] == '+') ++begin;
     if (begin == end) return std::nullopt;
+    if (const std::optional<double> plain = plainDecimal(reinterpret_cast<const char*>(field.data()) + begin, end - begin))
+        return plain;
     char text[256];
     const std::size_t size = end - begin;
     if (size > sizeof text) return std::nullopt;

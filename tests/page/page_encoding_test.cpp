@@ -43,3 +43,23 @@ TEST(PageEncoding, MarkupIsEscapedOnlyWhenAsked) {
     EXPECT_EQ(pageBytes("<td>\"&\"</td>", false), "<td>\"&\"</td>");
     EXPECT_EQ(pageBytes("line\r\nbreak"), "line\r\nbreak");
 }
+
+TEST(PageEncoding, LongTextsComeOutWholeAcrossEveryLengthAndMix) {
+    // Long texts are converted in runs; a character may straddle two runs
+    // and the longest forms must fit wherever they fall.
+    struct Piece { std::string utf8, page; };
+    const Piece pieces[] = {{"a", "a"}, {"Ч", "\xD7"}, {"\xFF", "&#65533;"}, {"\xF4\x8F\xBF\xBF", "&#1114111;"},
+                            {"\"", "&quot;"}, {"中", "&#20013;"}};
+    for (std::size_t length = 1; length < 200; ++length) {
+        for (std::size_t mix = 0; mix < std::size(pieces); ++mix) {
+            std::string input, expected;
+            for (std::size_t i = 0; i < length; ++i) {
+                // Mostly one piece, every fifth another, the last the longest.
+                const Piece& piece = i + 1 == length ? pieces[3] : pieces[i % 5 == 4 ? (mix + 1) % 6 : mix];
+                input += piece.utf8;
+                expected += piece.page;
+            }
+            ASSERT_EQ(pageBytes(input), expected) << length << " pieces, mix " << mix;
+        }
+    }
+}

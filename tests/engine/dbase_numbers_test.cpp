@@ -1,0 +1,61 @@
+// Stored ASCII numbers must read as the exact double a full decimal reader
+// gives, however they are written.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "engine/drivers/dbase_values.h"
+
+namespace {
+
+engine::Value readFloat(const std::string& stored) {
+    engine::Value v;
+    engine::dbase::decodeNumeric(
+        engine::Bytes(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size()), engine::ftFloat, v);
+    return v;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST(DbaseNumbers, EveryDecimalReadsAsTheCorrectlyRoundedDouble) {
+    std::mt19937_64 random(20261215);
+    for (int n = 0; n < 300000; ++n) {
+        // 1 to 19 digits, the point anywhere or nowhere, a sign sometimes,
+        // padding as writers leave it.
+        const int digits = 1 + static_cast<int>(random() % 19);
+        const int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: no point
+        std::string number = random() % 4 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) number += '.';
+            number += static_cast<char>('0' + random() % 10);
+        }
+        if (point == digits) number += '.';
+        double expected = 0;
+        std::from_chars(number.data(), number.data() + number.size(), expected);
+        const engine::Value v = readFloat("  " + number + " ");
+        ASSERT_FALSE(v.isNull()) << number;
+        ASSERT_TRUE(sameBits(v.number, expected)) << number << " read as " << v.number;
+    }
+}
+
+TEST(DbaseNumbers, UnusualFormsReadOrAreNull) {
+    struct Case { const char* stored; bool null; double value; };
+    const Case cases[] = {
+        {" -0", false, -0.0}, {"5.", false, 5.0}, {".5", false, 0.5}, {"-.25", false, -0.25},
+        {"+7", false, 7.0}, {"1,5", false, 1.5}, {"1e3", false, 1000.0}, {"0.1", false, 0.1},
+        {"9007199254740993", false, 9007199254740992.0}, {".", true, 0}, {"-", true, 0},
+        {"***", true, 0}, {"1.2.3", true, 0}, {"inf", true, 0}, {"   ", true, 0},
+    };
+    for (const Case& c : cases) {
+        const engine::Value v = readFloat(c.stored);
+        EXPECT_EQ(v.isNull(), c.null) << c.stored;
+        if (!c.null) {
+            EXPECT_TRUE(sameBits(v.number, c.value)) << c.stored << " read as " << v.number;
+        }
+    }
+}
