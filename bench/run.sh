@@ -15,10 +15,11 @@
 #   BENCH_LO_MAX    largest size LibreOffice is given (default 100k; "none" skips it)
 #   BENCH_PY_MAX    largest size the dbfread script is given (default 1M)
 #   BENCH_WIDE_MAX  largest size of the wide tables (default 1M)
-#   BENCH_ONLY      space-separated tools to run (default: all): veltrano limit
-#                   cat px dbfread libreoffice
+#   BENCH_ONLY      space-separated tools to run (default: all): veltrano window
+#                   limit cat px dbfread libreoffice
 #   BENCH_PUBLISH   a veltrano-publish already built (the project is then not
 #                   built here; the generator must exist in BENCH_WORK)
+#   BENCH_WINDOW    with BENCH_PUBLISH: the window_publish built beside it
 #
 # Results: $BENCH_WORK/results/results.tsv (one line per measurement) and
 # results.md (the tables of bench/README.md).
@@ -30,7 +31,7 @@ PAGES=${BENCH_PAGES:-/dev/shm/veltrano-bench-pages}
 LO_MAX=${BENCH_LO_MAX:-100k}
 PY_MAX=${BENCH_PY_MAX:-1M}
 WIDE_MAX=${BENCH_WIDE_MAX:-1M}
-ONLY=${BENCH_ONLY:-veltrano limit cat px dbfread libreoffice}
+ONLY=${BENCH_ONLY:-veltrano window limit cat px dbfread libreoffice}
 SIZES=("$@")
 [ ${#SIZES[@]} -eq 0 ] && SIZES=(10k 100k 1M 10M)
 
@@ -58,7 +59,7 @@ runs_for() {
 echo "== build"
 if [ -z "${BENCH_PUBLISH:-}" ]; then
     cmake -S "$ROOT" -B "$WORK" -G Ninja -DVELTRANO_BENCH=ON -DVELTRANO_TESTS=OFF >/dev/null
-    ninja -C "$WORK" -j2 veltrano-publish make_bench_tables >/dev/null
+    ninja -C "$WORK" -j2 veltrano-publish window_publish make_bench_tables >/dev/null
 fi
 mkdir -p "$WORK/refs" "$WORK/tables" "$PAGES" "$WORK/results"
 CFLAGS_REF=(-O2 -Wall -Wextra -Werror)
@@ -66,6 +67,7 @@ cc "${CFLAGS_REF[@]}" -o "$WORK/refs/dbf_limit" "$ROOT/bench/ref/dbf_limit.c"
 # shellcheck disable=SC2046
 cc "${CFLAGS_REF[@]}" -o "$WORK/refs/px_page" "$ROOT/bench/ref/px_page.c" $(pkg-config --cflags --libs pxlib) -lm
 PUBLISH=${BENCH_PUBLISH:-$WORK/cli/veltrano-publish}
+WINDOW=${BENCH_WINDOW:-$WORK/bench/window_publish}
 GENERATE=$WORK/bench/make_bench_tables
 
 RESULTS=$WORK/results/results.tsv
@@ -136,6 +138,12 @@ for size in "${SIZES[@]}"; do
         fi
         wanted veltrano && measure "$shape" "$size" veltrano "$runs" "$pages-veltrano.html" "$reference" \
             env LC_ALL=C "$PUBLISH" "$table" "$pages-veltrano.html"
+        # The window's generate run, its two dialogs answered at once.
+        case $shape in goods-*)
+            wanted window && measure "$shape" "$size" window "$runs" "$pages-window.html" "$reference" \
+                env LC_ALL=C QT_QPA_PLATFORM=offscreen "$WINDOW" "$table" "$pages-window.html"
+            ;;
+        esac
         case $shape in
         *-db)
             wanted px && measure "$shape" "$size" pxlib "$runs" "$pages-px.html" "$reference" \
