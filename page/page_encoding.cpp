@@ -111,6 +111,7 @@ void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
         while (plain < s.size() && !special[static_cast<unsigned char>(s[plain])]) ++plain;
         out.append(s.data() + i, plain - i);
         i = plain;
+        if (i == s.size()) break;
         char* p = buffer;
         const std::size_t chunkEnd = std::min(s.size(), i + kChunkBytes);
         while (i < chunkEnd) {

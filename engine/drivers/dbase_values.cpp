@@ -119,14 +119,19 @@ std::optional<double> parseNumber(Bytes field) {
 
 std::string_view characterBytes(Bytes field) {
     // Every text cell of every record passes here, and wide text fields are
-    // mostly padding: memchr finds the NUL a word at a time, and the blanks
-    // are dropped eight at a time before the last few one by one.
-    const void* nul = std::memchr(field.data(), 0, field.size());
-    std::size_t end = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field.data()) : field.size();
+    // mostly padding: the blanks are dropped eight at a time before the last
+    // few one by one, then memchr looks for a NUL a word at a time in what is
+    // left. Dropping the blanks first changes nothing: whatever a NUL cuts
+    // off is gone anyway, and blanks before it are trimmed either way.
+    std::size_t end = field.size();
     static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     while (end >= sizeof kBlanks && std::memcmp(field.data() + end - sizeof kBlanks, kBlanks, sizeof kBlanks) == 0)
         end -= sizeof kBlanks;
     while (end > 0 && field[end - 1] == ' ') --end;
+    if (const void* nul = std::memchr(field.data(), 0, end)) {
+        end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field.data());
+        while (end > 0 && field[end - 1] == ' ') --end;
+    }
     return {reinterpret_cast<const char*>(field.data()), end};
 }
 

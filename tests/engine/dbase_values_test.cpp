@@ -1,5 +1,6 @@
-// Stored ASCII numbers must read as the exact double a full decimal reader
-// gives, however they are written.
+// Stored values of dBASE-family fields: ASCII numbers must read as the exact
+// double a full decimal reader gives, however they are written; character
+// fields end at a NUL and lose their padding.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -22,7 +23,7 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
-TEST(DbaseNumbers, EveryDecimalReadsAsTheCorrectlyRoundedDouble) {
+TEST(DbaseValues, EveryDecimalReadsAsTheCorrectlyRoundedDouble) {
     std::mt19937_64 random(20261215);
     for (int n = 0; n < 300000; ++n) {
         // 1 to 19 digits, the point anywhere or nowhere, a sign sometimes,
@@ -43,7 +44,7 @@ TEST(DbaseNumbers, EveryDecimalReadsAsTheCorrectlyRoundedDouble) {
     }
 }
 
-TEST(DbaseNumbers, UnusualFormsReadOrAreNull) {
+TEST(DbaseValues, UnusualFormsReadOrAreNull) {
     struct Case { const char* stored; bool null; double value; };
     const Case cases[] = {
         {" -0", false, -0.0}, {"5.", false, 5.0}, {".5", false, 0.5}, {"-.25", false, -0.25},
@@ -57,5 +58,19 @@ TEST(DbaseNumbers, UnusualFormsReadOrAreNull) {
         if (!c.null) {
             EXPECT_TRUE(sameBits(v.number, c.value)) << c.stored << " read as " << v.number;
         }
+    }
+}
+
+TEST(DbaseValues, CharacterFieldsEndAtNulAndLoseTrailingBlanks) {
+    struct Case { std::string stored, text; };
+    const Case cases[] = {
+        {"abc", "abc"}, {"abc       ", "abc"}, {"  a b   ", "  a b"}, {std::string(40, ' '), ""},
+        {"", ""}, {std::string("ab  \0  cd  ", 12), "ab"}, {std::string("ab\0\0\0", 5), "ab"},
+        {std::string("\0abc", 4), ""}, {"x" + std::string(17, ' ') + "y" + std::string(23, ' '), "x" + std::string(17, ' ') + "y"},
+        {std::string("long text     here") + std::string(9, ' ') + std::string(1, '\0') + "tail", "long text     here"},
+    };
+    for (const Case& c : cases) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.stored.data());
+        EXPECT_EQ(engine::dbase::characterBytes(engine::Bytes(bytes, c.stored.size())), c.text) << c.stored;
     }
 }
