@@ -16,6 +16,7 @@
 #include "engine/ttable.h"
 #include "page/locale_settings.h"
 #include "page/page_generator.h"
+#include "page/page_writer.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr int kExitFailure = 1;
 // Published, but only the intact part of a damaged table (--salvage).
 constexpr int kExitSalvaged = 2;
 constexpr int kExitUsage = 64;
+// The page is written in pieces of about this size as it is built.
+constexpr std::size_t kPageWriteBytes = std::size_t{4} << 20;
 
 void printUsage(std::ostream& out) {
     out << "Usage: veltrano-publish [--table NAME] TABLE PAGE\n"
@@ -111,9 +114,15 @@ Outcome publish(const std::string& tablePath, const std::string& innerTable, con
         table.SetInnerTableName(innerTable);
         table.Open();
         ProgressLine progress(table.RecordCountHint());
-        const page::PageLines lines =
-            page::buildPage(table, settings, [&](std::uint64_t done) { progress.update(done); });
-        page::writePageFile(lines, pagePath);
+        // The page goes to its file while it is built: written as it grows,
+        // it never has to be held whole, and the writing overlaps the walk.
+        // The file still replaces the old one only once it is complete.
+        page::PageFile file(pagePath);
+        page::PageLines lines;
+        lines.streamTo([&file](std::string_view piece) { file.write(piece); }, kPageWriteBytes);
+        page::appendPage(lines, table, settings, [&](std::uint64_t done) { progress.update(done); });
+        lines.handOn();
+        file.commit();
         for (const std::string& note : skipped.notes())
             std::cerr << "veltrano-publish: " << table.TableName() << ": " << note << '\n';
         return skipped.empty() ? Outcome::Published : Outcome::Salvaged;

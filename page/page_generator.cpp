@@ -27,13 +27,15 @@ std::string chooseInnerTable(const std::string& path, const TableChooser& choose
 
 }  // namespace
 
-PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress) {
-    return buildPage(table, settings, progress, PartPlan::forThisMachine());
-}
-
 PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress,
                     const PartPlan& plan) {
     PageLines lines;
+    appendPage(lines, table, settings, progress, plan);
+    return lines;
+}
+
+void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
+                const ProgressFn& progress, const PartPlan& plan) {
     appendHeadLines(lines);
     appendHeadingLine(lines, headingName(table));
     appendTableStartLine(lines);
@@ -49,7 +51,6 @@ PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, con
     if (!appendRowsInParts(lines, table, kinds, settings, progress, plan))
         appendRowsInOrder(lines, table, kinds, settings, progress);
     appendClosingLines(lines);
-    return lines;
 }
 
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,

@@ -20,12 +20,13 @@ namespace page {
 
 // Builds the whole page of an open table: head lines, heading with the
 // table's name, header row, one row per record from the first, closing lines.
-// Large tables are walked in parts on every processor of the machine.
-PageLines buildPage(engine::TTable& table, const RegionalSettings& settings,
-                    const ProgressFn& progress = {});
-// The same page, walked in parts as `plan` says.
-PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress,
-                    const PartPlan& plan);
+// Large tables are walked in parts on every processor of the machine, or as
+// `plan` says.
+PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress = {},
+                    const PartPlan& plan = PartPlan::forThisMachine());
+// The same page, appended to `lines` (which may stream it on).
+void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
+                const ProgressFn& progress = {}, const PartPlan& plan = PartPlan::forThisMachine());
 
 // Asked after a confirmed open dialog when the chosen file holds several
 // tables (an Access database): the table to publish, or nothing when the

@@ -26,8 +26,22 @@ void adviseHugePages(const char* data, std::size_t size) {
 }  // namespace
 
 void PageLines::reserve(std::size_t n) {
+    if (streaming()) return;
     bytes_.reserve(n);
     adviseHugePages(bytes_.data(), bytes_.capacity());
+}
+
+void PageLines::streamTo(Sink sink, std::size_t pieceBytes) {
+    sink_ = std::move(sink);
+    pieceBytes_ = pieceBytes;
+    // The buffer is emptied before it ever holds two pieces.
+    bytes_.reserve(2 * pieceBytes);
+}
+
+void PageLines::handOn() {
+    if (!sink_ || bytes_.empty()) return;
+    sink_(bytes_);
+    bytes_.clear();
 }
 
 }  // namespace page

@@ -1,9 +1,12 @@
 // The page line list: lines are only appended, and the page is written once,
 // so it is kept as the page's own bytes in one buffer, each line already
-// followed by CR LF, rather than one heap string per line.
+// followed by CR LF, rather than one heap string per line. A page that goes
+// straight to its file (the command-line tool knows the file before the
+// walk) may instead be handed on in pieces as it grows.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,14 +39,29 @@ public:
     }
 
     std::size_t lineCount() const { return count_; }
-    // The page file's bytes: every line followed by CR LF, the last one too.
+    // The page file's bytes: every line followed by CR LF, the last one too
+    // (when streaming: those not yet handed on).
     std::string_view bytes() const { return bytes_; }
     // Room for a page of `n` bytes, asked for once its size is foreseeable.
+    // A streamed page needs none.
     void reserve(std::size_t n);
+
+    // From now on, whenever handOnIfLarge() finds at least `pieceBytes`
+    // bytes waiting, they go to `sink` and leave the buffer.
+    using Sink = std::function<void(std::string_view pageBytes)>;
+    void streamTo(Sink sink, std::size_t pieceBytes);
+    bool streaming() const { return static_cast<bool>(sink_); }
+    void handOnIfLarge() {
+        if (sink_ && bytes_.size() >= pieceBytes_) handOn();
+    }
+    // Hands on every byte waiting (the end of a streamed page).
+    void handOn();
 
 private:
     std::string bytes_;
     std::size_t count_ = 0;
+    Sink sink_;
+    std::size_t pieceBytes_ = 0;
 };
 
 }  // namespace page

@@ -81,38 +81,59 @@ bool canReplace(const std::string& target) {
 
 }  // namespace
 
-void writePageFile(std::string_view bytes, const std::string& fileName, FileOps& ops) {
+PageFile::PageFile(const std::string& fileName, FileOps& ops) : fileName_(fileName), ops_(ops) {
     if (fileName.empty()) throw EFCreateError(fileName);
-    const std::string target = resolveLinks(fileName);
-    if (!canReplace(target)) throw EFCreateError(fileName);
+    target_ = resolveLinks(fileName);
+    if (!canReplace(target_)) throw EFCreateError(fileName);
 
-    const std::size_t slash = target.find_last_of('/');
+    const std::size_t slash = target_.find_last_of('/');
     const std::string prefix = slash == std::string::npos
-                                   ? "." + target
-                                   : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
-    std::string temporary;
-    const int fd = ops.createTemporary(prefix, temporary);
-    if (fd < 0) throw EFCreateError(fileName);
-    ::fchmod(fd, pageMode(target));
+                                   ? "." + target_
+                                   : target_.substr(0, slash + 1) + "." + target_.substr(slash + 1);
+    fd_ = ops_.createTemporary(prefix, temporary_);
+    if (fd_ < 0) throw EFCreateError(fileName);
+    ::fchmod(fd_, pageMode(target_));
+}
 
+PageFile::~PageFile() { discard(); }
+
+void PageFile::discard() {
+    if (fd_ >= 0) ops_.close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ops_.remove(temporary_);
+    temporary_.clear();
+}
+
+void PageFile::write(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const long n = ops.write(fd, bytes.data() + done, bytes.size() - done);
+        const long n = fd_ < 0 ? -1 : ops_.write(fd_, bytes.data() + done, bytes.size() - done);
         if (n <= 0) {
-            ops.close(fd);
-            ops.remove(temporary);
+            discard();
             throw EWriteError();
         }
         done += static_cast<std::size_t>(n);
     }
-    if (!ops.close(fd)) {
-        ops.remove(temporary);
+}
+
+void PageFile::commit() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd < 0 || !ops_.close(fd)) {
+        discard();
         throw EWriteError();
     }
-    if (!ops.rename(temporary, target)) {
-        ops.remove(temporary);
-        throw EFCreateError(fileName);
+    if (!ops_.rename(temporary_, target_)) {
+        discard();
+        throw EFCreateError(fileName_);
     }
+    temporary_.clear();
+}
+
+void writePageFile(std::string_view bytes, const std::string& fileName, FileOps& ops) {
+    PageFile file(fileName, ops);
+    file.write(bytes);
+    file.commit();
 }
 
 }  // namespace page

@@ -28,8 +28,34 @@ public:
 
 FileOps& systemFileOps();
 
-// Throws EFCreateError("Cannot create file <fileName>") when the file cannot
-// be created or put in place, EWriteError when not every byte is written.
+// A page file being written: the bytes go to a temporary file beside the
+// chosen one, which replaces it on commit(). Until then the chosen file is
+// untouched; a PageFile that goes without commit() (a failure on the way)
+// removes its temporary file.
+// Failures: EFCreateError("Cannot create file <fileName>") when the file
+// cannot be created or put in place, EWriteError when not every byte is
+// written.
+class PageFile {
+public:
+    PageFile(const std::string& fileName, FileOps& ops = systemFileOps());
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    void discard();
+
+    std::string fileName_;
+    std::string target_;
+    std::string temporary_;
+    FileOps& ops_;
+    int fd_ = -1;
+};
+
+// The whole page at once.
 void writePageFile(std::string_view bytes, const std::string& fileName, FileOps& ops = systemFileOps());
 
 inline void writePageFile(const PageLines& lines, const std::string& fileName,

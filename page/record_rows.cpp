@@ -48,6 +48,7 @@ void appendRowsInOrder(PageLines& lines, engine::TTable& table, const std::vecto
     while (!table.Eof()) {
         appendRecordRow(lines, kinds, valueOf, settings, text);
         table.Next();
+        lines.handOnIfLarge();
         ++done;
         if (done == kSampleRecords && expectedRows)
             reserveForRemainingRows(lines, lines.bytes().size() - rowsStart, done, *expectedRows);

@@ -135,6 +135,7 @@ private:
                 break;
             }
             page_.appendLines(rows.lines.bytes(), rows.lines.lineCount());
+            page_.handOnIfLarge();
             if (joined_ == 0) {
                 reserveForRemainingRows(page_, rows.lines.bytes().size(), rows.records, expectedRecords_);
                 if (rows.records != 0)

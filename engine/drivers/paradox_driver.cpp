@@ -64,7 +64,12 @@ struct BlockRecords {
     std::uint32_t count;
 };
 
-std::vector<BlockRecords> walkBlockChain(Bytes file, const paradox::TableHeader& table, const std::string& path) {
+std::vector<BlockRecords> walkBlockChain(const MappedFile& mapped, const paradox::TableHeader& table,
+                                         const std::string& path) {
+    const Bytes file = mapped.bytes();
+    // Following the chain touches every block; like the walk of the records
+    // it leaves the blocks it has passed out of this process's memory.
+    PassedPages passed(mapped, 0);
     std::vector<BlockRecords> chain;
     if (table.firstBlock == 0 || table.fileBlocks == 0) return chain;
     // The header check has already placed every counted block inside the file.
@@ -100,7 +105,9 @@ std::vector<BlockRecords> walkBlockChain(Bytes file, const paradox::TableHeader&
         }
         chain.push_back({start + paradox::kBlockHeadSize, static_cast<std::uint32_t>(lastRecord / recordSize + 1)});
         block = readLe16(start + kNextBlockOffset);
+        passed.passed(static_cast<std::size_t>(start - file.data()));
     }
+    passed.ended(file.size());
     return chain;
 }
 
@@ -111,7 +118,7 @@ struct ParadoxTable {
           file(tablePath),
           header(paradox::readTableHeader(file.bytes(), tablePath)),
           codePage(CodePage::get(header.codePage)),
-          blocks(walkBlockChain(file.bytes(), header, tablePath)) {
+          blocks(walkBlockChain(file, header, tablePath)) {
         recordsBefore.reserve(blocks.size() + 1);
         std::uint64_t records = 0;
         for (const BlockRecords& block : blocks) {

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/ttable.h"
+#include "page/page_generator.h"
 #include "support/dbf_builder.h"
+#include "support/paradox_table_builder.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
@@ -154,4 +157,52 @@ TEST(CliSalvage, ManyTablesExitWithTheWorstOutcome) {
     EXPECT_EQ(runCli("--salvage -d " + out + " " + cut + " " + (dir / "missing.dbf").string() + " " + good).exitCode,
               1);
     EXPECT_EQ(runCli("-d " + out + " " + good + " " + cut).exitCode, 1);
+}
+
+namespace {
+
+// A Paradox table of `records` rows (a 60-letter text and a time) whose
+// page is several megabytes; the time of record `badRecord` (from 1) is one
+// no writer makes, 0 for none.
+std::string largeParadoxTable(int records, int badRecord) {
+    namespace px = testing_support::paradox;
+    px::TableSpec spec;
+    spec.fields = {{0x01, 60, "Text"}, {0x14, 4, "When"}};
+    for (int r = 1; r <= records; ++r) {
+        if ((r - 1) % 15 == 0) spec.blocks.emplace_back();
+        spec.blocks.back().push_back(px::alpha("record " + std::to_string(r) + " " + std::string(45, 'x'), 60) +
+                                     px::flipped32(r == badRecord ? 86400000 : r % 86400000));
+    }
+    return px::buildTable(spec);
+}
+
+}  // namespace
+
+TEST(Cli, LargePageGoesToItsFileWholeAndOnlyWhenComplete) {
+    TempDir dir;
+    const std::string good = (dir / "good.db").string(), bad = (dir / "bad.db").string();
+    const std::string page = (dir / "page.html").string();
+    writeFile(good, largeParadoxTable(80000, 0));
+    writeFile(bad, largeParadoxTable(80000, 70000));
+
+    // The page written while the walk runs is the page built in memory.
+    ASSERT_EQ(runCli(good + " " + page).exitCode, 0);
+    engine::TTable table;
+    table.SetTableName(good);
+    table.Open();
+    const page::PageLines inMemory = page::buildPage(table, page::RegionalSettings::fallback());
+    ASSERT_GT(inMemory.bytes().size(), 5u << 20) << "the page must be written in more than one piece";
+    EXPECT_TRUE(readFile(page) == inMemory.bytes());
+
+    // A walk that fails after megabytes of page keeps the old page whole.
+    const std::string before = readFile(page);
+    const Result failed = runCli(bad + " " + page);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("of record 70000 holds a time of day outside 0:00 to 24:00."), std::string::npos)
+        << failed.err;
+    EXPECT_TRUE(readFile(page) == before);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"bad.db", "good.db", "page.html"}));
 }

@@ -115,3 +115,24 @@ TEST(PageWriter, KeepsTheModeOfTheReplacedFile) {
     EXPECT_EQ(fs::status(dir / "p.html").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 }
+
+TEST(PageWriter, PageWrittenInPiecesReplacesTheFileOnlyOnCommit) {
+    TempDir dir;
+    const std::string name = (dir / "p.html").string();
+    writeFile(name, "old page");
+    {
+        // A walk that fails half-way: the file goes without commit.
+        page::PageFile file(name);
+        file.write("first piece ");
+        EXPECT_EQ(readFile(name), "old page");
+    }
+    EXPECT_EQ(readFile(name), "old page");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+
+    page::PageFile file(name);
+    for (const char* piece : {"<p>", "two ", "", "three</p>\r\n"}) file.write(piece);
+    EXPECT_EQ(readFile(name), "old page");
+    file.commit();
+    EXPECT_EQ(readFile(name), "<p>two three</p>\r\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+}
