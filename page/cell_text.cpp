@@ -30,11 +30,6 @@ void appendMarker(std::string& out, engine::TFieldType kind, bool hasContent) {
     out += ')';
 }
 
-// Text values end at their first NUL, as the table component delivers them.
-void appendText(std::string& out, std::string_view text) {
-    out += text.substr(0, text.find('\0'));
-}
-
 DateTimeParts dateTimeParts(const engine::CivilDate& date, std::int32_t msOfDay) {
     DateTimeParts parts = timeOfDayParts(msOfDay);
     parts.date = date;
@@ -70,7 +65,7 @@ void appendDisplayText(std::string& out, engine::TFieldType kind, const Value& v
     }
     if (v.isNull()) return;
     switch (kind) {
-    case ftString: case ftFixedChar: case ftWideString: case ftGuid: appendText(out, v.text); break;
+    case ftString: case ftFixedChar: case ftWideString: case ftGuid: out += textAsShown(v); break;
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: appendInteger(out, v.integer); break;
     case ftBoolean: out += v.integer != 0 ? "True" : "False"; break;
     case ftFloat: appendGeneralNumber(out, v.number, s); break;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/field_type.h"
 #include "engine/value.h"
@@ -13,6 +14,19 @@ namespace page {
 
 void appendDisplayText(std::string& out, engine::TFieldType kind, const engine::Value& value,
                        const RegionalSettings& settings);
+
+// The text kinds show their value's text itself, up to its first NUL (as
+// the table component delivers it): their display text is a view into the
+// value, which the page can take without a copy.
+constexpr bool showsTextAsIs(engine::TFieldType kind) {
+    return kind == engine::ftString || kind == engine::ftFixedChar || kind == engine::ftWideString ||
+           kind == engine::ftGuid;
+}
+// The display text of a value of such a kind; empty for null.
+inline std::string_view textAsShown(const engine::Value& value) {
+    if (value.isNull()) return {};
+    return value.text.substr(0, value.text.find('\0'));
+}
 
 inline std::string displayText(engine::TFieldType kind, const engine::Value& value,
                                const RegionalSettings& settings) {

@@ -1,6 +1,9 @@
 #include "page/decimal_digits.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <charconv>
 #include <limits>
 #include <system_error>
@@ -59,12 +62,53 @@ bool roundsUp(const DecimalDigits& d, int n, double magnitude) {
     return exactLeadingDigits(magnitude).digits[n] >= '5';
 }
 
+// Numbers in tables are mostly short decimals: prices, amounts, measures.
+// When the magnitude is the double nearest to a decimal of at most 15
+// significant digits, that decimal is its shortest text (two decimals of so
+// few digits are too far apart to share a nearest double), and it is found
+// with one multiplication and one division instead of a full conversion.
+// False when the magnitude is no such double; nothing is decided then.
+bool shortDecimal(double magnitude, DecimalDigits& d) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kDigits = 15;
+    constexpr std::int64_t kLimit = 1000000000000000;  // 10^15
+    if (!(magnitude >= 1e-7 && magnitude < 1e15)) return false;
+    // Digits before the point, roughly; scaled by 10^decimals, the value
+    // then has at most 15 digits before the point.
+    int before = 1;
+    while (before < kDigits && magnitude >= kPowersOfTen[before]) ++before;
+    if (magnitude < 1) {
+        before = 0;
+        while (before > -7 && magnitude * kPowersOfTen[1 - before] < 1) --before;
+    }
+    const int decimals = kDigits - before;
+    if (decimals < 0 || decimals > 22) return false;
+    const double scaled = std::nearbyint(magnitude * kPowersOfTen[decimals]);
+    if (!(scaled >= 1 && scaled < static_cast<double>(kLimit))) return false;
+    // Both operands are exact, so the quotient is the double nearest to the
+    // decimal: the decimal is the value's if it is that very double.
+    if (scaled / kPowersOfTen[decimals] != magnitude) return false;
+    char text[kDigits + 1];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(scaled));
+    int count = static_cast<int>(end - text);
+    d.exponent = count - decimals;
+    while (count > 0 && text[count - 1] == '0') --count;
+    std::copy(text, text + count, d.digits);
+    d.count = count;
+    d.exact = false;
+    return true;
+}
+
 }  // namespace
 
 DecimalDigits decimalDigits(double magnitude) {
     // Below the normal range a double has fewer bits than 15 digits need, so
     // the shortest text no longer tells the exact value's 15 digits.
     if (magnitude < DBL_MIN) return exactLeadingDigits(magnitude);
+    DecimalDigits d;
+    if (shortDecimal(magnitude, d)) return d;
     return shortestDigits(magnitude);
 }
 

@@ -31,8 +31,12 @@ void appendRecordRow(PageLines& lines, const std::vector<engine::TFieldType>& ki
                      const RegionalSettings& settings, std::string& text) {
     appendRowStartLine(lines);
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        text.clear();
         const engine::Value& value = valueOf(i);
+        if (showsTextAsIs(kinds[i])) {
+            appendCellLine(lines, textAsShown(value));
+            continue;
+        }
+        text.clear();
         appendDisplayText(text, kinds[i], value, settings);
         appendCellLine(lines, text);
     }
