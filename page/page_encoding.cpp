@@ -116,37 +116,36 @@ void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
         const std::size_t chunkEnd = std::min(s.size(), i + kChunkBytes);
         while (i < chunkEnd) {
             const auto b = static_cast<unsigned char>(s[i]);
-            if (!special[b]) {
-                *p++ = static_cast<char>(b);
+            if (b < 0x80) {
                 ++i;
+                switch (b) {
+                case '&': if (escapeMarkup) { p = put(p, "&amp;"); continue; } break;
+                case '<': if (escapeMarkup) { p = put(p, "&lt;"); continue; } break;
+                case '>': if (escapeMarkup) { p = put(p, "&gt;"); continue; } break;
+                case '"': if (escapeMarkup) { p = put(p, "&quot;"); continue; } break;
+                default: break;
+                }
+                *p++ = static_cast<char>(b);
                 continue;
             }
-            switch (b) {
-            case '&': p = put(p, "&amp;"); ++i; break;
-            case '<': p = put(p, "&lt;"); ++i; break;
-            case '>': p = put(p, "&gt;"); ++i; break;
-            case '"': p = put(p, "&quot;"); ++i; break;
-            default: {
-                char32_t c = 0;
-                std::size_t len = 0;
-                // Cyrillic letters, the bulk of a Russian table's text, are
-                // two-byte sequences: taken here without the general decoder.
-                if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size() &&
-                    (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-                    c = (char32_t{b} & 0x1F) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-                    len = 2;
-                } else if (!Cp1251Encoder::decode(s, i, c, len)) {
-                    c = 0xFFFD;
-                    len = 1;
-                }
-                i += len;
-                char byte;
-                if (cp1251.encode(c, byte))
-                    *p++ = byte;
-                else
-                    p = putReference(p, c);
+            char32_t c = 0;
+            std::size_t len = 0;
+            // Cyrillic letters, the bulk of a Russian table's text, are
+            // two-byte sequences: taken here without the general decoder.
+            if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size() &&
+                (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+                c = (char32_t{b} & 0x1F) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+                len = 2;
+            } else if (!Cp1251Encoder::decode(s, i, c, len)) {
+                c = 0xFFFD;
+                len = 1;
             }
-            }
+            i += len;
+            char byte;
+            if (cp1251.encode(c, byte))
+                *p++ = byte;
+            else
+                p = putReference(p, c);
         }
         out.append(buffer, static_cast<std::size_t>(p - buffer));
     }
