@@ -81,9 +81,10 @@ def main():
             if wall is None:
                 cells.append("")
                 continue
-            page = int(row["page_bytes"]) / 2**20
             peak = int(row["peak_kb"]) / 1024
-            cells.append("%.2f µs, peak − page %.0f MB" % (wall / RECORDS[size] * 1e6, peak - page))
+            cpu = float(row["user_s"]) + float(row["sys_s"])
+            cells.append("%.2f µs (%.2f µs CPU), peak %.0f MB" % (wall / RECORDS[size] * 1e6,
+                                                                 cpu / RECORDS[size] * 1e6, peak))
         if any(cells):
             out.append("| %s | %s |" % (shape, " | ".join(cells)))
     print("\n".join(out))
