@@ -166,14 +166,14 @@ namespace {
 // no writer makes, 0 for none.
 std::string largeParadoxTable(int records, int badRecord) {
     namespace px = testing_support::paradox;
-    px::TableSpec spec;
-    spec.fields = {{0x01, 60, "Text"}, {0x14, 4, "When"}};
+    px::TableSpec definition;
+    definition.fields = {{0x01, 60, "Text"}, {0x14, 4, "When"}};
     for (int r = 1; r <= records; ++r) {
-        if ((r - 1) % 15 == 0) spec.blocks.emplace_back();
-        spec.blocks.back().push_back(px::alpha("record " + std::to_string(r) + " " + std::string(45, 'x'), 60) +
+        if ((r - 1) % 15 == 0) definition.blocks.emplace_back();
+        definition.blocks.back().push_back(px::alpha("record " + std::to_string(r) + " " + std::string(45, 'x'), 60) +
                                      px::flipped32(r == badRecord ? 86400000 : r % 86400000));
     }
-    return px::buildTable(spec);
+    return px::buildTable(definition);
 }
 
 }  // namespace

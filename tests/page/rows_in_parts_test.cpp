@@ -82,18 +82,18 @@ TEST(RowsInParts, EveryRealTableGivesThePageOfTheWalkInOrder) {
 
 TEST(RowsInParts, DbaseEndOfDataMarkEndsThePageInWhicheverPartItLies) {
     TempDir dir;
-    DbfSpec spec;
-    spec.fields = {{"N", 'N', 4}, {"NAME", 'C', 6}};
+    DbfSpec definition;
+    definition.fields = {{"N", 'N', 4}, {"NAME", 'C', 6}};
     for (int i = 0; i < 60; ++i) {
         const std::string n = std::to_string(i);
-        spec.records.push_back(
+        definition.records.push_back(
             dbfRecord({std::string(4 - n.size(), ' ') + n, ("row" + n + "   ").substr(0, 6)}, i % 7 == 3 ? '*' : ' '));
     }
     // The writer's end mark where record 23 would begin; what follows is
     // left-over bytes, not records.
-    spec.records[23][0] = '\x1A';
-    spec.records[40] = std::string(spec.records[40].size(), '\xFF');
-    writeFile(dir / "marked.dbf", buildDbf(spec));
+    definition.records[23][0] = '\x1A';
+    definition.records[40] = std::string(definition.records[40].size(), '\xFF');
+    writeFile(dir / "marked.dbf", buildDbf(definition));
 
     for (const page::PartPlan& plan : {kTinyParts, kSmallParts}) expectSameAsInOrder(dir / "marked.dbf", plan);
     const Built inParts = build(dir / "marked.dbf", kTinyParts);
@@ -105,19 +105,19 @@ TEST(RowsInParts, DamagedRecordsFailWithTheFirstOneInWalkOrder) {
     // Six blocks of 20 records; bad times in record 40 (block 2) and record
     // 90 (block 5). Whichever thread meets block 5 first, the walk in order
     // meets record 40 first, and so must the walk in parts.
-    px::TableSpec spec;
-    spec.fields = {{0x14, 4, "When"}};
+    px::TableSpec definition;
+    definition.fields = {{0x14, 4, "When"}};
     int record = 0;
     for (int b = 0; b < 6; ++b) {
-        spec.blocks.emplace_back();
+        definition.blocks.emplace_back();
         for (int r = 0; r < 20; ++r) {
             ++record;
             const bool bad = record == 40 || record == 90;
-            spec.blocks.back().push_back(px::flipped32(bad ? 86400000 : record * 1000));
+            definition.blocks.back().push_back(px::flipped32(bad ? 86400000 : record * 1000));
         }
     }
     TempDir dir;
-    writeFile(dir / "times.db", px::buildTable(spec));
+    writeFile(dir / "times.db", px::buildTable(definition));
     for (const page::PartPlan& plan : {kTinyParts, kSmallParts}) {
         const Built inParts = build(dir / "times.db", plan);
         ASSERT_TRUE(inParts.failed);
@@ -129,11 +129,11 @@ TEST(RowsInParts, DamagedRecordsFailWithTheFirstOneInWalkOrder) {
 
 TEST(RowsInParts, ProgressRisesToTheRecordsDone) {
     TempDir dir;
-    DbfSpec spec;
-    spec.fields = {{"F", 'C', 1}};
+    DbfSpec definition;
+    definition.fields = {{"F", 'C', 1}};
     const std::size_t records = 200000;
-    spec.records.assign(records, dbfRecord({"x"}));
-    writeFile(dir / "many.dbf", buildDbf(spec));
+    definition.records.assign(records, dbfRecord({"x"}));
+    writeFile(dir / "many.dbf", buildDbf(definition));
     std::vector<std::uint64_t> reports;
     const Built inParts =
         build(dir / "many.dbf", page::PartPlan{2, 4096, 0}, [&](std::uint64_t done) { reports.push_back(done); });
