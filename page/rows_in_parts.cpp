@@ -41,7 +41,8 @@ public:
           // Finished parts wait for the earlier ones still being built; a
           // thread that is far ahead (another one was held up) waits too, so
           // that the parts out of place stay few.
-          mostAhead_(2 * threads + 2) {}
+          mostAhead_(2 * threads + 2),
+          results_(parts_) {}
 
     // Builds parts until none is left or the walk has stopped. Progress is
     // reported by the thread given a callback.
@@ -86,8 +87,6 @@ public:
     void rethrowFailure() const {
         if (failure_) std::rethrow_exception(failure_);
     }
-
-    void prepare() { results_.resize(parts_); }
 
 private:
     std::unique_ptr<PartRows> build(std::uint64_t index) {
@@ -200,7 +199,6 @@ bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const std:
     if (unitsPerPart >= units) return false;
 
     PartWalk walk(lines, table, kinds, settings, unitsPerPart, units, *records, plan.threads);
-    walk.prepare();
     std::vector<std::thread> helpers;
     try {
         for (unsigned i = 1; i < plan.threads; ++i)
