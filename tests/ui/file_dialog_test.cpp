@@ -54,7 +54,12 @@ private slots:
             QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
             for (int row = 0; row < 2; ++row) listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
             box->selectNameFilter(box->nameFilters().at(0));
-            box->selectFile((dir / "c.db").c_str());
+            // Typed, as a user would, once the new filter's listing is in:
+            // selecting in code leaves the name box alone whenever it has the
+            // focus, and the dialog then hands back the name shown there.
+            QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+            view->clearSelection();
+            box->findChild<QLineEdit*>("fileNameEdit")->setText("c.db");
             static_cast<QDialog*>(box)->accept();
         });
         ui::QtFileDialogPresenter presenter(nullptr);
@@ -65,7 +70,7 @@ private slots:
         QCOMPARE(nameBox, QString("A.DBF"));
         listed.sort();
         QCOMPARE(listed, (QStringList{"A.DBF", "b.dbf"}));
-        QCOMPARE(dialog.FileName, (dir / "c.db").string());
+        QCOMPARE(QString::fromStdString(dialog.FileName), QString::fromStdString((dir / "c.db").string()));
         QCOMPARE(dialog.FilterIndex, 1);
     }
 
@@ -125,7 +130,11 @@ private slots:
                 box->reject();
                 return;
             }
-            box->selectFile(QString::fromStdString(existing));
+            // Typed, as in the open dialog above: a selection made in code
+            // can leave the name box empty, and the dialog then accepts the
+            // folder instead of asking about the file.
+            box->setDirectory(dir.path().c_str());
+            box->findChild<QLineEdit*>("fileNameEdit")->setText("table.dbf");
             // Accepting from a timer lets this watcher see the question.
             QTimer::singleShot(0, box, [box] { static_cast<QDialog*>(box)->accept(); });
         });
