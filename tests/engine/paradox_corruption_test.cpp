@@ -204,6 +204,18 @@ const std::vector<DamageCase>& damageCases() {
          EngineStatus::DamagedData, "The table is damaged: block 2 claims records beyond its end."},
         {"last record between two records", [](std::string& f, auto& s) { putLe16(f, px::blockOffset(s, 2) + at::kLastRecord, 5); },
          EngineStatus::DamagedData, "The table is damaged: block 2 claims records beyond its end."},
+        {"chain cut after block 1", [](std::string& f, auto& s) { putLe16(f, px::blockOffset(s, 1) + at::kNextBlock, 0); },
+         EngineStatus::DamagedData, "The table is damaged: 2 data blocks in use are not reached by the block chain (blocks 2-3)."},
+        {"chain cut before block 3", [](std::string& f, auto& s) { putLe16(f, px::blockOffset(s, 2) + at::kNextBlock, 0); },
+         EngineStatus::DamagedData, "The table is damaged: 1 data block in use is not reached by the block chain (block 3)."},
+        {"first block pointer zeroed", [](std::string& f, auto&) { putLe16(f, at::kFirstBlock, 0); },
+         EngineStatus::DamagedData, "The table is damaged: 3 data blocks in use are not reached by the block chain (blocks 1-3)."},
+        {"chain starting at block 2", [](std::string& f, auto&) { putLe16(f, at::kFirstBlock, 2); },
+         EngineStatus::DamagedData, "The table is damaged: 1 data block in use is not reached by the block chain (block 1)."},
+        {"record count smaller than the blocks hold", [](std::string& f, auto&) { putLe32(f, at::kRecordCount, 5); },
+         EngineStatus::DamagedData, "The table is damaged: its header counts 5 records, but its data blocks hold 6."},
+        {"record count larger than the blocks hold", [](std::string& f, auto&) { putLe32(f, at::kRecordCount, 7); },
+         EngineStatus::DamagedData, "The table is damaged: its header counts 7 records, but its data blocks hold 6."},
     };
     return cases;
 }

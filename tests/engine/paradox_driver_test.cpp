@@ -342,16 +342,6 @@ TEST(ParadoxDriver, WalkingAllocatesNothingPerRecord) {
     EXPECT_EQ(allocations, 0u);
 }
 
-TEST(ParadoxDriver, TheChainDecidesWhenTheRecordCountIsStale) {
-    px::TableSpec definition = oneFieldTable({0x04, 4, "Key"}, {px::flipped32(1), px::flipped32(2), px::flipped32(3)});
-    std::string file = px::buildTable(definition);
-    testing_support::putLe32(file, px::at::kRecordCount, 1);
-    testing_support::TempDir dir;
-    testing_support::writeFile(dir / "stale.db", file);
-    auto driver = engine::makeParadoxDriver((dir / "stale.db").string());
-    EXPECT_EQ(walkFirstField(*driver), (std::vector<std::int64_t>{1, 2, 3}));
-}
-
 TEST(ParadoxDriver, TableWithoutRecords) {
     px::TableSpec definition;
     definition.fields = {{0x04, 4, "Key"}, {0x0C, 11, "Notes"}};

@@ -12,9 +12,11 @@
 #include "engine/drivers/drivers.h"
 #include "engine/engine_error.h"
 #include "engine/salvage.h"
+#include "engine/ttable.h"
 #include "support/dbf_builder.h"
 #include "support/paradox_table_builder.h"
 #include "support/test_support.h"
+#include "support/value_description.h"
 
 namespace {
 
@@ -74,9 +76,17 @@ void checkSalvage(const std::string& intact, const char* fileName, const DriverF
     }
 }
 
+// Every record of the table at `path`, each value described.
+std::vector<std::vector<std::string>> describeAllRecords(const fs::path& path) {
+    engine::TTable table;
+    table.SetTableName(path.string());
+    table.Open();
+    return testing_support::describeRecords(table);
+}
+
 }  // namespace
 
-TEST(Salvage, ParadoxKeepsTheWholeBlocksAndTheChainUpToItsFirstDamagedLink) {
+TEST(Salvage, ParadoxKeepsTheChainUpToItsFirstDamagedLinkAndTheBlocksInUseItLost) {
     // Three blocks of two records each, chained 1 -> 2 -> 3.
     px::TableSpec definition;
     definition.fields = {{0x01, 4, "Name"}};
@@ -84,26 +94,105 @@ TEST(Salvage, ParadoxKeepsTheWholeBlocksAndTheChainUpToItsFirstDamagedLink) {
                    {px::alpha("b1", 4), px::alpha("b2", 4)},
                    {px::alpha("c1", 4), px::alpha("c2", 4)}};
     const std::string intact = px::buildTable(definition);
-    const std::size_t block2 = px::blockOffset(definition, 2), block3 = px::blockOffset(definition, 3);
+    const std::size_t block1 = px::blockOffset(definition, 1), block2 = px::blockOffset(definition, 2),
+                      block3 = px::blockOffset(definition, 3);
+    const std::vector<std::string> all = {"a1", "a2", "b1", "b2", "c1", "c2"};
     const std::string chainEnd = " blocks before it; skipped the rest of the chain.";
+    const std::string notReached = " not reached by the block chain (";
     const std::vector<Case> cases = {
         {"cut inside block 3", [&](std::string& f) { f.resize(block3 + 100); }, {"a1", "a2", "b1", "b2"},
          {"The table header is damaged: it counts 3 data blocks of 1024 bytes, but the file ends after " +
               std::to_string(block3 + 100) + " bytes. Published the records of the 2 whole blocks that are there.",
           "The table is damaged: the block chain points to block 3, but the file has only 2 blocks. "
           "Published the records of the 2" + chainEnd}},
-        {"chain points past the last block", [&](std::string& f) { putLe16(f, block2 + px::at::kNextBlock, 9); },
-         {"a1", "a2", "b1", "b2"},
+        {"chain points past the last block", [&](std::string& f) { putLe16(f, block2 + px::at::kNextBlock, 9); }, all,
          {"The table is damaged: the block chain points to block 9, but the file has only 3 blocks. "
-          "Published the records of the 2" + chainEnd}},
-        {"chain loops back", [&](std::string& f) { putLe16(f, block3 + px::at::kNextBlock, 2); },
-         {"a1", "a2", "b1", "b2", "c1", "c2"},
+          "Published the records of the 2" + chainEnd,
+          "The table is damaged: 1 data block in use is" + notReached +
+              "block 3). Published their 2 records after those of the chain."}},
+        {"chain loops back", [&](std::string& f) { putLe16(f, block3 + px::at::kNextBlock, 2); }, all,
          {"The table is damaged: the block chain comes back to block 2. Published the records of the 3" + chainEnd}},
         {"block 2 claims records beyond its end",
-         [&](std::string& f) { putLe16(f, block2 + px::at::kLastRecord, 1010); }, {"a1", "a2"},
-         {"The table is damaged: block 2 claims records beyond its end. Published the records of the 1" + chainEnd}},
+         [&](std::string& f) { putLe16(f, block2 + px::at::kLastRecord, 1010); }, {"a1", "a2", "c1", "c2"},
+         {"The table is damaged: block 2 claims records beyond its end. Published the records of the 1" + chainEnd,
+          "The table is damaged: 1 data block in use is" + notReached +
+              "block 3). Published their 2 records after those of the chain."}},
+        {"chain cut after block 1", [&](std::string& f) { putLe16(f, block1 + px::at::kNextBlock, 0); }, all,
+         {"The table is damaged: 2 data blocks in use are" + notReached +
+          "blocks 2-3). Published their 4 records after those of the chain."}},
+        {"first block pointer zeroed", [&](std::string& f) { putLe16(f, px::at::kFirstBlock, 0); }, all,
+         {"The table is damaged: 3 data blocks in use are" + notReached +
+          "blocks 1-3). Published their 6 records after those of the chain."}},
+        {"chain order first, then the lost blocks in file order",
+         [&](std::string& f) {
+             putLe16(f, px::at::kFirstBlock, 3);
+             putLe16(f, block3 + px::at::kNextBlock, 1);
+             putLe16(f, block1 + px::at::kNextBlock, 0);
+         },
+         {"c1", "c2", "a1", "a2", "b1", "b2"},
+         {"The table is damaged: 1 data block in use is" + notReached +
+          "block 2). Published their 2 records after those of the chain."}},
+        {"a lost block whose record count does not fit",
+         [&](std::string& f) {
+             putLe16(f, block1 + px::at::kNextBlock, 0);
+             putLe16(f, block2 + px::at::kLastRecord, 1010);
+         },
+         {"a1", "a2", "c1", "c2"},
+         {"The table is damaged: 2 data blocks in use are" + notReached +
+          "blocks 2-3). Published the 2 records of the others after those of the chain; skipped block 2, whose "
+          "record counts do not fit in the block."}},
+        {"record count smaller than the blocks hold", [&](std::string& f) { putLe32(f, px::at::kRecordCount, 4); }, all,
+         {"The table is damaged: its header counts 4 records, but its data blocks hold 6. "
+          "Published the 6 records of the blocks."}},
     };
     checkSalvage(intact, "damaged.db", [](const std::string& p) { return engine::makeParadoxDriver(p); }, cases);
+}
+
+TEST(Salvage, ParadoxPublishesEveryRecordOfARealTableWhoseChainWasCut) {
+    // 224 records in 8 blocks of 28, chained in file order: before the chain
+    // was checked against the blocks in use, a cut chain published 28 or none.
+    const fs::path source = testing_support::realTablesDir() / "paradoxdriver" / "db" / "ORDERS.DB";
+    const std::string intact = testing_support::readFile(source);
+    const std::size_t headerSize = 2048;
+    testing_support::TempDir dir;
+    const fs::path path = dir / "ORDERS.DB";
+    testing_support::writeFile(path, intact);
+    const std::vector<std::vector<std::string>> records = describeAllRecords(path);
+    ASSERT_EQ(records.size(), 224u);
+
+    struct Cut {
+        const char* label;
+        std::size_t offset;
+        std::string problem;
+        std::string kept;
+    };
+    const Cut cuts[] = {
+        {"link of block 1 zeroed", headerSize + px::at::kNextBlock,
+         "The table is damaged: 7 data blocks in use are not reached by the block chain (blocks 2-8).",
+         " Published their 196 records after those of the chain."},
+        {"first block pointer zeroed", px::at::kFirstBlock,
+         "The table is damaged: 8 data blocks in use are not reached by the block chain (blocks 1-8).",
+         " Published their 224 records after those of the chain."},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.label);
+        std::string file = intact;
+        putLe16(file, cut.offset, 0);
+        fs::remove(path);
+        testing_support::writeFile(path, file);
+        try {
+            engine::makeParadoxDriver(path.string());
+            ADD_FAILURE() << "opened without salvage";
+        } catch (const engine::EDBEngineError& e) {
+            EXPECT_EQ(std::string(e.what()), cut.problem + "\nTable: " + path.string());
+        }
+        engine::SalvageLog log;
+        {
+            engine::SalvageScope salvaging(log);
+            EXPECT_EQ(describeAllRecords(path), records);
+        }
+        EXPECT_EQ(log.notes(), std::vector<std::string>{cut.problem + cut.kept});
+    }
 }
 
 TEST(Salvage, DBaseKeepsTheWholeRecordsTheFileHolds) {

@@ -1,5 +1,6 @@
 #include "support/paradox_table_builder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -39,10 +40,15 @@ std::string buildHeader(const TableSpec& definition, std::size_t recordCount) {
     h[at::kFileType] = 2;  // unkeyed table
     h[at::kBlockSizeKb] = static_cast<char>(definition.blockSizeKb);
     putLe32(h, at::kRecordCount, static_cast<std::uint32_t>(recordCount));
-    putLe16(h, 0x0A, blockCount);
+    putLe16(h, 0x0A, static_cast<std::uint16_t>(chain.size()));  // blocks in use
     putLe16(h, at::kFileBlocks, blockCount);
     putLe16(h, at::kFirstBlock, chain.empty() ? 0 : chain.front());
     putLe16(h, 0x10, chain.empty() ? 0 : chain.back());
+    for (std::uint16_t b = 1; b <= blockCount; ++b)
+        if (std::find(chain.begin(), chain.end(), b) == chain.end()) {
+            putLe16(h, 0x4D, b);  // the free list starts at the first block left out
+            break;
+        }
     putLe16(h, at::kFieldCount, fieldCount);
     h[0x29] = static_cast<char>(definition.sortOrder);
     h[at::kVersion] = static_cast<char>(definition.version);
@@ -93,7 +99,10 @@ std::string buildTable(const TableSpec& definition) {
             putLe16(file, start + at::kNextBlock, i + 1 < chain.size() ? chain[i + 1] : 0);
             putLe16(file, start + 2, i > 0 ? chain[i - 1] : 0);
         }
-        const auto lastRecord = static_cast<std::int64_t>(records.size() * recordSize) - static_cast<std::int64_t>(recordSize);
+        // A freed block counts no records; what it held stays as stale bytes.
+        const bool inUse = std::find(chain.begin(), chain.end(), block) != chain.end();
+        const auto lastRecord =
+            static_cast<std::int64_t>((inUse ? records.size() : 0) * recordSize) - static_cast<std::int64_t>(recordSize);
         putLe16(file, start + at::kLastRecord, static_cast<std::uint16_t>(lastRecord));
         for (std::size_t r = 0; r < records.size(); ++r) putBytes(file, start + 6 + r * recordSize, records[r]);
     }

@@ -23,7 +23,9 @@ struct TableSpec {
     // concatenation of its fields' bytes.
     std::vector<std::vector<std::string>> blocks;
     // Block numbers in chain order; empty: 1, 2, ... in file order. Blocks
-    // left out of the chain are written as free blocks.
+    // left out of the chain are written as free blocks: their records stay
+    // as stale bytes, their count says empty, the free list starts at the
+    // first of them.
     std::vector<std::uint16_t> chain;
     std::uint8_t version = 12;  // 3 = 3.0 ... 12 = 7.x
     std::uint8_t blockSizeKb = 1;
