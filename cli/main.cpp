@@ -17,6 +17,7 @@
 #include "page/locale_settings.h"
 #include "page/page_generator.h"
 #include "page/page_writer.h"
+#include "page/temporary_cleanup.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ Outcome publishToFolder(const std::string& tablePath, const Options& options, co
 }  // namespace
 
 int main(int argc, char** argv) {
+    page::removeTemporariesOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string outputDir;
     Options options;

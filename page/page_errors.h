@@ -10,6 +10,10 @@ namespace page {
 class EFCreateError : public vel::Exception {
 public:
     explicit EFCreateError(const std::string& fileName) : vel::Exception("Cannot create file " + fileName) {}
+    // With a second line that says why, where the plain message would leave
+    // the user guessing.
+    EFCreateError(const std::string& fileName, const std::string& reason)
+        : vel::Exception("Cannot create file " + fileName + "\n" + reason) {}
     const char* className() const noexcept override { return "EFCreateError"; }
 };
 

@@ -5,21 +5,29 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <vector>
+#include <cstdio>
+#include <random>
 
 #include "page/page_errors.h"
+#include "page/page_target.h"
 
 namespace page {
 
-int FileOps::createTemporary(const std::string& prefix, std::string& path) {
-    std::vector<char> name(prefix.begin(), prefix.end());
-    for (char c : std::string_view(".XXXXXX")) name.push_back(c);
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) path.assign(name.data());
-    return fd;
+int FileOps::createUnnamed(int folder, mode_t mode) {
+    // Linking the file in goes through /proc (the other way, AT_EMPTY_PATH,
+    // needs a capability); without /proc the named way is taken.
+    if (::access("/proc/self/fd", X_OK) != 0) return -1;
+    return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
+int FileOps::createNamed(int folder, const char* name, mode_t mode) {
+    return ::openat(folder, name, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+bool FileOps::linkIn(int fd, int folder, const char* name) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, folder, name, AT_SYMLINK_FOLLOW) == 0;
 }
 
 long FileOps::write(int fd, const char* data, std::size_t size) {
@@ -30,9 +38,18 @@ long FileOps::write(int fd, const char* data, std::size_t size) {
     return static_cast<long>(n);
 }
 
+bool FileOps::flush(int fd) {
+    // EINVAL: a file system that keeps nothing to flush.
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
 bool FileOps::close(int fd) { return ::close(fd) == 0; }
-bool FileOps::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
-void FileOps::remove(const std::string& path) { ::unlink(path.c_str()); }
+
+bool FileOps::rename(int folder, const char* from, const char* to) {
+    return ::renameat(folder, from, folder, to) == 0;
+}
+
+void FileOps::remove(int folder, const char* name) { ::unlinkat(folder, name, 0); }
 
 FileOps& systemFileOps() {
     static FileOps ops;
@@ -41,67 +58,108 @@ FileOps& systemFileOps() {
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// Tries at new names before giving up on a folder full of them.
+constexpr int kNameTries = 100;
+
+// A short name of fixed length, never derived from the page's own name, so
+// that a page whose name takes all 255 bytes a folder entry allows still
+// gets one.
+std::string temporaryName() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = ".veltrano-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
 }
 
-// Follows symbolic links to the file that is really replaced, so the link
-// itself stays. A dangling link leads to the file it names.
-std::string resolveLinks(std::string path) {
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::vector<char> target(PATH_MAX + 1);
-        const ssize_t n = ::readlink(path.c_str(), target.data(), PATH_MAX);
-        if (n <= 0) return path;
-        std::string next(target.data(), static_cast<std::size_t>(n));
-        path = next.front() == '/' ? next : directoryOf(path) + "/" + next;
-    }
-    return path;
-}
-
-// The mode the page gets: the replaced file's, or a new file's by the umask.
-mode_t pageMode(const std::string& target) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-bool canReplace(const std::string& target) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) return errno == ENOENT;
-    // An existing file is replaced only where it could be written in place:
-    // a read-only file or a folder stays untouched.
-    return S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) == 0;
+// Gives the new page what the replaced file had: its owner and group where
+// the caller may set them (otherwise the page is the caller's, as a new file
+// would be), and its permission bits without set-ID and sticky bits. The
+// mode comes last, as a change of owner clears set-ID bits.
+void takeOverOwnerAndMode(int fd, const struct stat& old) {
+    static_cast<void>(::fchown(fd, old.st_uid, static_cast<gid_t>(-1)) == 0);
+    static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
+    static_cast<void>(::fchmod(fd, old.st_mode & 0777) == 0);
 }
 
 }  // namespace
 
 PageFile::PageFile(const std::string& fileName, FileOps& ops) : fileName_(fileName), ops_(ops) {
     if (fileName.empty()) throw EFCreateError(fileName);
-    target_ = resolveLinks(fileName);
-    if (!canReplace(target_)) throw EFCreateError(fileName);
-
-    const std::size_t slash = target_.find_last_of('/');
-    const std::string prefix = slash == std::string::npos
-                                   ? "." + target_
-                                   : target_.substr(0, slash + 1) + "." + target_.substr(slash + 1);
-    fd_ = ops_.createTemporary(prefix, temporary_);
-    if (fd_ < 0) throw EFCreateError(fileName);
-    ::fchmod(fd_, pageMode(target_));
+    try {
+        openFolder(resolvePageTarget(fileName));
+        createTemporary();
+    } catch (...) {
+        discard();
+        throw;
+    }
 }
 
 PageFile::~PageFile() { discard(); }
 
+// The folder is held open: every later step happens in the folder checked
+// here, whatever is renamed on the way, and its entries can be flushed.
+void PageFile::openFolder(const std::string& target) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
+    name_ = target.substr(slash + 1);
+    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folderFlushable_ = folder_ >= 0;
+    // A folder the caller may write in but not list still takes the page.
+    if (folder_ < 0 && errno == EACCES) folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) throw EFCreateError(fileName_);
+}
+
+void PageFile::createTemporary() {
+    struct stat old {};
+    const bool replacing = name_.empty() || ::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing && !S_ISREG(old.st_mode))
+        throw EFCreateError(fileName_, fileName_ + (S_ISDIR(old.st_mode) || name_.empty() ? " is a folder."
+                                                                                        : " is not a regular file."));
+    // Only a file the caller could have written in place is replaced.
+    if (replacing && ::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0)
+        throw EFCreateError(fileName_, "You may not write to " + fileName_ + "; it is left as it was.");
+
+    const mode_t mode = replacing ? (old.st_mode & 0777) : 0666;
+    fd_ = ops_.createUnnamed(folder_, mode);
+    for (int i = 0; fd_ < 0 && i < kNameTries; ++i) {
+        const std::string name = temporaryName();
+        fd_ = ops_.createNamed(folder_, name.c_str(), mode);
+        if (fd_ >= 0) {
+            temporary_ = name;
+            pending_.emplace(folder_, temporary_.c_str());
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd_ < 0) throw EFCreateError(fileName_);
+    if (replacing) takeOverOwnerAndMode(fd_, old);
+}
+
+// Links the unnamed temporary file in under a name of its own: linkat cannot
+// replace the page, rename can.
+void PageFile::nameTemporary() {
+    for (int i = 0; i < kNameTries; ++i) {
+        const std::string name = temporaryName();
+        if (ops_.linkIn(fd_, folder_, name.c_str())) {
+            temporary_ = name;
+            pending_.emplace(folder_, temporary_.c_str());
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    discard();
+    throw EFCreateError(fileName_);
+}
+
 void PageFile::discard() {
     if (fd_ >= 0) ops_.close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ops_.remove(temporary_);
+    if (!temporary_.empty()) ops_.remove(folder_, temporary_.c_str());
     temporary_.clear();
+    pending_.reset();
+    if (folder_ >= 0) ::close(folder_);
+    folder_ = -1;
 }
 
 void PageFile::write(std::string_view bytes) {
@@ -116,18 +174,29 @@ void PageFile::write(std::string_view bytes) {
     }
 }
 
+// The page's bytes reach the disk before it takes the old page's place, and
+// the folder's entry after, so that a crash leaves the old page or the new
+// one, whole.
 void PageFile::commit() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (fd < 0 || !ops_.close(fd)) {
+    if (fd_ < 0 || !ops_.flush(fd_)) {
         discard();
         throw EWriteError();
     }
-    if (!ops_.rename(temporary_, target_)) {
+    if (temporary_.empty()) nameTemporary();
+    const int fd = fd_;
+    fd_ = -1;
+    if (!ops_.close(fd)) {
+        discard();
+        throw EWriteError();
+    }
+    if (!ops_.rename(folder_, temporary_.c_str(), name_.c_str())) {
         discard();
         throw EFCreateError(fileName_);
     }
     temporary_.clear();
+    const bool flushed = !folderFlushable_ || ops_.flush(folder_);
+    discard();
+    if (!flushed) throw EWriteError();
 }
 
 void writePageFile(std::string_view bytes, const std::string& fileName, FileOps& ops) {

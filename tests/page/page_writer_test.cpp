@@ -1,10 +1,17 @@
 // Writing the page file: the bytes, replacing, and failures that must not
 // cost the user the file that was there.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include "page/page_errors.h"
 #include "page/page_writer.h"
+#include "page/temporary_cleanup.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
@@ -12,13 +19,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Fails one chosen step; everything else is the real file system.
+// Fails one chosen step; everything else is the real file system. With
+// `named`, the file system is one without unnamed files, as some are.
 class FailingOps : public page::FileOps {
 public:
-    enum class Step { Create, Write, Close, Rename } failAt;
-    explicit FailingOps(Step s) : failAt(s) {}
-    int createTemporary(const std::string& prefix, std::string& path) override {
-        return failAt == Step::Create ? -1 : FileOps::createTemporary(prefix, path);
+    enum class Step { None, Create, Write, Flush, Link, Close, Rename } failAt;
+    explicit FailingOps(Step s, bool named = false) : failAt(s), named_(named) {}
+    int createUnnamed(int folder, mode_t mode) override {
+        if (!named_ && failAt != Step::Create) return FileOps::createUnnamed(folder, mode);
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    int createNamed(int folder, const char* name, mode_t mode) override {
+        return failAt == Step::Create ? -1 : FileOps::createNamed(folder, name, mode);
+    }
+    bool linkIn(int fd, int folder, const char* name) override {
+        return failAt != Step::Link && FileOps::linkIn(fd, folder, name);
     }
     long write(int fd, const char* data, std::size_t size) override {
         // A full disk: half the block goes through, then nothing.
@@ -27,12 +43,14 @@ public:
         wrote_ = true;
         return FileOps::write(fd, data, size / 2);
     }
+    bool flush(int fd) override { return failAt != Step::Flush && FileOps::flush(fd); }
     bool close(int fd) override { return FileOps::close(fd) && failAt != Step::Close; }
-    bool rename(const std::string& from, const std::string& to) override {
-        return failAt != Step::Rename && FileOps::rename(from, to);
+    bool rename(int folder, const char* from, const char* to) override {
+        return failAt != Step::Rename && FileOps::rename(folder, from, to);
     }
 
 private:
+    bool named_;
     bool wrote_ = false;
 };
 
@@ -42,6 +60,40 @@ std::vector<std::string> entries(const fs::path& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Users other than the caller, for files of someone else's (only root can
+// make those); each has a group of the same number.
+constexpr uid_t kOtherUser = 4242;
+constexpr uid_t kThirdUser = 4343;
+
+// Runs `body` in a child process that has become `uid`; returns what `body`
+// returned, or -1 when the child did not get that far.
+int runAs(uid_t uid, const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Writing "new" to `page`, as a child process can report it.
+enum Outcome { kWritten = 0, kRefused = 1, kOtherFailure = 2 };
+
+int writeNew(const fs::path& page) {
+    try {
+        page::writePageFile(std::string_view("new"), page.string());
+        return kWritten;
+    } catch (const page::EFCreateError&) {
+        return kRefused;
+    } catch (...) {
+        return kOtherFailure;
+    }
+}
+
+void chown(const fs::path& path, uid_t owner, gid_t group) { ASSERT_EQ(::lchown(path.c_str(), owner, group), 0) << path; }
 
 }  // namespace
 
@@ -55,14 +107,19 @@ TEST(PageWriter, ReplacesALongerFileExactly) {
 
 TEST(PageWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
     struct Case { FailingOps::Step step; const char* message; };
+    for (const bool named : {false, true})
     for (const Case c : {Case{FailingOps::Step::Create, "Cannot create file "},
                          Case{FailingOps::Step::Write, "Stream write error"},
+                         Case{FailingOps::Step::Flush, "Stream write error"},
+                         Case{FailingOps::Step::Link, "Cannot create file "},
                          Case{FailingOps::Step::Close, "Stream write error"},
                          Case{FailingOps::Step::Rename, "Cannot create file "}}) {
+        if (named && c.step == FailingOps::Step::Link) continue;  // a named temporary is never linked
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
         TempDir dir;
         const std::string name = (dir / "p.html").string();
         writeFile(name, "old page");
-        FailingOps ops(c.step);
+        FailingOps ops(c.step, named);
         std::string expected = c.message;
         if (expected.back() == ' ') expected += name;
         try {
@@ -87,13 +144,27 @@ TEST(PageWriter, MissingFolderNamesTheChosenPath) {
     }
 }
 
-TEST(PageWriter, ReadOnlyFileIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+TEST(PageWriter, FileTheCallerMayNotWriteIsLeftAsItWas) {
     TempDir dir;
-    writeFile(dir / "p.html", "old");
-    fs::permissions(dir / "p.html", fs::perms::owner_read);
-    EXPECT_THROW(page::writePageFile(std::string_view("new"), (dir / "p.html").string()), page::EFCreateError);
-    EXPECT_EQ(readFile(dir / "p.html"), "old");
+    const fs::path page = dir / "p.html";
+    writeFile(page, "old");
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(page, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (::geteuid() != 0) {
+        try {
+            page::writePageFile(std::string_view("new"), page.string());
+            ADD_FAILURE() << "a read-only file was replaced";
+        } catch (const page::EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot create file " + page.string() + "\nYou may not write to " + page.string() +
+                          "; it is left as it was.");
+        }
+    } else {
+        // Root may write anything: another user, in a folder open to all, may not.
+        EXPECT_EQ(runAs(kOtherUser, [&] { return writeNew(page); }), kRefused);
+    }
+    EXPECT_EQ(readFile(page), "old");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
 }
 
 TEST(PageWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
@@ -107,13 +178,187 @@ TEST(PageWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
     EXPECT_EQ(entries(dir / "real"), std::vector<std::string>{"p.html"});
 }
 
-TEST(PageWriter, KeepsTheModeOfTheReplacedFile) {
+TEST(PageWriter, KeepsOwnerGroupAndPermissionsButNoSpecialBits) {
+    TempDir dir;
+    const fs::path page = dir / "p.html";
+    writeFile(page, "old");
+    const bool root = ::geteuid() == 0;
+    if (root) chown(page, kOtherUser, kThirdUser);
+    ASSERT_EQ(::chmod(page.c_str(), 07754), 0);
+    page::writePageFile(std::string_view("new"), page.string());
+    struct stat st {};
+    ASSERT_EQ(::stat(page.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0754u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, kOtherUser);
+        EXPECT_EQ(st.st_gid, kThirdUser);
+    }
+    EXPECT_EQ(readFile(page), "new");
+}
+
+TEST(PageWriter, CallerWhoMayNotGiveThePageAwayStillReplacesAFileItMayWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user's needs root to make";
+    TempDir dir;
+    const fs::path page = dir / "p.html";
+    writeFile(page, "old");
+    fs::permissions(dir.path(), fs::perms::all);
+    chown(page, kThirdUser, kThirdUser);
+    ASSERT_EQ(::chmod(page.c_str(), 0666), 0);
+    EXPECT_EQ(runAs(kOtherUser, [&] { return writeNew(page); }), kWritten);
+    struct stat st {};
+    ASSERT_EQ(::stat(page.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOtherUser);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(readFile(page), "new");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+}
+
+TEST(PageWriter, LinksInSharedFoldersAreFollowedOnlyWhereTheKernelWould) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root";
+    const fs::perms shared = fs::perms::all | fs::perms::sticky_bit;
+    struct Case {
+        const char* what;
+        uid_t folderOwner;
+        fs::perms folderMode;
+        uid_t linkOwner;
+        uid_t caller;
+        bool followed;
+    };
+    for (const Case c : {Case{"another user's link", 0, shared, kOtherUser, 0, false},
+                         Case{"the caller's own link", 0, shared, 0, 0, true},
+                         Case{"the folder owner's link", kOtherUser, shared, kOtherUser, 0, true},
+                         Case{"a folder without the sticky bit", 0, fs::perms::all, kOtherUser, 0, true},
+                         Case{"a user's own link", 0, shared, kOtherUser, kOtherUser, true},
+                         Case{"a third user's link", 0, shared, kThirdUser, kOtherUser, false}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::permissions(dir.path(), fs::perms::all);
+        // The caller's own page, which the link leads to.
+        fs::create_directory(dir / "home");
+        writeFile(dir / "home" / "p.html", "old");
+        chown(dir / "home", c.caller, c.caller);
+        chown(dir / "home" / "p.html", c.caller, c.caller);
+        fs::create_directory(dir / "shared");
+        chown(dir / "shared", c.folderOwner, c.folderOwner);
+        fs::permissions(dir / "shared", c.folderMode);
+        const fs::path link = dir / "shared" / "link.html";
+        fs::create_symlink(dir / "home" / "p.html", link);
+        chown(link, c.linkOwner, c.linkOwner);
+
+        const int outcome = c.caller == 0 ? writeNew(link) : runAs(c.caller, [&] { return writeNew(link); });
+        EXPECT_EQ(outcome, c.followed ? kWritten : kRefused);
+        EXPECT_EQ(readFile(dir / "home" / "p.html"), c.followed ? "new" : "old");
+        EXPECT_EQ(entries(dir / "home"), std::vector<std::string>{"p.html"});
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+TEST(PageWriter, AnotherUsersLinkAnywhereOnTheWayIsRefusedByName) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root";
+    TempDir dir;
+    fs::create_directory(dir / "home");
+    writeFile(dir / "home" / "p.html", "old");
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    // Planted: a link to the page and one to its folder.
+    fs::create_symlink(dir / "home" / "p.html", shared / "trap.html");
+    fs::create_symlink(dir / "home", shared / "folder");
+    chown(shared / "trap.html", kOtherUser, kOtherUser);
+    chown(shared / "folder", kOtherUser, kOtherUser);
+    // The caller's own link, in an ordinary folder, to the planted one.
+    fs::create_symlink("shared/trap.html", dir / "mine.html");
+
+    struct Case { fs::path page, refusedLink; };
+    for (const Case& c : {Case{dir / "mine.html", shared / "trap.html"},
+                          Case{shared / "folder" / "p.html", shared / "folder"}}) {
+        try {
+            page::writePageFile(std::string_view("new"), c.page.string());
+            ADD_FAILURE() << "followed " << c.refusedLink;
+        } catch (const page::EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + c.page.string() + "\nThe symbolic link " +
+                                                 c.refusedLink.string() + " belongs to another user in the shared folder " +
+                                                 shared.string() + " and is not followed.");
+        }
+    }
+    EXPECT_EQ(readFile(dir / "home" / "p.html"), "old");
+    EXPECT_EQ(entries(dir / "home"), std::vector<std::string>{"p.html"});
+}
+
+TEST(PageWriter, PageNamesUpToTheLongestAFolderAllows) {
+    for (const bool named : {false, true})
+        for (const std::size_t length : {248u, 255u}) {
+            SCOPED_TRACE(std::to_string(length) + (named ? " bytes, named temporary" : " bytes"));
+            TempDir dir;
+            const std::string name = std::string(length - 5, 'p') + ".html";
+            FailingOps ops(FailingOps::Step::None, named);
+            page::writePageFile(std::string_view("first"), (dir / name).string(), ops);
+            page::writePageFile(std::string_view("second"), (dir / name).string(), ops);
+            EXPECT_EQ(readFile(dir / name), "second");
+            EXPECT_EQ(entries(dir.path()), std::vector<std::string>{name});
+        }
+}
+
+namespace {
+
+// Notes the steps that bring the page to the disk and put it in place.
+class RecordingOps : public page::FileOps {
+public:
+    std::vector<std::string> steps;
+    bool flush(int fd) override {
+        struct stat st {};
+        ::fstat(fd, &st);
+        steps.push_back(S_ISDIR(st.st_mode) ? "flush folder" : "flush page");
+        return FileOps::flush(fd);
+    }
+    bool rename(int folder, const char* from, const char* to) override {
+        steps.push_back("rename");
+        return FileOps::rename(folder, from, to);
+    }
+};
+
+}  // namespace
+
+TEST(PageWriter, PageAndItsFolderReachTheDiskBeforeSuccess) {
     TempDir dir;
     writeFile(dir / "p.html", "old");
-    fs::permissions(dir / "p.html", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    page::writePageFile(std::string_view("new"), (dir / "p.html").string());
-    EXPECT_EQ(fs::status(dir / "p.html").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    RecordingOps ops;
+    page::writePageFile(std::string_view("new"), (dir / "p.html").string(), ops);
+    EXPECT_EQ(ops.steps, (std::vector<std::string>{"flush page", "rename", "flush folder"}));
+}
+
+TEST(PageWriter, SignalRemovesTheNamedTemporaryAndEndsTheProgramByIt) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        TempDir dir;
+        const std::string name = (dir / "p.html").string();
+        writeFile(name, "old");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // A program on a file system without unnamed files, stopped
+            // half-way through a page.
+            ::signal(signal, SIG_DFL);
+            page::removeTemporariesOnSignals();
+            FailingOps ops(FailingOps::Step::None, true);
+            page::PageFile file(name, ops);
+            file.write("new, but not all of it");
+            if (::write(ready[1], "!", 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        EXPECT_EQ(entries(dir.path()).size(), 2u) << "the temporary file is there";
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(readFile(name), "old");
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+    }
 }
 
 TEST(PageWriter, PageWrittenInPiecesReplacesTheFileOnlyOnCommit) {
