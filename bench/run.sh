@@ -16,7 +16,10 @@
 #   BENCH_PY_MAX    largest size the dbfread script is given (default 1M)
 #   BENCH_WIDE_MAX  largest size of the wide tables (default 1M)
 #   BENCH_ONLY      space-separated tools to run (default: all): veltrano window
-#                   limit cat px dbfread libreoffice
+#                   limit cat px dbfread libreoffice flush
+#   BENCH_DISK_PAGES  folder on a disk for the flush's cost (default: pages
+#                   beside the tables): veltrano-publish, which flushes the
+#                   page and its folder, against publish_unflushed, which does not
 #   BENCH_PUBLISH   a veltrano-publish already built (the project is then not
 #                   built here; the generator must exist in BENCH_WORK)
 #   BENCH_WINDOW    with BENCH_PUBLISH: the window_publish built beside it
@@ -28,10 +31,11 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${BENCH_WORK:-$ROOT/build-bench}
 PAGES=${BENCH_PAGES:-/dev/shm/veltrano-bench-pages}
+DISK_PAGES=${BENCH_DISK_PAGES:-$WORK/disk-pages}
 LO_MAX=${BENCH_LO_MAX:-100k}
 PY_MAX=${BENCH_PY_MAX:-1M}
 WIDE_MAX=${BENCH_WIDE_MAX:-1M}
-ONLY=${BENCH_ONLY:-veltrano window limit cat px dbfread libreoffice}
+ONLY=${BENCH_ONLY:-veltrano window limit cat px dbfread libreoffice flush}
 SIZES=("$@")
 [ ${#SIZES[@]} -eq 0 ] && SIZES=(10k 100k 1M 10M)
 
@@ -59,15 +63,16 @@ runs_for() {
 echo "== build"
 if [ -z "${BENCH_PUBLISH:-}" ]; then
     cmake -S "$ROOT" -B "$WORK" -G Ninja -DVELTRANO_BENCH=ON -DVELTRANO_TESTS=OFF >/dev/null
-    ninja -C "$WORK" -j2 veltrano-publish window_publish make_bench_tables >/dev/null
+    ninja -C "$WORK" -j2 veltrano-publish window_publish publish_unflushed make_bench_tables >/dev/null
 fi
-mkdir -p "$WORK/refs" "$WORK/tables" "$PAGES" "$WORK/results"
+mkdir -p "$WORK/refs" "$WORK/tables" "$PAGES" "$DISK_PAGES" "$WORK/results"
 CFLAGS_REF=(-O2 -Wall -Wextra -Werror)
 cc "${CFLAGS_REF[@]}" -o "$WORK/refs/dbf_limit" "$ROOT/bench/ref/dbf_limit.c"
 # shellcheck disable=SC2046
 cc "${CFLAGS_REF[@]}" -o "$WORK/refs/px_page" "$ROOT/bench/ref/px_page.c" $(pkg-config --cflags --libs pxlib) -lm
 PUBLISH=${BENCH_PUBLISH:-$WORK/cli/veltrano-publish}
 WINDOW=${BENCH_WINDOW:-$WORK/bench/window_publish}
+UNFLUSHED=$(dirname "$WINDOW")/publish_unflushed
 GENERATE=$WORK/bench/make_bench_tables
 
 RESULTS=$WORK/results/results.tsv
@@ -138,6 +143,14 @@ for size in "${SIZES[@]}"; do
         fi
         wanted veltrano && measure "$shape" "$size" veltrano "$runs" "$pages-veltrano.html" "$reference" \
             env LC_ALL=C "$PUBLISH" "$table" "$pages-veltrano.html"
+        # What flushing the page costs: /dev/shm keeps nothing to flush, so
+        # these two write to a disk.
+        if wanted flush && [ "$shape" = goods-dbf ]; then
+            measure "$shape" "$size" veltrano-disk "$runs" "$DISK_PAGES/$shape-$size.html" "$reference" \
+                env LC_ALL=C "$PUBLISH" "$table" "$DISK_PAGES/$shape-$size.html"
+            measure "$shape" "$size" unflushed-disk "$runs" "$DISK_PAGES/$shape-$size.html" "$reference" \
+                env LC_ALL=C "$UNFLUSHED" "$table" "$DISK_PAGES/$shape-$size.html"
+        fi
         # The window's generate run, its two dialogs answered at once.
         case $shape in goods-*)
             wanted window && measure "$shape" "$size" window "$runs" "$pages-window.html" "$reference" \

@@ -11,7 +11,7 @@ import sys
 SIZES = ["10k", "100k", "1M", "10M"]
 RECORDS = {"10k": 1e4, "100k": 1e5, "1M": 1e6, "10M": 1e7}
 SHAPES = ["goods-dbf", "goods-db", "wide-db", "wide-dbf"]
-TOOLS = ["limit", "cat+write", "veltrano", "window", "pxlib", "dbfread", "libreoffice"]
+TOOLS = ["limit", "cat+write", "veltrano", "veltrano-disk", "unflushed-disk", "window", "pxlib", "dbfread", "libreoffice"]
 
 
 def load(path):
