@@ -1,7 +1,7 @@
 // Errors of the table engine. Each carries a status code and one or more
-// lines of text: what went wrong first, then the file it concerns. Every
-// "this file is damaged" case goes through tableDamaged(), so one breakpoint
-// catches the first place damage is noticed.
+// lines of text: what went wrong first, then the file it concerns. All of
+// them are raised through throwEngineError(), so one breakpoint there
+// catches the first place any damage is noticed.
 #pragma once
 
 #include <cstdint>

@@ -21,14 +21,4 @@ TableKind chooseTableKind(const std::string& path) {
     return kind;
 }
 
-const char* driverName(TableKind kind) {
-    switch (kind) {
-    case TableKind::Paradox: return "PARADOX";
-    case TableKind::DBase: return "DBASE";
-    case TableKind::FoxPro: return "FOXPRO";
-    case TableKind::Ascii: return "ASCIIDRV";
-    }
-    return "PARADOX";
-}
-
 }  // namespace engine

@@ -16,6 +16,4 @@ TableKind tableKindFromExtension(std::string_view path);
 // failing that, its .CDX index file stands beside it.
 TableKind chooseTableKind(const std::string& path);
 
-const char* driverName(TableKind kind);
-
 }  // namespace engine

@@ -92,7 +92,6 @@ int codePageOfLanguageName(std::string_view name) {
 
 TextDecoder TextDecoder::forCodePage(int codePage) { return TextDecoder(&CodePage::get(codePage)); }
 
-int TextDecoder::codePageNumber() const { return codePage_ ? codePage_->number() : 0; }
 
 void TextDecoder::appendUtf8(std::string& out, std::string_view bytes) const {
     if (codePage_) {

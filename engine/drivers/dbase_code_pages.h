@@ -33,9 +33,6 @@ public:
         appendUtf8(s, bytes);
         return s;
     }
-    bool isUtf8() const { return codePage_ == nullptr; }
-    // The code page number, 0 for UTF-8.
-    int codePageNumber() const;
 
 private:
     explicit TextDecoder(const CodePage* codePage) : codePage_(codePage) {}

@@ -295,16 +295,18 @@ TEST_F(DbaseDriverTest, ValuesOfNumericLogicalDateAndCharacterFields) {
         {"0000012.", "?", "2020 101", "x"},
         {"   1e400", " ", "20200100", "x"},
         {"     inf", "1", "20201231", "x"},
+        {"    3.00", "T", "00000315", "x"},
     };
     for (const Row& r : rows)
         definition.records.push_back(dbfRecord({padded(r.num, 8, '\0'), r.log, r.day, padded(r.text, 6)}));
     open(buildDbf(definition));
     EXPECT_EQ(column(0), (std::vector<std::string>{"12.5", "null", "null", "null", "1.5", "7", "-0.5", "null", "12",
-                                                   "null", "null"}));
+                                                   "null", "null", "3"}));
     EXPECT_EQ(column(1), (std::vector<std::string>{"true", "true", "true", "true", "false", "false", "false", "false",
-                                                   "null", "null", "null"}));
+                                                   "null", "null", "null", "true"}));
+    // Year 0 does not exist: such a date is null.
     EXPECT_EQ(column(2), (std::vector<std::string>{"2020-02-29", "null", "null", "null", "null", "9999-12-31",
-                                                   "0001-01-01", "null", "null", "null", "2020-12-31"}));
+                                                   "0001-01-01", "null", "null", "null", "2020-12-31", "null"}));
     const auto cells = records();
     EXPECT_EQ(cells[0][3].text, "  ab");  // leading blanks stay
     EXPECT_EQ(cells[1][3].text, "ab");    // ends at the first NUL

@@ -74,3 +74,20 @@ TEST(DbaseValues, CharacterFieldsEndAtNulAndLoseTrailingBlanks) {
         EXPECT_EQ(engine::dbase::characterBytes(engine::Bytes(bytes, c.stored.size())), c.text) << c.stored;
     }
 }
+
+TEST(DbaseValues, VarcharTextEndsAtItsLengthOrNulAndNeverTakesTheLengthByte) {
+    struct Case { std::string stored; bool lengthInLastByte; std::string text; };
+    const Case cases[] = {
+        {"ab   \x02", true, "ab"},
+        {"abcde\x06", true, "abcde"},  // a length as wide as the field still leaves its own byte out
+        {"abcde\xFF", true, "abcde"},
+        {std::string("ab\0de\x05", 6), true, "ab"},
+        {"abcdef", false, "abcdef"},
+        {std::string("abc\0ef", 6), false, "abc"},
+    };
+    for (const Case& c : cases) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.stored.data());
+        EXPECT_EQ(engine::dbase::varcharBytes(engine::Bytes(bytes, c.stored.size()), c.lengthInLastByte), c.text)
+            << c.stored;
+    }
+}

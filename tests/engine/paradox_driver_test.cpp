@@ -134,6 +134,7 @@ const std::vector<ValueCase>& valueCases() {
         {"number blank", {0x06, 8, "N"}, std::string(8, '\0'), engine::ftFloat, nullValue()},
         {"logical false", {0x09, 1, "L"}, "\x80", engine::ftBoolean, integerValue(0)},
         {"logical true", {0x09, 1, "L"}, "\x81", engine::ftBoolean, integerValue(1)},
+        {"logical any other byte is true", {0x09, 1, "L"}, "\x05", engine::ftBoolean, integerValue(1)},
         {"logical blank", {0x09, 1, "L"}, std::string(1, '\0'), engine::ftBoolean, nullValue()},
         {"memo inside its leader", {0x0C, 11, "M"}, px::blob(11, 1), engine::ftMemo, contentValue()},
         {"memo empty", {0x0C, 11, "M"}, px::blob(11, 0), engine::ftMemo, nullValue()},

@@ -84,11 +84,13 @@ TEST(PageGenerator, LineCountFollowsFieldsAndRecords) {
     }
 }
 
-TEST(PageGenerator, TableTextsAreEscapedAndForeignCharactersKept) {
+TEST(PageGenerator, TableTextsAreEscapedForeignCharactersAndBlanksKept) {
     auto t = std::make_shared<MemoryTable>();
     t->fields = {{"A<B>&\"", engine::ftString}};
     t->records.push_back({t->text("<script>x</td>")});
     t->records.push_back({t->text("€ 5 ₽ 中")});  // € is in windows-1251, ₽ and 中 are not
+    t->records.push_back({t->text("  ")});
+    t->records.push_back({t->text("")});
     engine::TTable table;
     useMemoryTable(table, t);
     table.SetTableName("/a&b.db");
@@ -98,6 +100,8 @@ TEST(PageGenerator, TableTextsAreEscapedAndForeignCharactersKept) {
     EXPECT_NE(bytes.find("<th>A&lt;B&gt;&amp;&quot;</th>"), std::string::npos);
     EXPECT_NE(bytes.find("<td>&lt;script&gt;x&lt;/td&gt;</td>"), std::string::npos);
     EXPECT_NE(bytes.find("<td>\x88 5 &#8381; &#20013;</td>"), std::string::npos);
+    // Blanks are a text, not an empty one: no placeholder for them.
+    EXPECT_NE(bytes.find("\r\n<td>  </td>\r\n</tr>\r\n<tr>\r\n<td>_</td>\r\n"), std::string::npos);
 }
 
 TEST(PageGenerator, FirstRunWithCancelledOpenDialogReportsMissingTableName) {

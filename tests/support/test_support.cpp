@@ -9,7 +9,6 @@
 namespace testing_support {
 
 std::filesystem::path realTablesDir() { return std::filesystem::path(VELTRANO_SHARED_DIR) / "tables" / "real"; }
-std::filesystem::path testDataDir() { return VELTRANO_TEST_DATA_DIR; }
 
 TempDir::TempDir() {
     std::random_device rd;

@@ -14,8 +14,6 @@ namespace testing_support {
 
 // The real tables made by real database software (read, never copied).
 std::filesystem::path realTablesDir();
-// Tiny fixtures of our own, each with a note on how it was made.
-std::filesystem::path testDataDir();
 
 // A fresh, empty folder removed when the object goes.
 class TempDir {

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The folders are layers that only look down: the engine (drivers included)
+# knows nothing of pages, windows or the tool, the page nothing of windows,
+# and nothing below ui/ and app/ includes a widget header.
+# Prints every include that breaks a rule and fails if there is one.
+set -u
+root=${1:?usage: layering_check.sh SOURCE_DIR [QTWIDGETS_INCLUDE_DIR]}
+widgets_dir=${2:-}
+cd "$root" || exit 2
+
+# folder|folders its files may not include
+rules=(
+    "common|engine page ui app cli"
+    "engine|page ui app cli"
+    "page|ui app cli"
+    "cli|ui app"
+)
+
+broken=0
+complain() {
+    echo "layering: $1"
+    broken=1
+}
+sources() { find "$1" -name '*.h' -o -name '*.cpp'; }
+
+for rule in "${rules[@]}"; do
+    folder=${rule%%|*}
+    for above in ${rule#*|}; do
+        while IFS= read -r hit; do
+            complain "$hit ($folder/ may not include $above/)"
+        done < <(sources "$folder" | xargs grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$above/" /dev/null)
+    done
+    # A widget header is one the QtWidgets module ships.
+    [ -n "$widgets_dir" ] || continue
+    while IFS=: read -r file line header; do
+        name=${header#QtWidgets/}
+        [ -e "$widgets_dir/$name" ] && complain "$file:$line <$header> ($folder/ may not include widget headers)"
+    done < <(sources "$folder" | xargs grep -noE "^[[:space:]]*#[[:space:]]*include[[:space:]]*<[A-Za-z/]+>" /dev/null |
+             sed -E 's/#[[:space:]]*include[[:space:]]*<([^>]*)>/\1/; s/:[[:space:]]*/:/2')
+done
+exit $broken
