@@ -93,6 +93,16 @@ int writeNew(const fs::path& page) {
     }
 }
 
+// Whether this process may hand files to other users and become them: root,
+// where those user numbers exist (a user namespace may map none of them).
+bool mayActAsOtherUsers() {
+    if (::geteuid() != 0) return false;
+    TempDir dir;
+    writeFile(dir / "probe", "");
+    return ::chown((dir / "probe").c_str(), kOtherUser, kThirdUser) == 0;
+}
+constexpr const char* kNeedsOtherUsers = "needs root, and other users' numbers, to make files of another user's";
+
 void chown(const fs::path& path, uid_t owner, gid_t group) { ASSERT_EQ(::lchown(path.c_str(), owner, group), 0) << path; }
 
 }  // namespace
@@ -145,12 +155,15 @@ TEST(PageWriter, MissingFolderNamesTheChosenPath) {
 }
 
 TEST(PageWriter, FileTheCallerMayNotWriteIsLeftAsItWas) {
+    // Root may write anything: another user, in a folder open to all, may not.
+    const bool root = ::geteuid() == 0;
+    if (root && !mayActAsOtherUsers()) GTEST_SKIP() << kNeedsOtherUsers;
     TempDir dir;
     const fs::path page = dir / "p.html";
     writeFile(page, "old");
     fs::permissions(dir.path(), fs::perms::all);
     fs::permissions(page, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    if (::geteuid() != 0) {
+    if (!root) {
         try {
             page::writePageFile(std::string_view("new"), page.string());
             ADD_FAILURE() << "a read-only file was replaced";
@@ -160,7 +173,6 @@ TEST(PageWriter, FileTheCallerMayNotWriteIsLeftAsItWas) {
                           "; it is left as it was.");
         }
     } else {
-        // Root may write anything: another user, in a folder open to all, may not.
         EXPECT_EQ(runAs(kOtherUser, [&] { return writeNew(page); }), kRefused);
     }
     EXPECT_EQ(readFile(page), "old");
@@ -182,7 +194,7 @@ TEST(PageWriter, KeepsOwnerGroupAndPermissionsButNoSpecialBits) {
     TempDir dir;
     const fs::path page = dir / "p.html";
     writeFile(page, "old");
-    const bool root = ::geteuid() == 0;
+    const bool root = mayActAsOtherUsers();
     if (root) chown(page, kOtherUser, kThirdUser);
     ASSERT_EQ(::chmod(page.c_str(), 07754), 0);
     page::writePageFile(std::string_view("new"), page.string());
@@ -197,7 +209,7 @@ TEST(PageWriter, KeepsOwnerGroupAndPermissionsButNoSpecialBits) {
 }
 
 TEST(PageWriter, CallerWhoMayNotGiveThePageAwayStillReplacesAFileItMayWrite) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user's needs root to make";
+    if (!mayActAsOtherUsers()) GTEST_SKIP() << kNeedsOtherUsers;
     TempDir dir;
     const fs::path page = dir / "p.html";
     writeFile(page, "old");
@@ -214,7 +226,7 @@ TEST(PageWriter, CallerWhoMayNotGiveThePageAwayStillReplacesAFileItMayWrite) {
 }
 
 TEST(PageWriter, LinksInSharedFoldersAreFollowedOnlyWhereTheKernelWould) {
-    if (::geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root";
+    if (!mayActAsOtherUsers()) GTEST_SKIP() << kNeedsOtherUsers;
     const fs::perms shared = fs::perms::all | fs::perms::sticky_bit;
     struct Case {
         const char* what;
@@ -254,7 +266,7 @@ TEST(PageWriter, LinksInSharedFoldersAreFollowedOnlyWhereTheKernelWould) {
 }
 
 TEST(PageWriter, AnotherUsersLinkAnywhereOnTheWayIsRefusedByName) {
-    if (::geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root";
+    if (!mayActAsOtherUsers()) GTEST_SKIP() << kNeedsOtherUsers;
     TempDir dir;
     fs::create_directory(dir / "home");
     writeFile(dir / "home" / "p.html", "old");
