@@ -1,6 +1,6 @@
 #include "engine/ttable.h"
 
-#include <cassert>
+#include <string>
 
 #include "common/exception.h"
 #include "engine/companion_file.h"
@@ -50,7 +50,7 @@ std::string resolveInnerTable(const std::string& path, TableKind kind, const std
 }  // namespace
 
 const Value& TField::GetValue() const {
-    table_->checkActive("read a field");
+    table_->checkCurrentRecord();
     table_->driver_->read(index_, value_);
     return value_;
 }
@@ -95,6 +95,12 @@ void TTable::Close() {
     eof_ = true;
 }
 
+TField& TTable::Fields(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= fields_.size())
+        throw vel::EDatabaseError(name_ + ": Field index out of range (" + std::to_string(index) + ")");
+    return *fields_[static_cast<std::size_t>(index)];
+}
+
 void TTable::First() {
     checkActive("move to the first record");
     eof_ = !driver_->first();
@@ -117,9 +123,12 @@ std::unique_ptr<TableDriver> TTable::PartCursor(std::uint64_t begin, std::uint64
 }
 
 void TTable::checkActive(const char* operation) const {
-    // Reaching a closed table is a bug in the caller, never bad input.
-    assert(driver_ && "table used while closed");
     if (!driver_) throw vel::EDatabaseError(name_ + ": Cannot " + operation + " of a closed dataset");
+}
+
+void TTable::checkCurrentRecord() const {
+    checkActive("read a field");
+    if (eof_) throw vel::EDatabaseError(name_ + ": Cannot read a field past the last record");
 }
 
 }  // namespace engine

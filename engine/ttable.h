@@ -63,7 +63,7 @@ public:
     void Close();
 
     int FieldCount() const { return static_cast<int>(fields_.size()); }
-    TField& Fields(int index) { return *fields_[static_cast<std::size_t>(index)]; }
+    TField& Fields(int index);
 
     void First();
     void Next();
@@ -85,7 +85,9 @@ public:
 
 private:
     friend class TField;
+    // Misuse by the caller, caught here so that no driver ever sees it.
     void checkActive(const char* operation) const;
+    void checkCurrentRecord() const;
 
     std::string name_;
     std::string tableName_;
