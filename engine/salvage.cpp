@@ -11,6 +11,8 @@ SalvageScope::SalvageScope(SalvageLog& log) : previous_(activeLog) { activeLog =
 
 SalvageScope::~SalvageScope() { activeLog = previous_; }
 
+SalvageLog* activeSalvageLog() { return activeLog; }
+
 void damagedButSalvageable(EngineStatus status, std::string_view problem, std::string_view kept,
                            std::string_view path) {
     if (!activeLog) throwEngineError(status, problem, path);

@@ -9,7 +9,8 @@
 // makes no sense) still fails either way.
 //
 // The scope is thread-wide rather than a parameter of every driver's factory
-// so that the drivers and the registry keep one opening path.
+// so that the drivers and the registry keep one opening path. Damage met
+// while walking the records is noted the same way.
 #pragma once
 
 #include <string>
@@ -42,6 +43,11 @@ public:
 private:
     SalvageLog* previous_;
 };
+
+// The log of this thread's innermost scope; null when not salvaging. A walk
+// that goes on on other threads gives each of them a scope with a log of its
+// own and hands their notes on to this one in the walk's order.
+SalvageLog* activeSalvageLog();
 
 // Damage the driver can step around. Without salvage: throws the engine
 // error "<problem>\nTable: <path>". With salvage: notes "<problem> <kept>"

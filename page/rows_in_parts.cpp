@@ -9,9 +9,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+
+#include "engine/salvage.h"
 
 namespace page {
 
@@ -23,6 +26,8 @@ struct PartRows {
     std::uint64_t records = 0;
     std::exception_ptr failure;
     bool endMarkMet = false;
+    // Damage stepped around while salvaging; joined with the rows.
+    engine::SalvageLog notes;
 };
 
 class PartWalk {
@@ -42,6 +47,7 @@ public:
           // thread that is far ahead (another one was held up) waits too, so
           // that the parts out of place stay few.
           mostAhead_(2 * threads + 2),
+          salvageLog_(engine::activeSalvageLog()),
           results_(parts_) {}
 
     // Builds parts until none is left or the walk has stopped. Progress is
@@ -100,6 +106,8 @@ private:
             }
         }
         try {
+            std::optional<engine::SalvageScope> salvaging;
+            if (salvageLog_) salvaging.emplace(rows.notes);
             const std::uint64_t begin = index * unitsPerPart_;
             std::unique_ptr<engine::TableDriver> cursor =
                 table_.PartCursor(begin, std::min(units_, begin + unitsPerPart_));
@@ -123,8 +131,9 @@ private:
     }
 
     // Moves the finished parts that are next in the walk's order onto the
-    // page. A failed part stops the walk with its failure; a part that met
-    // the end of the table's data stops it after its rows. Called locked.
+    // page, with the damage they stepped around. A failed part stops the
+    // walk with its failure; a part that met the end of the table's data
+    // stops it after its rows. Called locked.
     void joinFinished() {
         while (!stopped_ && joined_ < parts_ && results_[joined_]) {
             PartRows& rows = *results_[joined_];
@@ -142,6 +151,7 @@ private:
                                          (expectedRecords_ / parts_ + 1) * 5 / 4;
             }
             recordsJoined_ += rows.records;
+            for (const std::string& note : rows.notes.notes()) salvageLog_->note(note);
             if (rows.endMarkMet) stopped_ = true;
             spareRoom_.push_back(std::move(rows.lines).takeRoom());
             results_[joined_].reset();
@@ -158,6 +168,8 @@ private:
     const std::uint64_t expectedRecords_;
     const std::uint64_t parts_;
     const std::uint64_t mostAhead_;
+    // The caller's salvage log, when it salvages; touched only locked.
+    engine::SalvageLog* const salvageLog_;
 
     std::mutex mutex_;
     std::condition_variable changed_;

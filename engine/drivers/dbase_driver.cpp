@@ -8,9 +8,13 @@
 //
 // Record walk: record i sits at data start + i x record length. Records
 // flagged '*' are deleted and left out; any other flag byte counts as live
-// (a Visual FoxPro table with 0x00 flags was seen); 0x1A in the flag position
-// ends the data early. Since every record's place is known, the walk can be
-// split into ranges of records walked side by side.
+// (a Visual FoxPro table with 0x00 flags was seen). 0x1A in the flag position
+// of a counted record means the data ended before the count: damage, which
+// salvage steps around by ending the walk there (after an interrupted pack
+// the records behind the mark are stale copies of moved ones). It is met by
+// the walk, not looked for when the table opens, so that opening a large
+// table does not read all of it twice. Since every record's place is known,
+// the walk can be split into ranges of records walked side by side.
 //
 // Visual FoxPro _NullFlags (hidden field of type 0): a bit array over the
 // fields in table order, bit 0 of its first byte first. Each V or Q field
@@ -32,6 +36,7 @@
 #include "engine/drivers/dbase_values.h"
 #include "engine/drivers/drivers.h"
 #include "engine/mapped_file.h"
+#include "engine/salvage.h"
 
 namespace engine {
 namespace {
@@ -94,15 +99,17 @@ MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {
 
 // The open table: what every cursor over it shares, read-only once built.
 struct DbaseTable {
-    DbaseTable(const std::string& path, bool foxPro)
-        : file(path),
-          layout(readTableLayout(file.bytes(), path)),
+    DbaseTable(const std::string& tablePath, bool foxPro)
+        : path(tablePath),
+          file(tablePath),
+          layout(readTableLayout(file.bytes(), tablePath)),
           text(tableCharset(layout, file.bytes())),
           untranslated(TextDecoder::forCodePage(kUntranslatedCodePage)) {
-        buildColumns(path);
+        buildColumns();
         if (hasMemoFields) memo = MemoFile::open(path, memoStyleOf(layout, foxPro));
     }
 
+    std::string path;
     MappedFile file;
     TableLayout layout;
     TextDecoder text;
@@ -115,10 +122,10 @@ struct DbaseTable {
     std::uint32_t nullFlagsLength = 0;
 
 private:
-    void buildColumns(const std::string& path);
+    void buildColumns();
 };
 
-void DbaseTable::buildColumns(const std::string& path) {
+void DbaseTable::buildColumns() {
     std::vector<int> columnOfField(layout.fields.size(), -1);
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         const FieldLayout& f = layout.fields[i];
@@ -192,6 +199,8 @@ private:
     }
     bool flag(int bit) const { return (record_[table_->nullFlagsOffset + bit / 8] >> (bit % 8)) & 1; }
     bool settle();
+    // The walk met the end-of-data mark inside the counted records.
+    void dataEndsEarly() const;
 
     std::shared_ptr<const DbaseTable> table_;
     std::uint64_t begin_;
@@ -209,6 +218,7 @@ bool DbaseCursor::settle() {
         const std::size_t offset = recordOffset(index_);
         const std::uint8_t* record = data + offset;
         if (record[0] == kEndOfData) {
+            dataEndsEarly();
             end_ = index_;
             endMarkMet_ = true;
             break;
@@ -223,6 +233,19 @@ bool DbaseCursor::settle() {
     passed_.ended(recordOffset(index_));
     record_ = nullptr;
     return false;
+}
+
+void DbaseCursor::dataEndsEarly() const {
+    const std::uint64_t count = table_->layout.recordCount;
+    const std::uint64_t record = index_ + 1;
+    damagedButSalvageable(EngineStatus::DamagedData,
+                          "The table is damaged: record " + std::to_string(record) + " of " + std::to_string(count) +
+                              " holds the end-of-data mark (0x1A) in place of its deletion flag.",
+                          "Published the records before it; skipped " +
+                              (record == count ? "record " + std::to_string(record)
+                                               : "records " + std::to_string(record) + "-" + std::to_string(count)) +
+                              ".",
+                          table_->path);
 }
 
 void DbaseCursor::read(std::size_t index, Value& out) {

@@ -111,10 +111,14 @@ bool recordsFillFile(Bytes file, std::uint64_t start, std::uint64_t count, std::
     return end == file.size() || (end + 1 == file.size() && hasEndMarker(file));
 }
 
-// The record count of the header against the file: a file too short for the
-// counted records is damaged (salvage keeps the whole records it does hold);
-// records that writers appended without updating the count (each starting
-// with a valid deletion flag) are walked as well.
+// The record count of the header against the file. The counted records
+// must be there: a file too short for them is damaged (salvage keeps the
+// whole records it does hold). After them only the end marker may follow;
+// what follows it is not data (rubydbf/dbase_02.dbf, a genuine dBASE II
+// table, keeps stale bytes and 0x1A padding there). Records after the
+// counted ones (each starting with a valid deletion flag: a writer appended
+// them without updating the count) and any other bytes there are damage;
+// salvage walks the appended records and skips the rest.
 void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCount, const std::string& path) {
     const std::uint64_t available = (file.size() - layout.dataStart) / layout.recordLength;
     if (headerCount > available) {
@@ -133,7 +137,18 @@ void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCoun
         ++count;
         position += layout.recordLength;
     }
+    if (count > headerCount)
+        damagedButSalvageable(EngineStatus::DamagedData,
+                              "The table is damaged: its header counts " + std::to_string(headerCount) +
+                                  " records, but the file holds " + std::to_string(count) + ".",
+                              "Published all " + std::to_string(count) + ".", path);
     layout.recordCount = count;
+    if (position == file.size() || file[position] == kEndOfData) return;
+    damagedButSalvageable(EngineStatus::DamagedData,
+                          "The table is damaged: the bytes after its last record (" +
+                              std::to_string(file.size() - position) + ", from byte " + std::to_string(position) +
+                              " on) belong to no record.",
+                          "Skipped them.", path);
 }
 
 // dBASE II shares the version byte 0x02 with FoxBASE; it is told apart by its

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -220,6 +221,60 @@ TEST(DbaseCorruption, AbsurdCountsNeverAllocateOrLoop) {
     putLe32(bytes, testing_support::kDbfRecordCountOffset, 0xFFFFFFFFu);
     testing_support::writeFile(dir / "t.dbf", bytes);
     EXPECT_THROW(t.Open(), engine::EDBEngineError);
+}
+
+TEST(DbaseCorruption, RecordsOrBytesTheCountLeavesOutAreDamage) {
+    // Four records "r1".."r4" of five bytes each, then the end marker.
+    testing_support::DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 4}};
+    for (const char* name : {"r1  ", "r2  ", "r3  ", "r4  "}) definition.records.push_back(testing_support::dbfRecord({name}));
+    const std::string intact = testing_support::buildDbf(definition);
+    const std::size_t dataStart = intact.size() - 1 - 4 * 5;
+    const std::string end = std::to_string(dataStart + 4 * 5);
+    struct Case {
+        const char* label;
+        std::function<void(std::string&)> damage;
+        std::string problem;  // the message's first line; empty: the four records, no error
+    };
+    const Case cases[] = {
+        {"stale bytes after the end marker", [](std::string& f) { f += "stale r5  "; }, ""},
+        {"count one short", [](std::string& f) { putLe32(f, testing_support::kDbfRecordCountOffset, 3); },
+         "The table is damaged: its header counts 3 records, but the file holds 4."},
+        {"count 0", [](std::string& f) { putLe32(f, testing_support::kDbfRecordCountOffset, 0); },
+         "The table is damaged: its header counts 0 records, but the file holds 4."},
+        {"end marker overwritten", [](std::string& f) { f.back() = 'x'; },
+         "The table is damaged: the bytes after its last record (1, from byte " + end + " on) belong to no record."},
+        {"part of a record after the last", [](std::string& f) { f.insert(f.size() - 1, " r5"); },
+         "The table is damaged: the bytes after its last record (4, from byte " + end + " on) belong to no record."},
+        {"a record without a deletion flag after the last",
+         [](std::string& f) { f.insert(f.size() - 1, std::string("\0r5  ", 5)); },
+         "The table is damaged: the bytes after its last record (6, from byte " + end + " on) belong to no record."},
+        {"end marker in place of the flag of record 3", [&](std::string& f) { f[dataStart + 2 * 5] = '\x1A'; },
+         "The table is damaged: record 3 of 4 holds the end-of-data mark (0x1A) in place of its deletion flag."},
+        {"end marker in place of the flag of the last record", [&](std::string& f) { f[dataStart + 3 * 5] = '\x1A'; },
+         "The table is damaged: record 4 of 4 holds the end-of-data mark (0x1A) in place of its deletion flag."},
+    };
+    testing_support::TempDir dir;
+    const fs::path path = dir / "t.dbf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string file = intact;
+        c.damage(file);
+        fs::remove(path);
+        testing_support::writeFile(path, file);
+        engine::TTable table;
+        table.SetTableName(path.string());
+        try {
+            table.Open();
+            std::size_t records = 0;
+            for (table.First(); !table.Eof(); table.Next()) ++records;
+            EXPECT_EQ(c.problem, "") << "no error";
+            EXPECT_EQ(records, 4u);
+        } catch (const engine::EDBEngineError& e) {
+            EXPECT_EQ(e.status(), engine::EngineStatus::DamagedData);
+            EXPECT_EQ(std::string(e.what()), c.problem + "\nTable: " + path.string());
+        }
+    }
 }
 
 }  // namespace

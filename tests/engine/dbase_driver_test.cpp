@@ -235,34 +235,22 @@ TEST_F(DbaseDriverTest, DBaseMemoFiles) {
                                                    "null", "content", "null"}));
 }
 
-TEST_F(DbaseDriverTest, DeletedRecordsEndMarkerAndRecordCount) {
+TEST_F(DbaseDriverTest, DeletedRecordsAndEndMarker) {
     DbfSpec definition;
     definition.fields = {{"NAME", 'C', 3}};
-    definition.records = {dbfRecord({"one"}), dbfRecord({"two"}, '*'), dbfRecord({"six"}, '\0'), dbfRecord({"xxx"}, '\x1A'),
-                    dbfRecord({"yyy"})};
+    definition.records = {dbfRecord({"one"}), dbfRecord({"two"}, '*'), dbfRecord({"six"}, '\0'), dbfRecord({"ten"})};
     open(buildDbf(definition));
-    // 0x1A in a flag position ends the data; flags other than '*' are live.
-    EXPECT_EQ(column(0), (std::vector<std::string>{"one", "six"}));
-
-    // A writer that appended records without updating the count.
-    table.Close();
-    DbfSpec appended;
-    appended.fields = definition.fields;
-    appended.records = {dbfRecord({"one"}), dbfRecord({"two"}), dbfRecord({"six"}, '*'), dbfRecord({"ten"})};
-    appended.headerCount = 1;
-    open(buildDbf(appended));
-    EXPECT_EQ(table.RecordCountHint(), 4u);
-    EXPECT_EQ(column(0), (std::vector<std::string>{"one", "two", "ten"}));
+    // Flags other than '*' are live.
+    EXPECT_EQ(column(0), (std::vector<std::string>{"one", "six", "ten"}));
 
     // No end marker is fine; a file too short for its count is not.
     table.Close();
-    appended.headerCount.reset();
-    appended.endMarker = false;
-    open(buildDbf(appended));
+    definition.endMarker = false;
+    open(buildDbf(definition));
     EXPECT_EQ(column(0).size(), 3u);
     table.Close();
-    appended.headerCount = 5;
-    table.SetTableName(write(buildDbf(appended)));
+    definition.headerCount = 5;
+    table.SetTableName(write(buildDbf(definition)));
     try {
         table.Open();
         FAIL() << "a truncated table opened";

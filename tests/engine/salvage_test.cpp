@@ -1,7 +1,8 @@
 // Salvage: with a SalvageScope active, the dBASE and Paradox drivers step
-// around a damaged tail or a broken block chain, hand out exactly the intact
-// records and note what they left out; without one the same damage still
-// fails the opening with the same problem.
+// around a damaged tail, a broken block chain or a count the records
+// contradict, hand out exactly the intact records and note what they left
+// out or added; without one the same damage still fails the opening (or the
+// walk) with the same problem.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,8 +66,8 @@ void checkSalvage(const std::string& intact, const char* fileName, const DriverF
         EXPECT_EQ(log.notes(), c.notes);
 
         try {
-            open(path.string());
-            ADD_FAILURE() << "opened without salvage";
+            firstFieldTexts(*open(path.string()));
+            ADD_FAILURE() << "read without salvage";
         } catch (const engine::EDBEngineError& e) {
             const std::string message = e.what();
             ASSERT_FALSE(c.notes.empty());
@@ -195,7 +196,7 @@ TEST(Salvage, ParadoxPublishesEveryRecordOfARealTableWhoseChainWasCut) {
     }
 }
 
-TEST(Salvage, DBaseKeepsTheWholeRecordsTheFileHolds) {
+TEST(Salvage, DBaseKeepsTheWholeRecordsTheFileHoldsAndThoseItsCountLeavesOut) {
     testing_support::DbfSpec definition;
     definition.fields = {{"NAME", 'C', 4}};
     for (const char* name : {"r1  ", "r2  ", "r3  ", "r4  "}) definition.records.push_back(testing_support::dbfRecord({name}));
@@ -208,6 +209,22 @@ TEST(Salvage, DBaseKeepsTheWholeRecordsTheFileHolds) {
          {"r1", "r2", "r3", "r4"},
          {"The table is truncated: its header counts 1073741824 records, but the file holds only 4. "
           "Published the 4 whole records; skipped 1073741820."}},
+        {"record count short of the records", [](std::string& f) { putLe32(f, testing_support::kDbfRecordCountOffset, 2); },
+         {"r1", "r2", "r3", "r4"},
+         {"The table is damaged: its header counts 2 records, but the file holds 4. Published all 4."}},
+        {"record count short, then bytes of no record",
+         [](std::string& f) {
+             putLe32(f, testing_support::kDbfRecordCountOffset, 3);
+             f.back() = '?';
+         },
+         {"r1", "r2", "r3", "r4"},
+         {"The table is damaged: its header counts 3 records, but the file holds 4. Published all 4.",
+          "The table is damaged: the bytes after its last record (1, from byte " + std::to_string(intact.size() - 1) +
+              " on) belong to no record. Skipped them."}},
+        {"end marker in place of the flag of record 2", [&](std::string& f) { f[intact.size() - 1 - 3 * 5] = '\x1A'; },
+         {"r1"},
+         {"The table is damaged: record 2 of 4 holds the end-of-data mark (0x1A) in place of its deletion flag. "
+          "Published the records before it; skipped records 2-4."}},
     };
     checkSalvage(intact, "damaged.dbf", [](const std::string& p) { return engine::makeDbaseDriver(p, false); }, cases);
 }

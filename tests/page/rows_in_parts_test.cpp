@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine_error.h"
+#include "engine/salvage.h"
 #include "page/page_generator.h"
 #include "support/dbf_builder.h"
 #include "support/paradox_table_builder.h"
@@ -80,7 +81,7 @@ TEST(RowsInParts, EveryRealTableGivesThePageOfTheWalkInOrder) {
     EXPECT_GT(tables, 70u);
 }
 
-TEST(RowsInParts, DbaseEndOfDataMarkEndsThePageInWhicheverPartItLies) {
+TEST(RowsInParts, DbaseEndOfDataMarkInsideTheCountFailsOrEndsTheSalvagedPageInWhicheverPartItLies) {
     TempDir dir;
     DbfSpec definition;
     definition.fields = {{"N", 'N', 4}, {"NAME", 'C', 6}};
@@ -89,16 +90,37 @@ TEST(RowsInParts, DbaseEndOfDataMarkEndsThePageInWhicheverPartItLies) {
         definition.records.push_back(
             dbfRecord({std::string(4 - n.size(), ' ') + n, ("row" + n + "   ").substr(0, 6)}, i % 7 == 3 ? '*' : ' '));
     }
-    // The writer's end mark where record 23 would begin; what follows is
-    // left-over bytes, not records.
+    // An end mark where record 24 would begin, as a pack that stopped half
+    // way leaves it; what follows is left-over bytes.
     definition.records[23][0] = '\x1A';
     definition.records[40] = std::string(definition.records[40].size(), '\xFF');
-    writeFile(dir / "marked.dbf", buildDbf(definition));
+    const fs::path path = dir / "marked.dbf";
+    writeFile(path, buildDbf(definition));
+    const std::string problem =
+        "The table is damaged: record 24 of 60 holds the end-of-data mark (0x1A) in place of its deletion flag.";
 
-    for (const page::PartPlan& plan : {kTinyParts, kSmallParts}) expectSameAsInOrder(dir / "marked.dbf", plan);
-    const Built inParts = build(dir / "marked.dbf", kTinyParts);
-    ASSERT_FALSE(inParts.failed) << inParts.bytesOrError;
-    EXPECT_EQ(rowsOf(inParts.bytesOrError), 23u - 3u) << "records 0-22 less the deleted 3, 10 and 17";
+    const auto salvage = [&](const page::PartPlan& plan) {
+        engine::SalvageLog log;
+        Built salvaged;
+        {
+            engine::SalvageScope salvaging(log);
+            salvaged = build(path, plan);
+        }
+        EXPECT_EQ(log.notes(),
+                  std::vector<std::string>{problem + " Published the records before it; skipped records 24-60."});
+        return salvaged;
+    };
+    const Built salvagedInOrder = salvage(kInOrder);
+    ASSERT_FALSE(salvagedInOrder.failed) << salvagedInOrder.bytesOrError;
+    EXPECT_EQ(rowsOf(salvagedInOrder.bytesOrError), 23u - 3u) << "records 1-23 less the deleted 4, 11 and 18";
+    for (const page::PartPlan& plan : {kInOrder, kTinyParts, kSmallParts}) {
+        const Built failed = build(path, plan);
+        EXPECT_TRUE(failed.failed);
+        EXPECT_EQ(failed.bytesOrError, problem + "\nTable: " + path.string());
+        const Built salvaged = salvage(plan);
+        EXPECT_FALSE(salvaged.failed);
+        EXPECT_TRUE(salvaged.bytesOrError == salvagedInOrder.bytesOrError) << "the page differs from the walk in order";
+    }
 }
 
 TEST(RowsInParts, DamagedRecordsFailWithTheFirstOneInWalkOrder) {
