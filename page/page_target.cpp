@@ -40,7 +40,8 @@ void checkMayFollow(const std::string& fileName, const std::string& link, const 
     if (::stat(folder.empty() ? "/" : folder.c_str(), &folderStatus) != 0) return;
     const bool shared = (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
     if (!shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == folderStatus.st_uid) return;
-    throw EFCreateError(fileName, "The symbolic link " + shown(link) + " belongs to another user in the shared folder " +
+    throw EFCreateError(fileName, "The symbolic link " + shown(link) +
+                                      " belongs to another user in the shared folder " +
                                       shown(folder.empty() ? "/" : folder) + " and is not followed.");
 }
 
@@ -69,7 +70,8 @@ std::string resolvePageTarget(const std::string& fileName) {
             resolved = next;
             continue;
         }
-        if (++links > kMaxLinks) throw EFCreateError(fileName, "The symbolic links of " + fileName + " go round in circles.");
+        if (++links > kMaxLinks)
+            throw EFCreateError(fileName, "The symbolic links of " + fileName + " go round in circles.");
         checkMayFollow(fileName, next, st, resolved);
         if (target.front() == '/') resolved.clear();
         prependParts(rest, target);

@@ -103,7 +103,8 @@ bool mayActAsOtherUsers() {
 }
 constexpr const char* kNeedsOtherUsers = "needs root, and other users' numbers, to make files of another user's";
 
-void chown(const fs::path& path, uid_t owner, gid_t group) { ASSERT_EQ(::lchown(path.c_str(), owner, group), 0) << path; }
+// Hands a file, folder or link (not what it leads to) to another user.
+void giveTo(const fs::path& path, uid_t owner) { ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path; }
 
 }  // namespace
 
@@ -195,7 +196,9 @@ TEST(PageWriter, KeepsOwnerGroupAndPermissionsButNoSpecialBits) {
     const fs::path page = dir / "p.html";
     writeFile(page, "old");
     const bool root = mayActAsOtherUsers();
-    if (root) chown(page, kOtherUser, kThirdUser);
+    if (root) {
+        ASSERT_EQ(::chown(page.c_str(), kOtherUser, kThirdUser), 0);
+    }
     ASSERT_EQ(::chmod(page.c_str(), 07754), 0);
     page::writePageFile(std::string_view("new"), page.string());
     struct stat st {};
@@ -214,7 +217,7 @@ TEST(PageWriter, CallerWhoMayNotGiveThePageAwayStillReplacesAFileItMayWrite) {
     const fs::path page = dir / "p.html";
     writeFile(page, "old");
     fs::permissions(dir.path(), fs::perms::all);
-    chown(page, kThirdUser, kThirdUser);
+    giveTo(page, kThirdUser);
     ASSERT_EQ(::chmod(page.c_str(), 0666), 0);
     EXPECT_EQ(runAs(kOtherUser, [&] { return writeNew(page); }), kWritten);
     struct stat st {};
@@ -248,14 +251,14 @@ TEST(PageWriter, LinksInSharedFoldersAreFollowedOnlyWhereTheKernelWould) {
         // The caller's own page, which the link leads to.
         fs::create_directory(dir / "home");
         writeFile(dir / "home" / "p.html", "old");
-        chown(dir / "home", c.caller, c.caller);
-        chown(dir / "home" / "p.html", c.caller, c.caller);
+        giveTo(dir / "home", c.caller);
+        giveTo(dir / "home" / "p.html", c.caller);
         fs::create_directory(dir / "shared");
-        chown(dir / "shared", c.folderOwner, c.folderOwner);
+        giveTo(dir / "shared", c.folderOwner);
         fs::permissions(dir / "shared", c.folderMode);
         const fs::path link = dir / "shared" / "link.html";
         fs::create_symlink(dir / "home" / "p.html", link);
-        chown(link, c.linkOwner, c.linkOwner);
+        giveTo(link, c.linkOwner);
 
         const int outcome = c.caller == 0 ? writeNew(link) : runAs(c.caller, [&] { return writeNew(link); });
         EXPECT_EQ(outcome, c.followed ? kWritten : kRefused);
@@ -276,8 +279,8 @@ TEST(PageWriter, AnotherUsersLinkAnywhereOnTheWayIsRefusedByName) {
     // Planted: a link to the page and one to its folder.
     fs::create_symlink(dir / "home" / "p.html", shared / "trap.html");
     fs::create_symlink(dir / "home", shared / "folder");
-    chown(shared / "trap.html", kOtherUser, kOtherUser);
-    chown(shared / "folder", kOtherUser, kOtherUser);
+    giveTo(shared / "trap.html", kOtherUser);
+    giveTo(shared / "folder", kOtherUser);
     // The caller's own link, in an ordinary folder, to the planted one.
     fs::create_symlink("shared/trap.html", dir / "mine.html");
 
@@ -289,8 +292,9 @@ TEST(PageWriter, AnotherUsersLinkAnywhereOnTheWayIsRefusedByName) {
             ADD_FAILURE() << "followed " << c.refusedLink;
         } catch (const page::EFCreateError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot create file " + c.page.string() + "\nThe symbolic link " +
-                                                 c.refusedLink.string() + " belongs to another user in the shared folder " +
-                                                 shared.string() + " and is not followed.");
+                                                 c.refusedLink.string() +
+                                                 " belongs to another user in the shared folder " + shared.string() +
+                                                 " and is not followed.");
         }
     }
     EXPECT_EQ(readFile(dir / "home" / "p.html"), "old");
@@ -340,8 +344,14 @@ TEST(PageWriter, PageAndItsFolderReachTheDiskBeforeSuccess) {
 }
 
 TEST(PageWriter, SignalRemovesTheNamedTemporaryAndEndsTheProgramByIt) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(::strsignal(signal));
+    struct Case {
+        int ignoredAtStart;  // as under nohup; 0 for none
+        std::vector<int> sent;
+        int ending;
+    };
+    for (const Case& c : {Case{0, {SIGINT}, SIGINT}, Case{0, {SIGTERM}, SIGTERM}, Case{0, {SIGHUP}, SIGHUP},
+                          Case{SIGHUP, {SIGHUP, SIGTERM}, SIGTERM}}) {
+        SCOPED_TRACE(::strsignal(c.ending));
         TempDir dir;
         const std::string name = (dir / "p.html").string();
         writeFile(name, "old");
@@ -351,7 +361,8 @@ TEST(PageWriter, SignalRemovesTheNamedTemporaryAndEndsTheProgramByIt) {
         if (child == 0) {
             // A program on a file system without unnamed files, stopped
             // half-way through a page.
-            ::signal(signal, SIG_DFL);
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+                ::signal(signal, signal == c.ignoredAtStart ? SIG_IGN : SIG_DFL);
             page::removeTemporariesOnSignals();
             FailingOps ops(FailingOps::Step::None, true);
             page::PageFile file(name, ops);
@@ -364,10 +375,10 @@ TEST(PageWriter, SignalRemovesTheNamedTemporaryAndEndsTheProgramByIt) {
         ASSERT_EQ(::read(ready[0], &byte, 1), 1);
         ::close(ready[0]);
         EXPECT_EQ(entries(dir.path()).size(), 2u) << "the temporary file is there";
-        ::kill(child, signal);
+        for (const int signal : c.sent) ::kill(child, signal);
         int status = 0;
         ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.ending) << status;
         EXPECT_EQ(readFile(name), "old");
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
     }
