@@ -16,6 +16,7 @@
 #include "engine/ttable.h"
 #include "page/locale_settings.h"
 #include "page/page_generator.h"
+#include "page/page_over_table.h"
 #include "page/page_writer.h"
 #include "page/temporary_cleanup.h"
 
@@ -118,6 +119,7 @@ Outcome publish(const std::string& tablePath, const std::string& innerTable, con
         // The page goes to its file while it is built: written as it grows,
         // it never has to be held whole, and the writing overlaps the walk.
         // The file still replaces the old one only once it is complete.
+        page::refusePageOverTable(table, pagePath);
         page::PageFile file(pagePath);
         page::PageLines lines;
         lines.streamTo([&file](std::string_view piece) { file.write(piece); }, kPageWriteBytes);

@@ -16,6 +16,30 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A table path taken apart: the folder to list, the prefix that puts a
+// name in that folder again, and the table's name without its extension.
+struct TablePlace {
+    explicit TablePlace(const std::string& tablePath) {
+        const std::size_t slash = tablePath.find_last_of('/');
+        folder = slash == std::string::npos ? std::string(".") : tablePath.substr(0, slash + 1);
+        prefix = slash == std::string::npos ? std::string() : folder;
+        const std::string name = slash == std::string::npos ? tablePath : tablePath.substr(slash + 1);
+        base = name.substr(0, name.size() - fileExtension(name).size());
+    }
+
+    // Calls `visit` with the name of every entry of the folder.
+    template <typename Visit>
+    void forEachName(Visit visit) const {
+        std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(folder.c_str()), ::closedir);
+        if (!d) return;
+        while (const dirent* e = ::readdir(d.get())) visit(std::string_view(e->d_name));
+    }
+
+    std::string folder;
+    std::string prefix;
+    std::string base;
+};
+
 }  // namespace
 
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
@@ -34,27 +58,41 @@ std::string_view fileExtension(std::string_view path) {
 }
 
 std::optional<std::string> findCompanionFile(const std::string& tablePath, std::string_view extension) {
-    const std::size_t slash = tablePath.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : tablePath.substr(0, slash + 1);
-    const std::string dirPrefix = slash == std::string::npos ? std::string() : dir;
-    const std::string name = slash == std::string::npos ? tablePath : tablePath.substr(slash + 1);
-    const std::string base = name.substr(0, name.size() - fileExtension(name).size());
-    const std::string wanted = base + std::string(extension);
+    const TablePlace place(tablePath);
+    const std::string wanted = place.base + std::string(extension);
 
     // The cheap case first: exact spelling, or the table's base with an
     // upper- or lower-case extension.
-    if (isRegularFile(dirPrefix + wanted)) return dirPrefix + wanted;
+    if (isRegularFile(place.prefix + wanted)) return place.prefix + wanted;
 
-    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
-    if (!d) return std::nullopt;
-    while (const dirent* e = ::readdir(d.get())) {
-        const std::string_view candidate(e->d_name);
-        if (equalsIgnoreAsciiCase(candidate, wanted)) {
-            std::string full = dirPrefix + std::string(candidate);
-            if (isRegularFile(full)) return full;
-        }
-    }
-    return std::nullopt;
+    std::optional<std::string> found;
+    place.forEachName([&](std::string_view candidate) {
+        if (found || !equalsIgnoreAsciiCase(candidate, wanted)) return;
+        std::string full = place.prefix + std::string(candidate);
+        if (isRegularFile(full)) found = std::move(full);
+    });
+    return found;
+}
+
+std::vector<std::string> findCompanionFiles(const std::string& tablePath,
+                                            const std::function<bool(std::string_view)>& belongs) {
+    const TablePlace place(tablePath);
+    std::vector<std::string> found;
+    place.forEachName([&](std::string_view candidate) {
+        const std::string_view extension = fileExtension(candidate);
+        if (extension.empty() || !equalsIgnoreAsciiCase(candidate.substr(0, candidate.size() - extension.size()), place.base) ||
+            !belongs(extension))
+            return;
+        std::string full = place.prefix + std::string(candidate);
+        if (isRegularFile(full)) found.push_back(std::move(full));
+    });
+    return found;
+}
+
+bool extensionIsOneOf(std::string_view extension, std::initializer_list<std::string_view> extensions) {
+    for (std::string_view e : extensions)
+        if (equalsIgnoreAsciiCase(extension, e)) return true;
+    return false;
 }
 
 }  // namespace engine

@@ -3,9 +3,12 @@
 // and on Linux "T.FPT" and "t.fpt" are different files.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -14,6 +17,16 @@ namespace engine {
 // to ASCII case. Prefers the exact spelling "base + extension" as written by
 // the table when several match.
 std::optional<std::string> findCompanionFile(const std::string& tablePath, std::string_view extension);
+
+// Every regular file beside `tablePath` with the table's base name (without
+// regard to ASCII case) and an extension that `belongs` accepts; the
+// extension is handed over with its dot, as written. The table file itself
+// is among them when its own extension is accepted.
+std::vector<std::string> findCompanionFiles(const std::string& tablePath,
+                                            const std::function<bool(std::string_view extension)>& belongs);
+
+// Whether `extension` is one of `extensions`, without regard to ASCII case.
+bool extensionIsOneOf(std::string_view extension, std::initializer_list<std::string_view> extensions);
 
 // The extension of a path including its dot ("" when none), as written.
 std::string_view fileExtension(std::string_view path);

@@ -28,6 +28,11 @@ public:
 
     virtual const std::vector<FieldDef>& fields() const = 0;
 
+    // The files of the open table: the one it was opened from and every file
+    // beside it that belongs to it (memo, BLOB, index, schema...), read by
+    // this driver or not, as they are found now.
+    virtual std::vector<std::string> files() const = 0;
+
     // Moves to the first record; false when the table has none.
     virtual bool first() = 0;
     // Moves to the next record; false when the last one was passed.

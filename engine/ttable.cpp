@@ -111,6 +111,8 @@ void TTable::Next() {
     if (!eof_) eof_ = !driver_->next();
 }
 
+std::vector<std::string> TTable::Files() const { return driver_ ? driver_->files() : std::vector<std::string>(); }
+
 std::optional<std::uint64_t> TTable::RecordCountHint() const {
     return driver_ ? driver_->recordCountHint() : std::nullopt;
 }

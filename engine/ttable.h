@@ -69,6 +69,11 @@ public:
     void Next();
     bool Eof() const { return eof_; }
 
+    // The files of the open table: the file opened and every file beside it
+    // that belongs to it (memo, BLOB, index, schema...), as they are found
+    // now. Empty while closed.
+    std::vector<std::string> Files() const;
+
     // Records the walk will visit, when the driver knows (progress reports).
     std::optional<std::uint64_t> RecordCountHint() const;
 

@@ -3,6 +3,7 @@
 #include "common/exception.h"
 #include "engine/driver_registry.h"
 #include "page/page_format.h"
+#include "page/page_over_table.h"
 #include "page/record_rows.h"
 
 namespace page {
@@ -62,7 +63,9 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
     }
     table.Open();
     PageLines lines = buildPage(table, settings);
-    if (saveDialog.Execute()) writePageFile(lines, saveDialog.FileName, fileOps);
+    if (!saveDialog.Execute()) return;
+    refusePageOverTable(table, saveDialog.FileName);
+    writePageFile(lines, saveDialog.FileName, fileOps);
 }
 
 }  // namespace page

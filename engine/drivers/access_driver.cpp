@@ -456,6 +456,7 @@ public:
     }
 
     const std::vector<FieldDef>& fields() const override { return fields_; }
+    std::vector<std::string> files() const override { return {path_}; }
     bool first() override {
         current_ = 0;
         return loadRow();

@@ -29,6 +29,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/companion_file.h"
 #include "engine/drivers/dbase_code_pages.h"
 #include "engine/drivers/dbase_field_types.h"
 #include "engine/drivers/dbase_layout.h"
@@ -171,6 +172,16 @@ public:
           passed_(table_->file, recordOffset(begin)) {}
 
     const std::vector<FieldDef>& fields() const override { return table_->defs; }
+
+    // Memo files of either dialect and the production indexes, which keep
+    // the table's name.
+    std::vector<std::string> files() const override {
+        std::vector<std::string> files = findCompanionFiles(table_->path, [](std::string_view extension) {
+            return extensionIsOneOf(extension, {".DBT", ".FPT", ".CDX", ".MDX"});
+        });
+        files.insert(files.begin(), table_->path);
+        return files;
+    }
 
     bool first() override {
         index_ = begin_;

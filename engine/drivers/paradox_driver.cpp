@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "engine/code_page.h"
+#include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
 #include "engine/drivers/paradox_field_types.h"
 #include "engine/drivers/paradox_header.h"
@@ -227,6 +228,23 @@ std::vector<BlockRecords> tableBlocks(const MappedFile& mapped, const paradox::T
     return std::move(walk.blocks);
 }
 
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// The secondary indexes: .Xnn and .Ynn, or .XGn and .YGn for composite and
+// case-insensitive ones, n a hexadecimal digit.
+bool isSecondaryIndex(std::string_view extension) {
+    if (extension.size() != 4) return false;
+    const char kind = extension[1];
+    if (kind != 'X' && kind != 'x' && kind != 'Y' && kind != 'y') return false;
+    const bool grouped = extension[2] == 'G' || extension[2] == 'g';
+    return (grouped || isHexDigit(extension[2])) && isHexDigit(extension[3]);
+}
+
+// Every file of a Paradox table's family but the table itself.
+bool belongsToParadoxTable(std::string_view extension) {
+    return extensionIsOneOf(extension, {".MB", ".PX", ".VAL", ".TV", ".FAM"}) || isSecondaryIndex(extension);
+}
+
 // The open table: what every cursor over it shares, read-only once built.
 struct ParadoxTable {
     explicit ParadoxTable(const std::string& tablePath)
@@ -268,6 +286,12 @@ public:
     }
 
     const std::vector<FieldDef>& fields() const override { return table_->header.fields; }
+
+    std::vector<std::string> files() const override {
+        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToParadoxTable);
+        files.insert(files.begin(), table_->path);
+        return files;
+    }
 
     bool first() override {
         blockIndex_ = begin_;

@@ -103,6 +103,13 @@ public:
 
     const std::vector<FieldDef>& fields() const override { return fields_; }
 
+    std::vector<std::string> files() const override {
+        std::vector<std::string> files =
+            findCompanionFiles(path_, [](std::string_view extension) { return extensionIsOneOf(extension, {".SCH"}); });
+        files.insert(files.begin(), path_);
+        return files;
+    }
+
     bool first() override {
         lines_.restart();
         return moveToNextRecord();

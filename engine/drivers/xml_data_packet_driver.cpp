@@ -495,6 +495,7 @@ public:
     }
 
     const std::vector<FieldDef>& fields() const override { return fields_; }
+    std::vector<std::string> files() const override { return {path_}; }
     bool first() override {
         current_ = 0;
         return current_ < table_.currentRows.size();

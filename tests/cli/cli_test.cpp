@@ -9,6 +9,7 @@
 #include "engine/ttable.h"
 #include "page/page_generator.h"
 #include "support/dbf_builder.h"
+#include "support/page_over_table.h"
 #include "support/paradox_table_builder.h"
 #include "support/test_support.h"
 
@@ -59,6 +60,33 @@ TEST(Cli, MissingTableFailsWithTheEngineMessageAndWritesNothing) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "veltrano-publish: The table file does not exist.\nTable: " + table + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
+}
+
+TEST(Cli, RefusesAPageThatIsTheTableOrAFileOfItAndChangesNothing) {
+    for (const PageOverTableCase& c : pageOverTableCases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeTablesWithCompanions(dir.path());
+        const auto before = folderBytes(dir.path());
+        const std::string page = (dir / c.page).string();
+        const Result r = runCli((dir / c.table).string() + " " + page);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "veltrano-publish: Cannot create file " + page + "\n");
+        EXPECT_EQ(filesChangedSince(before, dir.path()), std::vector<std::string>());
+    }
+}
+
+TEST(Cli, APageBesideItsTableUnderTheTablesNameIsReplaced) {
+    TempDir dir;
+    writeTablesWithCompanions(dir.path());
+    for (const char* table : {"t.dbf", "memotest.dbf", "tv.txt", "goods.db"}) {
+        SCOPED_TRACE(table);
+        const std::filesystem::path page = (dir / table).replace_extension(".html");
+        writeFile(page, "old page");
+        const Result r = runCli((dir / table).string() + " " + page.string());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(readFile(page).starts_with("<!DOCTYPE HTML PUBLIC"));
+    }
 }
 
 namespace {

@@ -15,6 +15,8 @@ class MemoryDriver final : public engine::TableDriver {
 public:
     explicit MemoryDriver(std::shared_ptr<MemoryTable> data) : data_(std::move(data)) {}
     const std::vector<engine::FieldDef>& fields() const override { return data_->fields; }
+    // A table in memory has no file a page could replace.
+    std::vector<std::string> files() const override { return {}; }
     bool first() override {
         row_ = 0;
         return row_ < data_->records.size();

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "support/memory_table.h"
+#include "support/page_over_table.h"
 #include "support/test_support.h"
 #include "ui/access_keys.h"
 #include "ui/app_identity.h"
@@ -246,6 +247,23 @@ private slots:
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         QCOMPARE(watcher.boxes.size(), std::size_t{0});
         QCOMPARE(dialogs.shown.size(), std::size_t{3});
+    }
+
+    void pageOverTheTableOrAFileOfItIsRefusedAndChangesNothing() {
+        for (const testing_support::PageOverTableCase& c : testing_support::pageOverTableCases()) {
+            testing_support::TempDir dir;
+            testing_support::writeTablesWithCompanions(dir.path());
+            const auto before = testing_support::folderBytes(dir.path());
+            const std::string page = (dir / c.page).string();
+            dialogs.answers = {choice((dir / c.table).string()), choice(page)};
+            ModalWatcher watcher;
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+            QVERIFY2(watcher.boxes.size() == 1, c.name);
+            QCOMPARE(watcher.boxes.front().text, QString::fromStdString("Cannot create file " + page + "."));
+            QCOMPARE(testing_support::filesChangedSince(before, dir.path()), std::vector<std::string>());
+            QVERIFY(form->Table1.Active());
+        }
     }
 
     void firstRunCancelledReportsTheMissingTableNameAndCarriesOn() {
