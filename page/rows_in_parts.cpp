@@ -51,7 +51,9 @@ public:
           results_(parts_) {}
 
     // Builds parts until none is left or the walk has stopped. Progress is
-    // reported by the thread given a callback.
+    // reported by the thread given a callback; once no part is left to take,
+    // it reports the others' parts as they join, so the reports keep rising
+    // however the parts were shared out.
     void work(const ProgressFn& progress) {
         std::uint64_t reported = 0;
         for (;;) {
@@ -59,7 +61,7 @@ public:
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] { return stopped_ || next_ >= parts_ || next_ < joined_ + mostAhead_; });
-                if (stopped_ || next_ >= parts_) return;
+                if (stopped_ || next_ >= parts_) break;
                 index = next_++;
             }
             std::unique_ptr<PartRows> rows = build(index);
@@ -69,12 +71,9 @@ public:
                 joinFinished();
             }
             changed_.notify_all();
-            if (progress) {
-                const std::uint64_t done = recordsJoined_.load();
-                if (done / kProgressStep > reported / kProgressStep) progress(done);
-                reported = done;
-            }
+            if (progress) report(progress, reported);
         }
+        if (progress) reportUntilJoined(progress, reported);
     }
 
     // An exception left a thread of the walk (joining a part onto the page
@@ -95,6 +94,26 @@ public:
     }
 
 private:
+    void report(const ProgressFn& progress, std::uint64_t& reported) {
+        const std::uint64_t done = recordsJoined_.load();
+        if (done / kProgressStep > reported / kProgressStep) progress(done);
+        reported = done;
+    }
+
+    void reportUntilJoined(const ProgressFn& progress, std::uint64_t& reported) {
+        for (bool joinedAll = false; !joinedAll;) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stopped_ || joined_ >= parts_ || recordsJoined_.load() / kProgressStep > reported / kProgressStep;
+                });
+                if (stopped_) return;
+                joinedAll = joined_ >= parts_;
+            }
+            report(progress, reported);
+        }
+    }
+
     std::unique_ptr<PartRows> build(std::uint64_t index) {
         auto part = std::make_unique<PartRows>();
         PartRows& rows = *part;
