@@ -38,8 +38,9 @@
 //
 // Errors, each naming the line of the data file: a VARYING line with more
 // non-empty values than the schema has fields; a delimited text that never
-// ends; text in a FIXED line beyond the last field's columns; a value that is
-// not of its field's form or out of its kind's range.
+// ends; text in a FIXED line in columns of no field (between fields, or
+// beyond the last one), which would otherwise never reach the page; a value
+// that is not of its field's form or out of its kind's range.
 //
 // Unverified: whether the engine cuts long VARYING texts to their width; its
 // treatment of values that do not parse (here: an error naming the line).
@@ -98,6 +99,7 @@ public:
             fields_.push_back({field.name, field.type});
             fixedLineWidth_ = std::max(fixedLineWidth_, field.offset + field.width);
         }
+        if (schema_.layout == TextRecordLayout::Fixed) findColumnsOfNoField();
         values_.resize(schema_.fields.size());
     }
 
@@ -192,10 +194,32 @@ private:
         return false;
     }
 
+    // The columns before the last field's end that no FIXED field covers
+    // (the schema has checked that fields share none).
+    void findColumnsOfNoField() {
+        std::vector<const TextTableField*> byOffset;
+        for (const TextTableField& field : schema_.fields) byOffset.push_back(&field);
+        std::sort(byOffset.begin(), byOffset.end(),
+                  [](const TextTableField* a, const TextTableField* b) { return a->offset < b->offset; });
+        std::size_t covered = 0;
+        for (const TextTableField* field : byOffset) {
+            if (field->offset > covered) gaps_.push_back({covered, field->offset});
+            covered = field->offset + field->width;
+        }
+    }
+
     void splitFixed() {
         for (std::size_t i = 0; i < values_.size(); ++i) {
             const TextTableField& field = schema_.fields[i];
             values_[i] = field.offset < line_.size() ? line_.substr(field.offset, field.width) : std::string_view();
+        }
+        for (const Columns& gap : gaps_) {
+            if (gap.begin >= line_.size()) break;
+            if (trimBlanks(line_.substr(gap.begin, gap.end - gap.begin)).empty()) continue;
+            const std::string first = std::to_string(gap.begin + 1);
+            lineError("has text in " + (gap.end == gap.begin + 1 ? "column " + first
+                                                                 : "columns " + first + "-" + std::to_string(gap.end)) +
+                      ", where its schema has no field");
         }
         if (line_.size() > fixedLineWidth_ && !trimBlanks(line_.substr(fixedLineWidth_)).empty())
             lineError("has text beyond column " + std::to_string(fixedLineWidth_) +
@@ -302,6 +326,10 @@ private:
     const CodePage* codePage_;
     std::vector<FieldDef> fields_;
     std::size_t fixedLineWidth_ = 0;  // columns the FIXED fields span
+    struct Columns {
+        std::size_t begin, end;  // from 0, end excluded
+    };
+    std::vector<Columns> gaps_;  // between FIXED fields, in line order
 
     TextLineReader lines_;
     std::string_view line_;                 // the current record's line

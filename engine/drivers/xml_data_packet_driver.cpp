@@ -58,6 +58,12 @@
 //   Values: dateTime yyyy-mm-ddThh:mm:ss[.fff], date yyyy-mm-dd, booleans
 //   True/False or 1/0, numbers with ".".
 //
+// Nothing that may hold values is passed over without a word: an attribute
+// of a row that names no field, and an element among the rows that is not a
+// row (nor, in a recordset, a section of changes), are damage. Salvage
+// leaves them out and says so. Nested datasets (elements inside a ROW) are
+// another table's records and stay out of this one.
+//
 // Encodings follow the XML declaration; single-byte code pages that expat
 // lacks come from the engine's code pages. A packet without a declaration
 // whose bytes are not UTF-8 was saved in the writer's ANSI code page, which
@@ -80,6 +86,7 @@
 #include "engine/drivers/xml_value_text.h"
 #include "engine/engine_error.h"
 #include "engine/mapped_file.h"
+#include "engine/salvage.h"
 
 namespace engine {
 
@@ -227,7 +234,8 @@ private:
     // Elements the parser cares about; everything else is skipped.
     enum class Node {
         Other, DataPacket, Metadata, Fields, Field, Params, RowData, Row,
-        AdoRoot, Schema, ElementType, AttributeType, Datatype, Data, Insert, Update, Delete, Original, AdoRow
+        AdoRoot, Schema, ElementType, AttributeType, Datatype, Data, Insert, Update, Delete, Original, AdoRow,
+        Stray  // among the rows, but not a row
     };
 
     static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
@@ -251,6 +259,8 @@ private:
     void readRow(const XML_Char** attributes);
     void readParams(const XML_Char** attributes);
     void indexFields();
+    void noteStray(std::string_view name);
+    void reportPassedOver() const;
     // Handlers never throw through expat: they note the first refusal and
     // stop the parser; parse() throws it once expat has returned.
     void refuse(std::string problem, EngineStatus status = EngineStatus::DamagedHeader) {
@@ -272,6 +282,14 @@ private:
     // The ADO column being read: its dt:type, rs:dbtype and rs:long.
     std::string adoType_, adoDbType_;
     bool adoLong_ = false;
+    // What was passed over: the first of each kind, and how many.
+    struct PassedOver {
+        std::string first;     // an attribute or element name
+        std::uint64_t at = 0;  // its row number, or its line
+        std::uint64_t count = 0;
+    };
+    PassedOver unknownAttributes_;  // count: rows that have one
+    PassedOver strays_;
 };
 
 // Single-byte code pages expat lacks, named by number (windows-1251, cp866, ibm437 ...).
@@ -320,7 +338,7 @@ XmlTableParser::Node XmlTableParser::classify(std::string_view name) const {
         if (parent == Node::Fields && local == "FIELD") return Node::Field;
         if (parent == Node::Metadata && local == "PARAMS") return Node::Params;
         if (parent == Node::DataPacket && local == "ROWDATA") return Node::RowData;
-        if (parent == Node::RowData && local == "ROW") return Node::Row;
+        if (parent == Node::RowData) return local == "ROW" ? Node::Row : Node::Stray;
         return Node::Other;
     }
     if (ns == kSchemaNamespace) {
@@ -336,9 +354,8 @@ XmlTableParser::Node XmlTableParser::classify(std::string_view name) const {
         if (parent == Node::Data && local == "delete") return Node::Delete;
         if (parent == Node::Update && local == "original") return Node::Original;
     }
-    if (ns == kRowNamespace && local == "row" &&
-        (parent == Node::Data || parent == Node::Insert || parent == Node::Update))
-        return Node::AdoRow;
+    if (parent == Node::Data || parent == Node::Insert || parent == Node::Update)
+        return ns == kRowNamespace && local == "row" ? Node::AdoRow : Node::Stray;
     return Node::Other;
 }
 
@@ -354,8 +371,32 @@ void XmlTableParser::start(std::string_view name, const XML_Char** attributes) {
     case Node::Datatype: readDatatype(attributes); break;
     case Node::Params: readParams(attributes); break;
     case Node::Row: case Node::AdoRow: readRow(attributes); break;
+    case Node::Stray: noteStray(name); break;
     default: break;
     }
+}
+
+void XmlTableParser::noteStray(std::string_view name) {
+    if (strays_.count++ > 0) return;
+    const std::size_t sep = name.find(kNamespaceSeparator);
+    strays_.first = sep == std::string_view::npos ? name : name.substr(sep + 1);
+    strays_.at = XML_GetCurrentLineNumber(parser_);
+}
+
+// Salvage leaves out what was passed over; without it the table is refused.
+void XmlTableParser::reportPassedOver() const {
+    if (unknownAttributes_.count > 0)
+        damagedButSalvageable(EngineStatus::DamagedData,
+                              "The XML table is damaged: row " + std::to_string(unknownAttributes_.at) +
+                                  " has the attribute \"" + unknownAttributes_.first + "\", which names no field.",
+                              "Left out the values of attributes that name no field, in " +
+                                  std::to_string(unknownAttributes_.count) + " rows.",
+                              path_);
+    if (strays_.count > 0)
+        damagedButSalvageable(EngineStatus::DamagedData,
+                              "The XML table is damaged: among its rows, line " + std::to_string(strays_.at) +
+                                  " holds the element \"" + strays_.first + "\", which is not a row.",
+                              "Left out " + std::to_string(strays_.count) + " such elements.", path_);
 }
 
 void XmlTableParser::readField(const XML_Char** attributes) {
@@ -434,6 +475,7 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
     const std::size_t first = table.cells.size();
     table.cells.resize(first + table.fields.size());
     unsigned state = 0;
+    bool unknownAttribute = false;
     for (const XML_Char** a = attributes; *a; a += 2) {
         const std::string_view key = a[0], value = a[1];
         if (flavour == Flavour::DataPacket && key == "RowState") {
@@ -443,7 +485,15 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
             continue;
         }
         const auto field = fieldByAttribute_.find(std::string(key));
-        if (field == fieldByAttribute_.end()) continue;  // not a field (e.g. a nested dataset's marker)
+        if (field == fieldByAttribute_.end()) {
+            if (unknownAttribute) continue;
+            unknownAttribute = true;
+            if (unknownAttributes_.count++ == 0) {
+                unknownAttributes_.first = key;
+                unknownAttributes_.at = table.rowStates.size() + 1;
+            }
+            continue;
+        }
         if (value.size() >= Cell::kAbsent) return refuse("A value of the XML table is too long.");
         table.cells[first + field->second] = Cell{table.texts.size(), static_cast<std::uint32_t>(value.size())};
         table.texts.append(value);
@@ -483,6 +533,7 @@ XmlTableParser::Result XmlTableParser::parse(std::string_view bytes, const char*
         throwEngineError(EngineStatus::NotATable, "The XML file is neither a data packet nor an ADO recordset.", path_);
     if (!fieldsIndexed_) indexFields();
     if (!refusal_.empty()) throwEngineError(refusalStatus_, refusal_, path_);
+    reportPassedOver();
     return Result::Parsed;
 }
 

@@ -229,6 +229,31 @@ TEST(Salvage, DBaseKeepsTheWholeRecordsTheFileHoldsAndThoseItsCountLeavesOut) {
     checkSalvage(intact, "damaged.dbf", [](const std::string& p) { return engine::makeDbaseDriver(p, false); }, cases);
 }
 
+TEST(Salvage, XmlLeavesOutWhatNamesNoFieldOrIsNoRow) {
+    const std::string intact =
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"4\"/>"
+        "</FIELDS></METADATA><ROWDATA><ROW S=\"r1\"/><ROW S=\"r2\"/><ROW S=\"r3\"/></ROWDATA></DATAPACKET>";
+    const auto replace = [](std::string& f, const std::string& from, const std::string& to) {
+        f.replace(f.find(from), from.size(), to);
+    };
+    const std::vector<Case> cases = {
+        {"attributes of no field",
+         [&](std::string& f) {
+             replace(f, "S=\"r2\"", "S=\"r2\" T=\"x\" U=\"y\"");
+             replace(f, "S=\"r3\"", "S=\"r3\" U=\"z\"");
+         },
+         {"r1", "r2", "r3"},
+         {"The XML table is damaged: row 2 has the attribute \"T\", which names no field. "
+          "Left out the values of attributes that name no field, in 2 rows."}},
+        {"elements that are not rows",
+         [&](std::string& f) { replace(f, "<ROW S=\"r2\"/>", "<row S=\"r2\"/><RECORD/>"); },
+         {"r1", "r3"},
+         {"The XML table is damaged: among its rows, line 1 holds the element \"row\", which is not a row. "
+          "Left out 2 such elements."}},
+    };
+    checkSalvage(intact, "damaged.xml", [](const std::string& p) { return engine::makeXmlDataPacketDriver(p); }, cases);
+}
+
 TEST(Salvage, ScopesNestAndEndWithTheirLifetime) {
     engine::SalvageLog outer, inner;
     {

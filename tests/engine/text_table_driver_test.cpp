@@ -388,10 +388,22 @@ TEST(TextTable, DataLineErrorsNameTheLine) {
         EXPECT_EQ(errorOf(table, engine::EngineStatus::DamagedData), c.message + "\nTable: " + table.path);
     }
 
-    TextTable fixed("[T]\nFILETYPE=FIXED\nField1=A,CHAR,3,0,0\nField2=B,LONGINT,3,0,4\n", "abc  1  \nabc  1 x\n");
-    EXPECT_EQ(errorOf(fixed, engine::EngineStatus::DamagedData),
-              "Line 2 of the table has text beyond column 7, where its schema has no field: \"abc  1 x\"\nTable: " +
-                  fixed.path);
+    // Columns 4 and 8-9 belong to no field.
+    const std::string fixedSchema =
+        "[T]\nFILETYPE=FIXED\nField1=A,CHAR,3,0,0\nField2=B,LONGINT,3,0,4\nField3=C,CHAR,1,0,9\n";
+    const std::vector<Case> fixedCases{
+        {"beyond the last field", "abc  1   z\nabc  1   z x\n",
+         "Line 2 of the table has text beyond column 10, where its schema has no field: \"abc  1   z x\""},
+        {"between two fields", "abc  1   z\nabc- 1   z\n",
+         "Line 2 of the table has text in column 4, where its schema has no field: \"abc- 1   z\""},
+        {"between two fields, a line ending there", "abc  1 x\n",
+         "Line 1 of the table has text in columns 8-9, where its schema has no field: \"abc  1 x\""},
+    };
+    for (const Case& c : fixedCases) {
+        SCOPED_TRACE(c.name);
+        TextTable fixed(fixedSchema, c.data);
+        EXPECT_EQ(errorOf(fixed, engine::EngineStatus::DamagedData), c.message + "\nTable: " + fixed.path);
+    }
 }
 
 TEST(TextTableValues, AcceptedFormsAndTheirValues) {

@@ -184,6 +184,13 @@ TEST(XmlDataPacket, TextFollowsTheDeclaredEncoding) {
     }
 }
 
+// An ADO recordset of one field A, up to its rows.
+constexpr const char* kAdoStart =
+    "<xml xmlns:s=\"uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882\" xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\" "
+    "xmlns:rs=\"urn:schemas-microsoft-com:rowset\" xmlns:z=\"#RowsetSchema\"><s:Schema id=\"RowsetSchema\">"
+    "<s:ElementType name=\"row\"><s:AttributeType name=\"A\"><s:datatype dt:type=\"int\"/></s:AttributeType>"
+    "</s:ElementType></s:Schema><rs:data>";
+
 TEST(XmlDataPacket, RefusedAndDamagedFiles) {
     struct Case {
         const char* what;
@@ -222,6 +229,16 @@ TEST(XmlDataPacket, RefusedAndDamagedFiles) {
              Case{"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-nonsense\"?>" + packetStart +
                                           "</ROWDATA></DATAPACKET>",
                   engine::EngineStatus::DamagedData, "The XML file is not well-formed: unknown encoding at line 1."},
+             Case{"row attribute of no field", packetStart + "<ROW I4=\"1\"/><ROW I4=\"2\" I5=\"3\"/></ROWDATA></DATAPACKET>",
+                  engine::EngineStatus::DamagedData,
+                  "The XML table is damaged: row 2 has the attribute \"I5\", which names no field."},
+             Case{"element among the rows", packetStart + "<ROW I4=\"1\"/>\n<Row I4=\"2\"/></ROWDATA></DATAPACKET>",
+                  engine::EngineStatus::DamagedData,
+                  "The XML table is damaged: among its rows, line 2 holds the element \"Row\", which is not a row."},
+             Case{"element among the recordset's rows", std::string(kAdoStart) + "<z:row A=\"1\"/><rs:insert>\n<row A=\"2\"/>"
+                  "</rs:insert></rs:data></xml>",
+                  engine::EngineStatus::DamagedData,
+                  "The XML table is damaged: among its rows, line 2 holds the element \"row\", which is not a row."},
          }) {
         SCOPED_TRACE(c.what);
         const engine::EDBEngineError e = openingError(c.xml);
