@@ -26,8 +26,10 @@
 //   u32 BE length of the data, then the data.
 //
 // Null rules: pointer blank or 0 (decided by the caller), stored length 0,
-// a dBASE III memo opening with its end marker, or a block beyond the end of
-// the file: no content.
+// or a dBASE III memo opening with its end marker: no content. A block the
+// file does not hold (cut short) is judged like a missing memo file: the
+// pointer says there is a memo, so it has content; a memo marker is never
+// dropped because the file that held it was cut.
 // Unverified: a .FPT block size of 0 (documented as 1-byte blocks, replaced by
 // 64 in one library) is taken as 64; no real file shows it.
 #include "engine/drivers/dbase_memo.h"
@@ -88,10 +90,10 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& tablePath, MemoStyle
 bool MemoFile::hasContent(std::uint64_t block) const {
     const std::uint64_t offset = block * blockSize_;
     const Bytes bytes = file_->bytes();
-    if (offset >= bytes.size()) return false;
+    if (offset >= bytes.size()) return true;
     const std::uint8_t* p = bytes.data() + offset;
     if (style_ == MemoStyle::Fpt) {
-        if (!fitsIn(offset, kFptBlockHeadSize, bytes.size())) return false;
+        if (!fitsIn(offset, kFptBlockHeadSize, bytes.size())) return true;
         return readBe32(p + kFptLengthOffset) > 0;
     }
     if (fitsIn(offset, kDbtIVHeadSize, bytes.size()) && std::equal(p, p + 4, kDbtIVSignature)) {

@@ -19,7 +19,7 @@ public:
     static std::unique_ptr<MemoFile> open(const std::string& tablePath, MemoStyle style);
 
     // Whether the memo starting at block `block` (> 0) holds content. A block
-    // beyond the end of the file holds none.
+    // beyond the end of the file counts as content, as without a memo file.
     bool hasContent(std::uint64_t block) const;
 
 private:

@@ -205,7 +205,8 @@ TEST(DbaseCorruption, TruncatedMemoFilesNeverStopTheWalk) {
 
 TEST(DbaseCorruption, AbsurdCountsNeverAllocateOrLoop) {
     // A header claiming four billion records over a file of three is damaged
-    // at once, and a huge memo block number reads nothing.
+    // at once, and a huge memo block number reads nothing (the pointer alone
+    // says the memo has content).
     testing_support::DbfSpec definition;
     definition.fields = {{"MEMO", 'M', 10}};
     definition.records = {testing_support::dbfRecord({"9999999999"})};
@@ -216,7 +217,7 @@ TEST(DbaseCorruption, AbsurdCountsNeverAllocateOrLoop) {
     engine::TTable t;
     t.SetTableName((dir / "t.dbf").string());
     t.Open();
-    EXPECT_TRUE(t.Fields(0).GetValue().isNull());
+    EXPECT_FALSE(t.Fields(0).GetValue().isNull());
     t.Close();
     putLe32(bytes, testing_support::kDbfRecordCountOffset, 0xFFFFFFFFu);
     testing_support::writeFile(dir / "t.dbf", bytes);

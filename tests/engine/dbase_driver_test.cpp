@@ -224,8 +224,9 @@ TEST_F(DbaseDriverTest, DBaseMemoFiles) {
 
     write(dbt, "T.DBT");  // found whatever the case of its name
     open(bytes);
+    // Block 99 lies beyond the file's end: judged as without a memo file.
     EXPECT_EQ(column(0), (std::vector<std::string>{"content", "null", "content", "null", "content", "null", "null",
-                                                   "null", "null"}));
+                                                   "content", "null"}));
 
     // Without the memo file every non-blank pointer counts as content.
     table.Close();
