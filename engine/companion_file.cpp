@@ -80,9 +80,8 @@ std::vector<std::string> findCompanionFiles(const std::string& tablePath,
     std::vector<std::string> found;
     place.forEachName([&](std::string_view candidate) {
         const std::string_view extension = fileExtension(candidate);
-        if (extension.empty() || !equalsIgnoreAsciiCase(candidate.substr(0, candidate.size() - extension.size()), place.base) ||
-            !belongs(extension))
-            return;
+        const std::string_view base = candidate.substr(0, candidate.size() - extension.size());
+        if (extension.empty() || !equalsIgnoreAsciiCase(base, place.base) || !belongs(extension)) return;
         std::string full = place.prefix + std::string(candidate);
         if (isRegularFile(full)) found.push_back(std::move(full));
     });

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/exception.h"
+#include "common/message_quote.h"
 #include "engine/companion_file.h"
 #include "engine/driver_registry.h"
 #include "engine/engine_error.h"
@@ -16,7 +17,7 @@ std::string joinNames(const std::vector<std::string>& names) {
     std::string joined;
     for (const std::string& name : names) {
         if (!joined.empty()) joined += ", ";
-        joined += name;
+        joined += vel::messageText(name);
     }
     return joined;
 }
@@ -29,7 +30,8 @@ std::string resolveInnerTable(const std::string& path, TableKind kind, const std
     if (names.empty()) {
         if (wanted.empty()) return {};
         throwEngineError(EngineStatus::NotATable,
-                         "The file is a single table and holds no table named \"" + wanted + "\".", path);
+                         "The file is a single table and holds no table named " + vel::quoteForMessage(wanted) + ".",
+                         path);
     }
     if (wanted.empty()) {
         if (names.size() == 1) return names.front();
@@ -43,7 +45,8 @@ std::string resolveInnerTable(const std::string& path, TableKind kind, const std
     for (const std::string& name : names)
         if (equalsIgnoreAsciiCase(name, wanted)) return name;
     throwEngineError(EngineStatus::NotATable,
-                     "The database has no table named \"" + wanted + "\"; its tables are " + joinNames(names) + ".",
+                     "The database has no table named " + vel::quoteForMessage(wanted) + "; its tables are " +
+                         joinNames(names) + ".",
                      path);
 }
 

@@ -66,6 +66,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/message_quote.h"
 #include "engine/byte_reader.h"
 #include "engine/calendar.h"
 #include "engine/code_page.h"
@@ -282,7 +283,8 @@ MdbCatalogEntry& findUserTable(MdbHandle& mdb, const std::string& name) {
     }
     for (MdbCatalogEntry* entry : tables)
         if (name == entry->object_name) return *entry;
-    throw Refusal{EngineStatus::NotATable, "The Access database has no table named \"" + name + "\"."};
+    throw Refusal{EngineStatus::NotATable,
+                  "The Access database has no table named " + vel::quoteForMessage(name) + "."};
 }
 
 // libmdb 1.0.0 holds a Decimal column's precision in col_scale and its

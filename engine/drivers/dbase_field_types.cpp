@@ -32,6 +32,7 @@
 // read that way in every dialect.
 #include "engine/drivers/dbase_field_types.h"
 
+#include "common/message_quote.h"
 #include "engine/engine_error.h"
 
 namespace engine::dbase {
@@ -51,7 +52,8 @@ TFieldType numericKind(const FieldLayout& field) {
 
 [[noreturn]] void badWidth(const FieldLayout& field, const std::string& path) {
     throwEngineError(EngineStatus::DamagedHeader,
-                     "The table header is damaged: field \"" + field.rawName + "\" of type " + field.type +
+                     "The table header is damaged: field " + vel::quoteForMessage(field.rawName) + " of type " +
+                         field.type +
                          " cannot be " + std::to_string(field.length) + " bytes wide.",
                      path);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/drivers/dbase_layout.h"
+#include "common/message_quote.h"
 #include "engine/engine_error.h"
 #include "engine/salvage.h"
 
@@ -95,7 +96,7 @@ std::uint32_t fieldLength(char type, std::uint8_t length, std::uint8_t decimals)
 std::uint64_t placeFields(std::vector<FieldLayout>& fields, const std::string& path) {
     std::uint64_t offset = 1;
     for (FieldLayout& f : fields) {
-        if (f.length == 0) headerDamaged("field \"" + f.rawName + "\" has length 0", path);
+        if (f.length == 0) headerDamaged("field " + vel::quoteForMessage(f.rawName) + " has length 0", path);
         f.offset = static_cast<std::uint32_t>(offset);
         offset += f.length;
     }

@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "common/message_quote.h"
 #include "engine/code_page.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
@@ -312,8 +313,8 @@ public:
         const paradox::FieldLayout& layout = header.layouts[index];
         paradox::TextTarget text{table_->codePage, scratch_};
         if (const char* problem = layout.type->decode(record_ + layout.offset, layout, text, out))
-            tableDamaged("field " + std::to_string(index + 1) + " (\"" + header.fields[index].name +
-                             "\") of record " + std::to_string(recordNumber_) + " holds " + problem,
+            tableDamaged("field " + std::to_string(index + 1) + " (" + vel::quoteForMessage(header.fields[index].name) +
+                             ") of record " + std::to_string(recordNumber_) + " holds " + problem,
                          table_->path);
     }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/message_quote.h"
 #include "engine/code_page.h"
 #include "engine/drivers/paradox_code_page.h"
 #include "engine/engine_error.h"
@@ -97,10 +98,7 @@ struct RawField {
 };
 
 std::string fieldLabel(std::size_t index, std::string_view utf8Name) {
-    std::string label = "field " + std::to_string(index + 1) + " (\"";
-    label += utf8Name;
-    label += "\")";
-    return label;
+    return "field " + std::to_string(index + 1) + " (" + vel::quoteForMessage(utf8Name) + ")";
 }
 
 // The field descriptors and names, as bytes inside the header.

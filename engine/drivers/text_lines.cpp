@@ -1,23 +1,21 @@
 #include "engine/drivers/text_lines.h"
 
+#include "common/message_quote.h"
 #include "engine/code_page.h"
 
 namespace engine {
 
 namespace {
 
-// Enough to recognise the line; a message stays one readable line.
-constexpr std::size_t kQuotedBytes = 60;
+// No code page takes more than four bytes for a character, so converting
+// this much of a long text gives more characters than a quote shows, and
+// the quote still says that the text goes on.
+constexpr std::size_t kConvertedBytes = 4 * (vel::kQuotedCharacters + 1);
 
 }  // namespace
 
-std::string quoteForMessage(std::string_view bytes, const CodePage& codePage) {
-    const bool cut = bytes.size() > kQuotedBytes;
-    std::string text = codePage.toUtf8(bytes.substr(0, kQuotedBytes));
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    if (cut) text += "...";
-    return "\"" + text + "\"";
+std::string quoteFileText(std::string_view bytes, const CodePage& codePage) {
+    return vel::quoteForMessage(codePage.toUtf8(bytes.substr(0, kConvertedBytes)));
 }
 
 }  // namespace engine

@@ -55,8 +55,8 @@ inline std::string_view trimBlanks(std::string_view s) {
     return trimTrailingBlanks(s);
 }
 
-// A piece of file text fit to be quoted in a one-line message: converted from
-// `codePage`, control characters shown as '?', cut after a few dozen bytes.
-std::string quoteForMessage(std::string_view bytes, const CodePage& codePage);
+// A piece of file text in `codePage` quoted in a message, as
+// vel::quoteForMessage quotes text.
+std::string quoteFileText(std::string_view bytes, const CodePage& codePage);
 
 }  // namespace engine

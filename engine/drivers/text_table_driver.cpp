@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "common/exception.h"
+#include "common/message_quote.h"
 #include "engine/code_page.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
@@ -272,7 +273,7 @@ private:
         for (;;) {
             const std::size_t close = line_.find(schema_.delimiter, search);
             if (close == std::string_view::npos) {
-                const std::string field = index < fields_.size() ? "field " + fields_[index].name
+                const std::string field = index < fields_.size() ? "field " + vel::messageText(fields_[index].name)
                                                                  : "the value after the last field";
                 lineError("opens the text of " + field + " with " + std::string(1, schema_.delimiter) +
                           " but never closes it");
@@ -308,14 +309,15 @@ private:
     [[noreturn]] void lineError(const std::string& problem) const {
         throwEngineError(EngineStatus::DamagedData,
                          "Line " + std::to_string(lines_.lineNumber()) + " of the table " + problem + ": " +
-                             quoteForMessage(line_, *codePage_),
+                             quoteFileText(line_, *codePage_),
                          path_);
     }
 
     [[noreturn]] void valueError(std::size_t index, std::string_view text, const std::string& problem) const {
         throwEngineError(EngineStatus::DamagedData,
                          "Line " + std::to_string(lines_.lineNumber()) + " of the table gives field " +
-                             fields_[index].name + " the value " + quoteForMessage(text, *codePage_) +
+                             vel::messageText(fields_[index].name) + " the value " +
+                             quoteFileText(text, *codePage_) +
                              ", which is " + problem + ".",
                          path_);
     }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "common/message_quote.h"
 #include "engine/code_page.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/language_driver.h"
@@ -78,7 +79,7 @@ private:
     [[noreturn]] void failAt(std::size_t lineNumber, std::string_view line, std::string_view problem) const {
         std::string message = "Line " + std::to_string(lineNumber) + " of the schema " +
                               std::string(schemaName_) + " " + std::string(problem) + ": " +
-                              quoteForMessage(line, *codePage_);
+                              quoteFileText(line, *codePage_);
         throwEngineError(EngineStatus::SchemaError, message, tablePath_);
     }
 
@@ -237,8 +238,8 @@ private:
             const TextTableField& before = fields[order[i - 1]];
             const TextTableField& field = fields[order[i]];
             if (field.offset < before.offset + before.width)
-                fail(*fieldLines[order[i]].entry, "places field " + field.name + " over the columns of field " +
-                                                 before.name);
+                fail(*fieldLines[order[i]].entry, "places field " + vel::messageText(field.name) +
+                                                      " over the columns of field " + vel::messageText(before.name));
         }
     }
 

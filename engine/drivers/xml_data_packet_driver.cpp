@@ -80,6 +80,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "common/message_quote.h"
 #include "engine/code_page.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
@@ -412,8 +413,8 @@ void XmlTableParser::readField(const XML_Char** attributes) {
     if (fieldtype == "nested") return;  // a nested dataset: an object kind, not a field
     const std::optional<TFieldType> kind = packetKind(fieldtype, subtype);
     if (!kind)
-        return refuse("The field \"" + std::string(attrname) + "\" has the type \"" + std::string(fieldtype) +
-                   "\", which this engine does not read.",
+        return refuse("The field " + vel::quoteForMessage(attrname) + " has the type " +
+                          vel::quoteForMessage(fieldtype) + ", which this engine does not read.",
                EngineStatus::Unsupported);
     table.fields.push_back({std::string(fieldname.empty() ? attrname : fieldname), std::string(attrname), *kind});
 }
@@ -466,7 +467,8 @@ void XmlTableParser::readParams(const XML_Char** attributes) {
 void XmlTableParser::indexFields() {
     for (std::size_t i = 0; i < table.fields.size(); ++i)
         if (!fieldByAttribute_.emplace(table.fields[i].attribute, i).second)
-            refuse("Two fields of the XML table share the name \"" + table.fields[i].attribute + "\".");
+            refuse("Two fields of the XML table share the name " + vel::quoteForMessage(table.fields[i].attribute) +
+                   ".");
     fieldsIndexed_ = true;
 }
 
@@ -561,8 +563,8 @@ public:
 private:
     [[noreturn]] void badValue(std::size_t index, std::string_view text, std::string_view what) const {
         throwEngineError(EngineStatus::DamagedData,
-                         "The value \"" + std::string(text) + "\" of field \"" + fields_[index].name + "\" is not " +
-                             std::string(what) + ".",
+                         "The value " + vel::quoteForMessage(text) + " of field " +
+                             vel::quoteForMessage(fields_[index].name) + " is not " + std::string(what) + ".",
                          path_);
     }
 

@@ -274,7 +274,7 @@ TEST(TextTable, SchemaErrorsNameTheSchemaAndLine) {
     const std::vector<Case> cases{
         {"empty file", "", "The schema goods.sch has no [name] line; it is not a text table schema"},
         {"binary garbage", std::string("\x01\x02\0\xFF", 4),
-         "Line 1 of the schema goods.sch comes before the [name] line that must open it: \"??\?\xC2\xA0\""},
+         "Line 1 of the schema goods.sch comes before the [name] line that must open it: \"\\x01\\x02\\x00\xC2\xA0\""},
         {"key before the section", "FILETYPE=FIXED\n[T]\n",
          "Line 1 of the schema goods.sch comes before the [name] line that must open it: \"FILETYPE=FIXED\""},
         {"line without =", "[T]\n; a comment\n\nFILETYPE FIXED\n",
@@ -312,7 +312,7 @@ TEST(TextTable, SchemaErrorsNameTheSchemaAndLine) {
         {"no name", head + "Field1= ,CHAR,1,0,0\n",
          "Line 5 of the schema goods.sch gives a field without a name: \"Field1= ,CHAR,1,0,0\""},
         {"NUL in a name", head + std::string("Field1=A\0B,CHAR,1,0,0\n", 22),
-         "Line 5 of the schema goods.sch gives a field name holding a NUL byte: \"Field1=A?B,CHAR,1,0,0\""},
+         "Line 5 of the schema goods.sch gives a field name holding a NUL byte: \"Field1=A\\x00B,CHAR,1,0,0\""},
         {"gap in the numbers", head + "Field1=A,CHAR,1,0,0\nField3=C,CHAR,1,0,0\n",
          "Line 6 of the schema goods.sch follows a gap: there is no Field2: \"Field3=C,CHAR,1,0,0\""},
         {"field number twice", head + "Field1=A,CHAR,1,0,0\nField01=B,CHAR,1,0,0\n",

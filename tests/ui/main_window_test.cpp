@@ -266,6 +266,25 @@ private slots:
         }
     }
 
+    void aValueOfMegabytesIsQuotedShortInTheMessage() {
+        testing_support::TempDir dir;
+        const std::string table = (dir / "big.xml").string();
+        testing_support::writeFile(table, "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                                          "<FIELD attrname=\"QTY\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+                                          "<ROWDATA><ROW QTY=\"&#10;" +
+                                              std::string(2 << 20, 'x') + "\"/></ROWDATA></DATAPACKET>");
+        dialogs.answers = {choice(table)};
+        ModalWatcher watcher;
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QCOMPARE(watcher.boxes.size(), std::size_t{1});
+        const QString expected = "The value \"\\n" + QString(59, u'x') +
+                                 "...\" of field \"QTY\" is not a whole number.\nTable: " +
+                                 QString::fromStdString(table) + ".";
+        // The whole text, so its length: a few hundred characters, not megabytes.
+        QCOMPARE(watcher.boxes.front().text, expected);
+    }
+
     void firstRunCancelledReportsTheMissingTableNameAndCarriesOn() {
         ModalWatcher watcher;
         QTest::mouseClick(form->Button1, Qt::LeftButton);
