@@ -13,6 +13,8 @@ const std::vector<PageOverTableCase>& pageOverTableCases() {
         {"text table's schema", "tv.txt", "tv.sch"},
         {"Paradox table itself", "goods.db", "goods.db"},
         {"Paradox BLOB file, other case", "goods.db", "GOODS.MB"},
+        {"XML data packet itself", "packet.xml", "packet.xml"},
+        {"Access database file", "fixedNumericTestV2000.mdb", "fixedNumericTestV2000.mdb"},
         {"hard link to the table", "t.dbf", "hard-link.html"},
         {"symbolic link to the memo file", "memotest.dbf", "memo-link.html"},
         {"other spelling of the data file", "tv.txt", "sub/../tv.txt"},
@@ -39,6 +41,11 @@ void writeTablesWithCompanions(const std::filesystem::path& dir) {
     goods.blocks = {{paradox::alpha("Tea", 10)}};
     writeFile(dir / "goods.db", paradox::buildTable(goods));
     writeFile(dir / "GOODS.MB", "BLOB blocks");
+
+    writeFile(dir / "packet.xml", "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                                  "<FIELD attrname=\"NAME\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS></METADATA>"
+                                  "<ROWDATA><ROW NAME=\"Tea\"/></ROWDATA></DATAPACKET>");
+    fs::copy_file(realTablesDir() / "mdb" / "fixedNumericTestV2000.mdb", dir / "fixedNumericTestV2000.mdb");
 
     fs::create_hard_link(dir / "t.dbf", dir / "hard-link.html");
     fs::create_symlink("memotest.FPT", dir / "memo-link.html");

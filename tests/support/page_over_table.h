@@ -16,8 +16,9 @@ struct PageOverTableCase {
     const char* page;   // as the user gives it, relative to the folder
 };
 
-// The table itself, its memo, schema and BLOB files, and the same files
-// reached through a hard link, a symbolic link and another spelling.
+// The table itself (of every kind), its memo, schema and BLOB files, and the
+// same files reached through a hard link, a symbolic link and another
+// spelling.
 const std::vector<PageOverTableCase>& pageOverTableCases();
 
 // Writes every table the cases name, with its companions and the links,
