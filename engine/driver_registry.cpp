@@ -1,7 +1,10 @@
 #include "engine/driver_registry.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 
+#include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
 #include "engine/engine_error.h"
 
@@ -33,6 +36,30 @@ Content sniffContent(const std::string& path) {
 std::vector<std::string> innerTableNames(const std::string& path, TableKind kind) {
     if (kind == TableKind::Paradox && sniffContent(path) == Content::AccessDatabase) return listAccessTables(path);
     return {};
+}
+
+bool isTableFile(const std::string& path) {
+    // Opening a FIFO or device to look at it could block or consume it.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const TableKind kind = chooseTableKind(path);
+    // A database or data packet is known by its first bytes; its driver
+    // would also want to know which of several tables to open.
+    if (kind == TableKind::Paradox && sniffContent(path) != Content::Other) return true;
+    try {
+        openTableDriver(path, kind);
+        return true;
+    } catch (const EDBEngineError& e) {
+        switch (e.status()) {
+        case EngineStatus::FileNotFound:
+        case EngineStatus::CannotOpenFile:
+        case EngineStatus::NotATable: return false;
+        // A text file is a text table when its schema stands beside it, even
+        // one that does not parse.
+        case EngineStatus::SchemaError: return findCompanionFile(path, ".SCH").has_value();
+        default: return true;
+        }
+    }
 }
 
 std::unique_ptr<TableDriver> openTableDriver(const std::string& path, TableKind kind, const std::string& innerTable) {

@@ -20,4 +20,11 @@ std::unique_ptr<TableDriver> openTableDriver(const std::string& path, TableKind 
 // that is one table.
 std::vector<std::string> innerTableNames(const std::string& path, TableKind kind);
 
+// Whether the engine takes the file at `path` for a table, judged by its
+// content as opening it would judge it: its driver reads it, or recognises it
+// but finds it damaged, encrypted or of a level this engine does not read. A
+// file no driver recognises, one that cannot be read, or anything but a
+// regular file is no table.
+bool isTableFile(const std::string& path);
+
 }  // namespace engine

@@ -1,7 +1,6 @@
 // The command-line tool as a user runs it: exit codes, messages on stderr,
 // and pages written where asked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,42 +11,22 @@
 #include "support/page_over_table.h"
 #include "support/paradox_table_builder.h"
 #include "support/test_support.h"
+#include "support/tool_run.h"
 
 using namespace testing_support;
 
-namespace {
-
-struct Result {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-Result runCli(const std::string& arguments) {
-    TempDir dir;
-    const std::string command = std::string(VELTRANO_CLI) + " " + arguments + " >" + (dir / "out").string() +
-                                " 2>" + (dir / "err").string();
-    const int status = std::system(command.c_str());
-    Result r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readFile(dir / "out");
-    r.err = readFile(dir / "err");
-    return r;
-}
-
-}  // namespace
-
 TEST(Cli, HelpAndVersion) {
-    const Result help = runCli("--help");
+    const ToolRun help = runTool("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("veltrano-publish [--table NAME] TABLE PAGE"), std::string::npos);
-    const Result version = runCli("--version");
+    const ToolRun version = runTool("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "veltrano-publish 1.0.0.0\n");
 }
 
 TEST(Cli, WrongUsageShowsTheUsage) {
     for (const char* args : {"", "only-one.dbf", "--bogus a b", "-d"}) {
-        const Result r = runCli(args);
+        const ToolRun r = runTool(args);
         EXPECT_EQ(r.exitCode, 64) << args;
         EXPECT_NE(r.err.find("Usage:"), std::string::npos) << args;
     }
@@ -56,7 +35,7 @@ TEST(Cli, WrongUsageShowsTheUsage) {
 TEST(Cli, MissingTableFailsWithTheEngineMessageAndWritesNothing) {
     TempDir dir;
     const std::string table = (dir / "nosuch.dbf").string();
-    const Result r = runCli(table + " " + (dir / "p.html").string());
+    const ToolRun r = runTool(table + " " + (dir / "p.html").string());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "veltrano-publish: The table file does not exist.\nTable: " + table + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
@@ -86,6 +65,51 @@ TEST(Cli, APageBesideItsTableUnderTheTablesNameIsReplaced) {
         const Result r = runCli((dir / table).string() + " " + page.string());
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(readFile(page).starts_with("<!DOCTYPE HTML PUBLIC"));
+    }
+}
+
+namespace {
+
+// A data packet whose rows the reader once held densely: 20,000 fields in
+// each of 300 empty rows took over 200 MB.
+std::string denseDataPacket() {
+    std::string packet = R"(<?xml version="1.0"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)";
+    for (int i = 0; i < 20000; ++i)
+        packet += R"(<FIELD attrname="F)" + std::to_string(i) + R"(" fieldtype="string" WIDTH="1"/>)";
+    packet += "</FIELDS></METADATA><ROWDATA>";
+    for (int i = 0; i < 300; ++i) packet += "<ROW/>";
+    return packet + "</ROWDATA></DATAPACKET>";
+}
+
+}  // namespace
+
+// Whatever goes wrong, the tool ends with a message and status 1, never
+// with an abort.
+TEST(Cli, EveryFailureEndsInAMessage) {
+    TempDir dir;
+    writeFile(dir / "dense.xml", denseDataPacket());
+    const std::filesystem::path gone = dir / "gone";
+    struct Case {
+        const char* name;
+        std::string before, arguments;
+        std::string err;  // empty: any one message that says memory ran out, or success
+    };
+    const Case cases[] = {
+        {"empty table name", "", "'' " + quoted(dir / "p.html"), "veltrano-publish: Table1: Missing TableName property\n"},
+        {"working folder deleted", "mkdir " + quoted(gone) + " && cd " + quoted(gone) + " && rmdir " + quoted(gone),
+         "t.dbf p.html", "veltrano-publish: t.dbf: The working folder cannot be found: No such file or directory\n"},
+        {"memory runs out", "ulimit -v 200000", quoted(dir / "dense.xml") + " " + quoted(dir / "dense.html"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = runTool(c.arguments, c.before);
+        if (c.err.empty() && run.exitCode == 0) continue;  // a reader that needs less memory
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        if (c.err.empty())
+            EXPECT_EQ(run.err, "veltrano-publish: " + (dir / "dense.xml").string() +
+                                   ": There is not enough memory to publish the table.\n");
+        else
+            EXPECT_EQ(run.err, c.err);
     }
 }
 
@@ -131,12 +155,12 @@ TEST(CliSalvage, PublishesTheIntactRecordsOfADamagedTableAndSaysWhatWasSkipped) 
         const std::string table = (dir / "damaged.dbf").string();
         writeFile(table, c.bytes);
 
-        const Result failed = runCli(table + " " + (dir / "plain.html").string());
+        const ToolRun failed = runTool(table + " " + (dir / "plain.html").string());
         EXPECT_EQ(failed.exitCode, 1);
         EXPECT_EQ(failed.err.rfind("veltrano-publish: The table is truncated:", 0), 0u) << failed.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "plain.html"));
 
-        const Result salvaged = runCli("--salvage " + table + " " + (dir / "salvaged.html").string());
+        const ToolRun salvaged = runTool("--salvage " + table + " " + (dir / "salvaged.html").string());
         EXPECT_EQ(salvaged.exitCode, 2);
         EXPECT_EQ(salvaged.err, "veltrano-publish: " + table + ": " + c.report + "\n");
         const std::string page = readFile(dir / "salvaged.html");
@@ -179,8 +203,8 @@ TEST(CliSalvage, AnIntactTablePublishesAsWithoutIt) {
     TempDir dir;
     const std::string table = (dir / "intact.dbf").string();
     writeFile(table, threeRecordTable());
-    const Result plain = runCli(table + " " + (dir / "plain.html").string());
-    const Result salvaged = runCli("--salvage " + table + " " + (dir / "salvaged.html").string());
+    const ToolRun plain = runTool(table + " " + (dir / "plain.html").string());
+    const ToolRun salvaged = runTool("--salvage " + table + " " + (dir / "salvaged.html").string());
     EXPECT_EQ(plain.exitCode, 0);
     EXPECT_EQ(salvaged.exitCode, 0);
     EXPECT_EQ(salvaged.err, "");
@@ -193,7 +217,7 @@ TEST(CliSalvage, DamageThatLeavesNothingToTrustStillFails) {
     putLe16(bytes, kDbfHeaderLengthOffset, 0xFFFF);
     const std::string table = (dir / "header.dbf").string();
     writeFile(table, bytes);
-    const Result r = runCli("--salvage " + table + " " + (dir / "p.html").string());
+    const ToolRun r = runTool("--salvage " + table + " " + (dir / "p.html").string());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.rfind("veltrano-publish: The table header is truncated:", 0), 0u) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
@@ -207,11 +231,11 @@ TEST(CliSalvage, ManyTablesExitWithTheWorstOutcome) {
     const std::string out = (dir / "out").string();
     std::filesystem::create_directory(out);
     const std::string good = (dir / "good.dbf").string(), cut = (dir / "cut.dbf").string();
-    EXPECT_EQ(runCli("--salvage -d " + out + " " + good + " " + cut).exitCode, 2);
+    EXPECT_EQ(runTool("--salvage -d " + out + " " + good + " " + cut).exitCode, 2);
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "cut.html"));
-    EXPECT_EQ(runCli("--salvage -d " + out + " " + cut + " " + (dir / "missing.dbf").string() + " " + good).exitCode,
+    EXPECT_EQ(runTool("--salvage -d " + out + " " + cut + " " + (dir / "missing.dbf").string() + " " + good).exitCode,
               1);
-    EXPECT_EQ(runCli("-d " + out + " " + good + " " + cut).exitCode, 1);
+    EXPECT_EQ(runTool("-d " + out + " " + good + " " + cut).exitCode, 1);
 }
 
 namespace {
@@ -241,7 +265,7 @@ TEST(Cli, LargePageGoesToItsFileWholeAndOnlyWhenComplete) {
     writeFile(bad, largeParadoxTable(80000, 70000));
 
     // The page written while the walk runs is the page built in memory.
-    ASSERT_EQ(runCli(good + " " + page).exitCode, 0);
+    ASSERT_EQ(runTool(good + " " + page).exitCode, 0);
     engine::TTable table;
     table.SetTableName(good);
     table.Open();
@@ -251,13 +275,10 @@ TEST(Cli, LargePageGoesToItsFileWholeAndOnlyWhenComplete) {
 
     // A walk that fails after megabytes of page keeps the old page whole.
     const std::string before = readFile(page);
-    const Result failed = runCli(bad + " " + page);
+    const ToolRun failed = runTool(bad + " " + page);
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find("of record 70000 holds a time of day outside 0:00 to 24:00."), std::string::npos)
         << failed.err;
     EXPECT_TRUE(readFile(page) == before);
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"bad.db", "good.db", "page.html"}));
+    EXPECT_EQ(fileNames(dir.path()), (std::vector<std::string>{"bad.db", "good.db", "page.html"}));
 }

@@ -1,32 +1,12 @@
 // veltrano-publish with Access databases: --table and -d.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
-
 #include "support/test_support.h"
+#include "support/tool_run.h"
 
 using namespace testing_support;
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    std::string errors;
-};
-
-// Runs the tool with `arguments` (already quoted for the shell).
-Outcome runTool(const std::string& arguments, const TempDir& dir) {
-    const std::string errorsFile = (dir / "stderr.txt").string();
-    const std::string command = std::string("'") + VELTRANO_CLI + "' " + arguments + " 2>'" + errorsFile + "'";
-    const int status = std::system(command.c_str());
-    Outcome o;
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.errors = readFile(errorsFile);
-    return o;
-}
-
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 std::filesystem::path mdb(const char* name) { return realTablesDir() / "mdb" / name; }
 
@@ -34,11 +14,10 @@ std::filesystem::path mdb(const char* name) { return realTablesDir() / "mdb" / n
 
 TEST(PublishDatabase, FolderGetsOnePagePerTable) {
     TempDir dir;
-    const Outcome o = runTool("-d " + quoted(dir.path()) + " " + quoted(mdb("testV1997.mdb")) + " " +
+    const ToolRun o = runTool("-d " + quoted(dir.path()) + " " + quoted(mdb("testV1997.mdb")) + " " +
                                   quoted(mdb("ASampleDatabase.accdb")) + " " +
-                                  quoted(realTablesDir() / "xml" / "country.xml"),
-                              dir);
-    EXPECT_EQ(o.exitCode, 0) << o.errors;
+                                  quoted(realTablesDir() / "xml" / "country.xml"));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
     for (const char* page : {"testV1997_Table1.html", "testV1997_Table2.html", "testV1997_Table3.html",
                              "testV1997_Table4.html", "ASampleDatabase_Asset Items.html", "country.html"})
         EXPECT_TRUE(std::filesystem::exists(dir / page)) << page;
@@ -47,12 +26,12 @@ TEST(PublishDatabase, FolderGetsOnePagePerTable) {
 
 TEST(PublishDatabase, TableOptionPicksOneTable) {
     TempDir dir;
-    Outcome o = runTool("--table Orders " + quoted(mdb("nwind.mdb")) + " " + quoted(dir / "orders.html"), dir);
-    EXPECT_EQ(o.exitCode, 0) << o.errors;
+    ToolRun o = runTool("--table Orders " + quoted(mdb("nwind.mdb")) + " " + quoted(dir / "orders.html"));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(readFile(dir / "orders.html").find("<th>ShipName</th>"), std::string::npos);
 
-    o = runTool("--table Shippers -d " + quoted(dir.path()) + " " + quoted(mdb("nwind.mdb")), dir);
-    EXPECT_EQ(o.exitCode, 0) << o.errors;
+    o = runTool("--table Shippers -d " + quoted(dir.path()) + " " + quoted(mdb("nwind.mdb")));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "nwind_Shippers.html"));
     EXPECT_FALSE(std::filesystem::exists(dir / "nwind_Orders.html"));
 }
@@ -76,9 +55,9 @@ TEST(PublishDatabase, TableChoiceErrors) {
              Case{"--table", 64, "veltrano-publish: --table needs a table name"},
          }) {
         SCOPED_TRACE(c.arguments);
-        const Outcome o = runTool(c.arguments, dir);
+        const ToolRun o = runTool(c.arguments);
         EXPECT_EQ(o.exitCode, c.exitCode);
-        EXPECT_EQ(o.errors.substr(0, c.errorStart.size()), c.errorStart);
+        EXPECT_EQ(o.err.substr(0, c.errorStart.size()), c.errorStart);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
 }

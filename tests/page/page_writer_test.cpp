@@ -54,13 +54,6 @@ private:
     bool wrote_ = false;
 };
 
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Users other than the caller, for files of someone else's (only root can
 // make those); each has a group of the same number.
 constexpr uid_t kOtherUser = 4242;
@@ -113,7 +106,7 @@ TEST(PageWriter, ReplacesALongerFileExactly) {
     writeFile(dir / "p.html", std::string(10000, 'x'));
     page::writePageFile(std::string_view("<p>\r\n"), (dir / "p.html").string());
     EXPECT_EQ(readFile(dir / "p.html"), "<p>\r\n");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+    EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
 }
 
 TEST(PageWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
@@ -140,7 +133,7 @@ TEST(PageWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
             EXPECT_EQ(e.what(), expected);
         }
         EXPECT_EQ(readFile(name), "old page");
-        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+        EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
     }
 }
 
@@ -177,7 +170,7 @@ TEST(PageWriter, FileTheCallerMayNotWriteIsLeftAsItWas) {
         EXPECT_EQ(runAs(kOtherUser, [&] { return writeNew(page); }), kRefused);
     }
     EXPECT_EQ(readFile(page), "old");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+    EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
 }
 
 TEST(PageWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
@@ -188,7 +181,7 @@ TEST(PageWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
     page::writePageFile(std::string_view("new"), (dir / "link.html").string());
     EXPECT_TRUE(fs::is_symlink(dir / "link.html"));
     EXPECT_EQ(readFile(dir / "real" / "p.html"), "new");
-    EXPECT_EQ(entries(dir / "real"), std::vector<std::string>{"p.html"});
+    EXPECT_EQ(fileNames(dir / "real"), std::vector<std::string>{"p.html"});
 }
 
 TEST(PageWriter, KeepsOwnerGroupAndPermissionsButNoSpecialBits) {
@@ -225,7 +218,7 @@ TEST(PageWriter, CallerWhoMayNotGiveThePageAwayStillReplacesAFileItMayWrite) {
     EXPECT_EQ(st.st_uid, kOtherUser);
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_EQ(readFile(page), "new");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+    EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
 }
 
 TEST(PageWriter, LinksInSharedFoldersAreFollowedOnlyWhereTheKernelWould) {
@@ -263,7 +256,7 @@ TEST(PageWriter, LinksInSharedFoldersAreFollowedOnlyWhereTheKernelWould) {
         const int outcome = c.caller == 0 ? writeNew(link) : runAs(c.caller, [&] { return writeNew(link); });
         EXPECT_EQ(outcome, c.followed ? kWritten : kRefused);
         EXPECT_EQ(readFile(dir / "home" / "p.html"), c.followed ? "new" : "old");
-        EXPECT_EQ(entries(dir / "home"), std::vector<std::string>{"p.html"});
+        EXPECT_EQ(fileNames(dir / "home"), std::vector<std::string>{"p.html"});
         EXPECT_TRUE(fs::is_symlink(link));
     }
 }
@@ -298,7 +291,7 @@ TEST(PageWriter, AnotherUsersLinkAnywhereOnTheWayIsRefusedByName) {
         }
     }
     EXPECT_EQ(readFile(dir / "home" / "p.html"), "old");
-    EXPECT_EQ(entries(dir / "home"), std::vector<std::string>{"p.html"});
+    EXPECT_EQ(fileNames(dir / "home"), std::vector<std::string>{"p.html"});
 }
 
 TEST(PageWriter, PageNamesUpToTheLongestAFolderAllows) {
@@ -311,7 +304,7 @@ TEST(PageWriter, PageNamesUpToTheLongestAFolderAllows) {
             page::writePageFile(std::string_view("first"), (dir / name).string(), ops);
             page::writePageFile(std::string_view("second"), (dir / name).string(), ops);
             EXPECT_EQ(readFile(dir / name), "second");
-            EXPECT_EQ(entries(dir.path()), std::vector<std::string>{name});
+            EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{name});
         }
 }
 
@@ -374,13 +367,13 @@ TEST(PageWriter, SignalRemovesTheNamedTemporaryAndEndsTheProgramByIt) {
         char byte = 0;
         ASSERT_EQ(::read(ready[0], &byte, 1), 1);
         ::close(ready[0]);
-        EXPECT_EQ(entries(dir.path()).size(), 2u) << "the temporary file is there";
+        EXPECT_EQ(fileNames(dir.path()).size(), 2u) << "the temporary file is there";
         for (const int signal : c.sent) ::kill(child, signal);
         int status = 0;
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.ending) << status;
         EXPECT_EQ(readFile(name), "old");
-        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+        EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
     }
 }
 
@@ -395,12 +388,12 @@ TEST(PageWriter, PageWrittenInPiecesReplacesTheFileOnlyOnCommit) {
         EXPECT_EQ(readFile(name), "old page");
     }
     EXPECT_EQ(readFile(name), "old page");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+    EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
 
     page::PageFile file(name);
     for (const char* piece : {"<p>", "two ", "", "three</p>\r\n"}) file.write(piece);
     EXPECT_EQ(readFile(name), "old page");
     file.commit();
     EXPECT_EQ(readFile(name), "<p>two three</p>\r\n");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.html"});
+    EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
 }

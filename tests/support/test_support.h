@@ -31,6 +31,8 @@ private:
 
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, std::string_view bytes);
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> fileNames(const std::filesystem::path& folder);
 
 // Every cell of an opened table as display text under the given settings,
 // row by row (header row of field names first).

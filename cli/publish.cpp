@@ -1,0 +1,80 @@
+#include "cli/publish.h"
+
+#include <new>
+#include <optional>
+
+#include "cli/diagnostics.h"
+#include "cli/progress_line.h"
+#include "cli/table_path.h"
+#include "common/exception.h"
+#include "engine/driver_registry.h"
+#include "engine/salvage.h"
+#include "engine/ttable.h"
+#include "page/page_generator.h"
+#include "page/page_over_table.h"
+#include "page/page_writer.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int kExitFailure = 1;
+// Published, but only the intact part of a damaged table (--salvage).
+constexpr int kExitSalvaged = 2;
+// The page is written in pieces of about this size as it is built.
+constexpr std::size_t kPageWriteBytes = std::size_t{4} << 20;
+
+// A page name that names another table is a slip far more often than a
+// wish: "veltrano-publish *.dbf" with two tables would replace the second.
+void refuseTableAsPage(const std::string& pagePath) {
+    if (engine::isTableFile(pagePath))
+        throw vel::Exception(pagePath +
+                             " is a table; a page never replaces one. Several tables are published "
+                             "with -d DIR.");
+}
+
+}  // namespace
+
+int exitStatus(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Published: return 0;
+    case Outcome::Salvaged: return kExitSalvaged;
+    case Outcome::Failed: return kExitFailure;
+    }
+    return kExitFailure;
+}
+
+Outcome publishTable(const PublishRequest& request, const page::RegionalSettings& settings) {
+    engine::SalvageLog skipped;
+    std::optional<engine::SalvageScope> salvaging;
+    if (request.salvage) salvaging.emplace(skipped);
+    try {
+        engine::TTable table("Table1");
+        table.SetTableName(absoluteTablePath(request.tablePath));
+        table.SetInnerTableName(request.innerTable);
+        table.Open();
+        page::refusePageOverTable(table, request.pagePath);
+        refuseTableAsPage(request.pagePath);
+        ProgressLine progress(table.RecordCountHint());
+        // The page goes to its file while it is built: written as it grows,
+        // it never has to be held whole, and the writing overlaps the walk.
+        // The file still replaces the old one only once it is complete.
+        page::PageFile file(request.pagePath);
+        page::PageLines lines;
+        lines.streamTo([&file](std::string_view piece) { file.write(piece); }, kPageWriteBytes);
+        page::appendPage(lines, table, settings, [&](std::uint64_t done) { progress.update(done); });
+        lines.handOn();
+        file.commit();
+        for (const std::string& note : skipped.notes()) printMessage(table.TableName() + ": " + note);
+        return skipped.empty() ? Outcome::Published : Outcome::Salvaged;
+    } catch (const vel::Exception& e) {
+        printMessage(e.what());
+    } catch (const std::bad_alloc&) {
+        printMessage(request.tablePath + ": There is not enough memory to publish the table.");
+    } catch (const std::exception& e) {
+        printMessage(request.tablePath + ": " + e.what());
+    }
+    return Outcome::Failed;
+}
+
+}  // namespace cli

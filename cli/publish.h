@@ -1,0 +1,28 @@
+// Publishing one table as one page, as the window does, with the tool's
+// messages on stderr.
+#pragma once
+
+#include <string>
+
+#include "page/regional_settings.h"
+
+namespace cli {
+
+// Ordered from best to worst, so the worst of several is their maximum.
+enum class Outcome { Published, Salvaged, Failed };
+
+// The tool's exit status for an outcome.
+int exitStatus(Outcome outcome);
+
+struct PublishRequest {
+    std::string tablePath;   // as the user gave it
+    std::string innerTable;  // the table inside a database file; empty for its only one
+    std::string pagePath;
+    bool salvage = false;    // publish the intact part of a damaged table
+};
+
+// Writes the page. Every failure is reported on stderr and ends as
+// Outcome::Failed; a page file that exists and is a table is left alone.
+Outcome publishTable(const PublishRequest& request, const page::RegionalSettings& settings);
+
+}  // namespace cli
