@@ -48,7 +48,7 @@ TEST(Cli, RefusesAPageThatIsTheTableOrAFileOfItAndChangesNothing) {
         writeTablesWithCompanions(dir.path());
         const auto before = folderBytes(dir.path());
         const std::string page = (dir / c.page).string();
-        const Result r = runCli((dir / c.table).string() + " " + page);
+        const ToolRun r = runTool((dir / c.table).string() + " " + page);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, "veltrano-publish: Cannot create file " + page + "\n");
         EXPECT_EQ(filesChangedSince(before, dir.path()), std::vector<std::string>());
@@ -62,7 +62,7 @@ TEST(Cli, APageBesideItsTableUnderTheTablesNameIsReplaced) {
         SCOPED_TRACE(table);
         const std::filesystem::path page = (dir / table).replace_extension(".html");
         writeFile(page, "old page");
-        const Result r = runCli((dir / table).string() + " " + page.string());
+        const ToolRun r = runTool((dir / table).string() + " " + page.string());
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(readFile(page).starts_with("<!DOCTYPE HTML PUBLIC"));
     }
