@@ -179,7 +179,7 @@ TEST(CliSalvage, AParadoxTableWhoseChainWasCutFailsOrPublishesEveryRecord) {
     const std::string table = (dir / "ORDERS.DB").string();
     std::string bytes = readFile(realTablesDir() / "paradoxdriver" / "db" / "ORDERS.DB");
     writeFile(table, bytes);
-    ASSERT_EQ(runCli(table + " " + (dir / "intact.html").string()).exitCode, 0);
+    ASSERT_EQ(runTool(table + " " + (dir / "intact.html").string()).exitCode, 0);
     putLe16(bytes, 2048 + paradox::at::kNextBlock, 0);
     std::filesystem::remove(table);
     writeFile(table, bytes);
@@ -187,12 +187,12 @@ TEST(CliSalvage, AParadoxTableWhoseChainWasCutFailsOrPublishesEveryRecord) {
         "The table is damaged: 7 data blocks in use are not reached by the block chain (blocks 2-8).";
 
     writeFile(dir / "old.html", "old page");
-    const Result failed = runCli(table + " " + (dir / "old.html").string());
+    const ToolRun failed = runTool(table + " " + (dir / "old.html").string());
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err, "veltrano-publish: " + problem + "\nTable: " + table + "\n");
     EXPECT_EQ(readFile(dir / "old.html"), "old page");
 
-    const Result salvaged = runCli("--salvage " + table + " " + (dir / "salvaged.html").string());
+    const ToolRun salvaged = runTool("--salvage " + table + " " + (dir / "salvaged.html").string());
     EXPECT_EQ(salvaged.exitCode, 2);
     EXPECT_EQ(salvaged.err,
               "veltrano-publish: " + table + ": " + problem + " Published their 196 records after those of the chain.\n");
