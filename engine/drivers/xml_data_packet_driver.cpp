@@ -59,7 +59,7 @@
 //   True/False or 1/0, numbers with ".".
 //
 // Nothing that may hold values is passed over without a word: an attribute
-// of a row that names no field, and an element among the rows that is not a
+// of a row that names no field (and has no namespace), and an element among the rows that is not a
 // row (nor, in a recordset, a section of changes), are damage. Salvage
 // leaves them out and says so. Nested datasets (elements inside a ROW) are
 // another table's records and stay out of this one.
@@ -486,6 +486,10 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
             state = static_cast<unsigned>(*n);
             continue;
         }
+        // Values sit in attributes without a namespace; one with a namespace
+        // is the writer's own mark (ADO's rs:forcenull names fields that are
+        // null, and so absent, already).
+        if (key.find(kNamespaceSeparator) != std::string_view::npos) continue;
         const auto field = fieldByAttribute_.find(std::string(key));
         if (field == fieldByAttribute_.end()) {
             if (unknownAttribute) continue;

@@ -235,7 +235,8 @@ TEST(XmlDataPacket, RefusedAndDamagedFiles) {
              Case{"element among the rows", packetStart + "<ROW I4=\"1\"/>\n<Row I4=\"2\"/></ROWDATA></DATAPACKET>",
                   engine::EngineStatus::DamagedData,
                   "The XML table is damaged: among its rows, line 2 holds the element \"Row\", which is not a row."},
-             Case{"element among the recordset's rows", std::string(kAdoStart) + "<z:row A=\"1\"/><rs:insert>\n<row A=\"2\"/>"
+             Case{"element among the recordset's rows (an rs: mark on a row is no value)",
+                  std::string(kAdoStart) + "<z:row A=\"1\" rs:forcenull=\"B\"/><rs:insert>\n<row A=\"2\"/>"
                   "</rs:insert></rs:data></xml>",
                   engine::EngineStatus::DamagedData,
                   "The XML table is damaged: among its rows, line 2 holds the element \"row\", which is not a row."},
