@@ -389,14 +389,15 @@ void XmlTableParser::reportPassedOver() const {
     if (unknownAttributes_.count > 0)
         damagedButSalvageable(EngineStatus::DamagedData,
                               "The XML table is damaged: row " + std::to_string(unknownAttributes_.at) +
-                                  " has the attribute \"" + unknownAttributes_.first + "\", which names no field.",
+                                  " has the attribute " + vel::quoteForMessage(unknownAttributes_.first) +
+                                  ", which names no field.",
                               "Left out the values of attributes that name no field, in " +
                                   std::to_string(unknownAttributes_.count) + " rows.",
                               path_);
     if (strays_.count > 0)
         damagedButSalvageable(EngineStatus::DamagedData,
                               "The XML table is damaged: among its rows, line " + std::to_string(strays_.at) +
-                                  " holds the element \"" + strays_.first + "\", which is not a row.",
+                                  " holds the element " + vel::quoteForMessage(strays_.first) + ", which is not a row.",
                               "Left out " + std::to_string(strays_.count) + " such elements.", path_);
 }
 
