@@ -90,36 +90,46 @@ TEST(RowsInParts, DbaseEndOfDataMarkInsideTheCountFailsOrEndsTheSalvagedPageInWh
         definition.records.push_back(
             dbfRecord({std::string(4 - n.size(), ' ') + n, ("row" + n + "   ").substr(0, 6)}, i % 7 == 3 ? '*' : ' '));
     }
-    // An end mark where record 24 would begin, as a pack that stopped half
-    // way leaves it; what follows is left-over bytes.
-    definition.records[23][0] = '\x1A';
     definition.records[40] = std::string(definition.records[40].size(), '\xFF');
-    const fs::path path = dir / "marked.dbf";
-    writeFile(path, buildDbf(definition));
-    const std::string problem =
-        "The table is damaged: record 24 of 60 holds the end-of-data mark (0x1A) in place of its deletion flag.";
-
-    const auto salvage = [&](const page::PartPlan& plan) {
-        engine::SalvageLog log;
-        Built salvaged;
-        {
-            engine::SalvageScope salvaging(log);
-            salvaged = build(path, plan);
-        }
-        EXPECT_EQ(log.notes(),
-                  std::vector<std::string>{problem + " Published the records before it; skipped records 24-60."});
-        return salvaged;
+    struct Mark {
+        std::size_t record;  // from 0
+        std::size_t rows;    // the live records before it
     };
-    const Built salvagedInOrder = salvage(kInOrder);
-    ASSERT_FALSE(salvagedInOrder.failed) << salvagedInOrder.bytesOrError;
-    EXPECT_EQ(rowsOf(salvagedInOrder.bytesOrError), 23u - 3u) << "records 1-23 less the deleted 4, 11 and 18";
-    for (const page::PartPlan& plan : {kInOrder, kTinyParts, kSmallParts}) {
-        const Built failed = build(path, plan);
-        EXPECT_TRUE(failed.failed);
-        EXPECT_EQ(failed.bytesOrError, problem + "\nTable: " + path.string());
-        const Built salvaged = salvage(plan);
-        EXPECT_FALSE(salvaged.failed);
-        EXPECT_TRUE(salvaged.bytesOrError == salvagedInOrder.bytesOrError) << "the page differs from the walk in order";
+    // An end mark in record 24, as a pack that stopped half way leaves it
+    // (what follows is left-over bytes), and one in record 1, which opening
+    // the table meets already.
+    for (const Mark mark : {Mark{23, 23 - 3}, Mark{0, 0}}) {
+        const std::string number = std::to_string(mark.record + 1);
+        SCOPED_TRACE("end mark in record " + number);
+        DbfSpec marked = definition;
+        marked.records[mark.record][0] = '\x1A';
+        const fs::path path = dir / ("marked" + number + ".dbf");
+        writeFile(path, buildDbf(marked));
+        const std::string problem = "The table is damaged: record " + number +
+                                    " of 60 holds the end-of-data mark (0x1A) in place of its deletion flag.";
+
+        const auto salvage = [&](const page::PartPlan& plan) {
+            engine::SalvageLog log;
+            Built salvaged;
+            {
+                engine::SalvageScope salvaging(log);
+                salvaged = build(path, plan);
+            }
+            EXPECT_EQ(log.notes(), std::vector<std::string>{problem + " Published the records before it; skipped records " +
+                                                            number + "-60."});
+            return salvaged;
+        };
+        const Built salvagedInOrder = salvage(kInOrder);
+        ASSERT_FALSE(salvagedInOrder.failed) << salvagedInOrder.bytesOrError;
+        EXPECT_EQ(rowsOf(salvagedInOrder.bytesOrError), mark.rows);
+        for (const page::PartPlan& plan : {kInOrder, kTinyParts, kSmallParts}) {
+            const Built failed = build(path, plan);
+            EXPECT_TRUE(failed.failed);
+            EXPECT_EQ(failed.bytesOrError, problem + "\nTable: " + path.string());
+            const Built salvaged = salvage(plan);
+            EXPECT_FALSE(salvaged.failed);
+            EXPECT_TRUE(salvaged.bytesOrError == salvagedInOrder.bytesOrError) << "the page differs from the walk in order";
+        }
     }
 }
 
