@@ -1,9 +1,61 @@
 #include "cli/diagnostics.h"
 
-#include <iostream>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "page/page_errors.h"
 
 namespace cli {
 
-void printMessage(std::string_view message) { std::cerr << kProgramName << ": " << message << '\n'; }
+namespace {
+
+// How the engine names the table a failure concerns, on a line of its own.
+constexpr std::string_view kTableLine = "\nTable: ";
+
+std::string joinLines(std::string_view text) {
+    std::string joined;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        joined += text.substr(start, end - start);
+        if (end == std::string_view::npos) return joined;
+        joined += ": ";
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+void printMessage(std::string_view message) {
+    static std::mutex lock;
+    std::string line(kProgramName);
+    line += ": ";
+    line += message;
+    line += '\n';
+    const std::lock_guard<std::mutex> hold(lock);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::string oneLine(std::string_view message) {
+    const std::size_t table = message.rfind(kTableLine);
+    if (table == std::string_view::npos) return joinLines(message);
+    return std::string(message.substr(table + kTableLine.size())) + ": " + joinLines(message.substr(0, table));
+}
+
+}  // namespace cli
+
+namespace cli {
+
+std::string systemErrorText(int error) {
+    char buffer[256];
+    return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+std::string failureText(const std::exception& failure) {
+    std::string text = oneLine(failure.what());
+    const auto* reason = dynamic_cast<const page::ESystemReason*>(&failure);
+    if (reason && reason->systemError() != 0) text += ": " + systemErrorText(reason->systemError());
+    return text;
+}
 
 }  // namespace cli

@@ -1,5 +1,8 @@
 #include "cli/publish.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <new>
 #include <optional>
 
@@ -10,6 +13,7 @@
 #include "engine/driver_registry.h"
 #include "engine/salvage.h"
 #include "engine/ttable.h"
+#include "page/page_errors.h"
 #include "page/page_generator.h"
 #include "page/page_over_table.h"
 #include "page/page_writer.h"
@@ -29,8 +33,39 @@ constexpr std::size_t kPageWriteBytes = std::size_t{4} << 20;
 void refuseTableAsPage(const std::string& pagePath) {
     if (engine::isTableFile(pagePath))
         throw vel::Exception(pagePath +
-                             " is a table; a page never replaces one. Several tables are published "
+                             ": The file is a table; a page never replaces one. Several tables are published "
                              "with -d DIR.");
+}
+
+// "-" as the page: standard output, written as the page is built.
+constexpr std::string_view kStandardOutput = "-";
+
+void writeToStandardOutput(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw page::EWriteError(n < 0 ? errno : 0);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void writePage(engine::TTable& table, const std::string& pagePath, const page::RegionalSettings& settings) {
+    // The page goes to its file while it is built: written as it grows,
+    // it never has to be held whole, and the writing overlaps the walk.
+    // The file still replaces the old one only once it is complete.
+    std::optional<page::PageFile> file;
+    if (pagePath != kStandardOutput) {
+        page::refusePageOverTable(table, pagePath);
+        refuseTableAsPage(pagePath);
+        file.emplace(pagePath);
+    }
+    ProgressLine progress(table.RecordCountHint());
+    page::PageLines lines;
+    lines.streamTo([&file](std::string_view piece) { file ? file->write(piece) : writeToStandardOutput(piece); },
+                   kPageWriteBytes);
+    page::appendPage(lines, table, settings, [&](std::uint64_t done) { progress.update(done); });
+    lines.handOn();
+    if (file) file->commit();
 }
 
 }  // namespace
@@ -53,26 +88,15 @@ Outcome publishTable(const PublishRequest& request, const page::RegionalSettings
         table.SetTableName(absoluteTablePath(request.tablePath));
         table.SetInnerTableName(request.innerTable);
         table.Open();
-        page::refusePageOverTable(table, request.pagePath);
-        refuseTableAsPage(request.pagePath);
-        ProgressLine progress(table.RecordCountHint());
-        // The page goes to its file while it is built: written as it grows,
-        // it never has to be held whole, and the writing overlaps the walk.
-        // The file still replaces the old one only once it is complete.
-        page::PageFile file(request.pagePath);
-        page::PageLines lines;
-        lines.streamTo([&file](std::string_view piece) { file.write(piece); }, kPageWriteBytes);
-        page::appendPage(lines, table, settings, [&](std::uint64_t done) { progress.update(done); });
-        lines.handOn();
-        file.commit();
+        writePage(table, request.pagePath, settings);
         for (const std::string& note : skipped.notes()) printMessage(table.TableName() + ": " + note);
         return skipped.empty() ? Outcome::Published : Outcome::Salvaged;
-    } catch (const vel::Exception& e) {
-        printMessage(e.what());
     } catch (const std::bad_alloc&) {
         printMessage(request.tablePath + ": There is not enough memory to publish the table.");
+    } catch (const vel::Exception& e) {
+        printMessage(failureText(e));
     } catch (const std::exception& e) {
-        printMessage(request.tablePath + ": " + e.what());
+        printMessage(request.tablePath + ": " + failureText(e));
     }
     return Outcome::Failed;
 }

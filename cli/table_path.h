@@ -6,8 +6,9 @@
 
 namespace cli {
 
-// `path` made absolute against the working folder; empty stays empty (the
-// table then reports its missing name). Throws vel::Exception when the
+// `path` made absolute against the working folder, without "." or ".."
+// steps or doubled slashes, as a file dialog gives it; empty stays empty
+// (the table then reports its missing name). Throws vel::Exception when the
 // working folder is gone.
 std::string absoluteTablePath(const std::string& path);
 

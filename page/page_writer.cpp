@@ -107,7 +107,7 @@ void PageFile::openFolder(const std::string& target) {
     folderFlushable_ = folder_ >= 0;
     // A folder the caller may write in but not list still takes the page.
     if (folder_ < 0 && errno == EACCES) folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0) throw EFCreateError(fileName_);
+    if (folder_ < 0) throw EFCreateError(fileName_, errno);
 }
 
 void PageFile::createTemporary() {
@@ -132,7 +132,7 @@ void PageFile::createTemporary() {
             break;
         }
     }
-    if (fd_ < 0) throw EFCreateError(fileName_);
+    if (fd_ < 0) throw EFCreateError(fileName_, errno);
     if (replacing) takeOverOwnerAndMode(fd_, old);
 }
 
@@ -148,8 +148,9 @@ void PageFile::nameTemporary() {
         }
         if (errno != EEXIST) break;
     }
+    const int error = errno;
     discard();
-    throw EFCreateError(fileName_);
+    throw EFCreateError(fileName_, error);
 }
 
 void PageFile::discard() {
@@ -167,8 +168,9 @@ void PageFile::write(std::string_view bytes) {
     while (done < bytes.size()) {
         const long n = fd_ < 0 ? -1 : ops_.write(fd_, bytes.data() + done, bytes.size() - done);
         if (n <= 0) {
+            const int error = n < 0 ? errno : 0;
             discard();
-            throw EWriteError();
+            throw EWriteError(error);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -190,8 +192,9 @@ void PageFile::commit() {
         throw EWriteError();
     }
     if (!ops_.rename(folder_, temporary_.c_str(), name_.c_str())) {
+        const int error = errno;
         discard();
-        throw EFCreateError(fileName_);
+        throw EFCreateError(fileName_, error);
     }
     temporary_.clear();
     const bool flushed = !folderFlushable_ || ops_.flush(folder_);

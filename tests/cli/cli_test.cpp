@@ -15,29 +15,12 @@
 
 using namespace testing_support;
 
-TEST(Cli, HelpAndVersion) {
-    const ToolRun help = runTool("--help");
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("veltrano-publish [--table NAME] TABLE PAGE"), std::string::npos);
-    const ToolRun version = runTool("--version");
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "veltrano-publish 1.0.0.0\n");
-}
-
-TEST(Cli, WrongUsageShowsTheUsage) {
-    for (const char* args : {"", "only-one.dbf", "--bogus a b", "-d"}) {
-        const ToolRun r = runTool(args);
-        EXPECT_EQ(r.exitCode, 64) << args;
-        EXPECT_NE(r.err.find("Usage:"), std::string::npos) << args;
-    }
-}
-
 TEST(Cli, MissingTableFailsWithTheEngineMessageAndWritesNothing) {
     TempDir dir;
     const std::string table = (dir / "nosuch.dbf").string();
     const ToolRun r = runTool(table + " " + (dir / "p.html").string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "veltrano-publish: The table file does not exist.\nTable: " + table + "\n");
+    EXPECT_EQ(r.err, "veltrano-publish: " + table + ": The table file does not exist.\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
 }
 
@@ -157,7 +140,7 @@ TEST(CliSalvage, PublishesTheIntactRecordsOfADamagedTableAndSaysWhatWasSkipped) 
 
         const ToolRun failed = runTool(table + " " + (dir / "plain.html").string());
         EXPECT_EQ(failed.exitCode, 1);
-        EXPECT_EQ(failed.err.rfind("veltrano-publish: The table is truncated:", 0), 0u) << failed.err;
+        EXPECT_EQ(failed.err.rfind("veltrano-publish: " + table + ": The table is truncated:", 0), 0u) << failed.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "plain.html"));
 
         const ToolRun salvaged = runTool("--salvage " + table + " " + (dir / "salvaged.html").string());
@@ -189,7 +172,7 @@ TEST(CliSalvage, AParadoxTableWhoseChainWasCutFailsOrPublishesEveryRecord) {
     writeFile(dir / "old.html", "old page");
     const ToolRun failed = runTool(table + " " + (dir / "old.html").string());
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.err, "veltrano-publish: " + problem + "\nTable: " + table + "\n");
+    EXPECT_EQ(failed.err, "veltrano-publish: " + table + ": " + problem + "\n");
     EXPECT_EQ(readFile(dir / "old.html"), "old page");
 
     const ToolRun salvaged = runTool("--salvage " + table + " " + (dir / "salvaged.html").string());
@@ -219,7 +202,7 @@ TEST(CliSalvage, DamageThatLeavesNothingToTrustStillFails) {
     writeFile(table, bytes);
     const ToolRun r = runTool("--salvage " + table + " " + (dir / "p.html").string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.rfind("veltrano-publish: The table header is truncated:", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("veltrano-publish: " + table + ": The table header is truncated:", 0), 0u) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
 }
 

@@ -66,7 +66,7 @@ TEST(PageTarget, ATableNamedAsThePageIsLeftAlone) {
         const ToolRun run = runTool(quoted(dir / "first.dbf") + " " + quoted(dir / c.page));
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "veltrano-publish: " + (dir / c.page).string() +
-                               " is a table; a page never replaces one. Several tables are published with -d DIR.\n");
+                               ": The file is a table; a page never replaces one. Several tables are published with -d DIR.\n");
         EXPECT_TRUE(readFile(dir / c.page) == c.bytes);
         EXPECT_EQ(fileNames(dir.path()), before);
     }
@@ -96,7 +96,7 @@ TEST(PageTarget, AnEmptyFolderIsAUsageError) {
     writeFile(dir / "second.html", notATable);
     const ToolRun run = runTool("-d \"$EMPTY\" " + quoted(dir / "first.dbf") + " " + quoted(dir / "second.html"));
     EXPECT_EQ(run.exitCode, 64);
-    EXPECT_EQ(run.err.rfind("veltrano-publish: -d needs a folder\n", 0), 0u) << run.err;
+    EXPECT_EQ(run.err, "veltrano-publish: -d needs a folder, not an empty one\nTry 'veltrano-publish --help'.\n");
     EXPECT_EQ(readFile(dir / "second.html"), notATable);
 }
 

@@ -8,7 +8,8 @@ using namespace testing_support;
 
 namespace {
 
-std::filesystem::path mdb(const char* name) { return realTablesDir() / "mdb" / name; }
+// As the tool names them: without ".." steps.
+std::filesystem::path mdb(const char* name) { return (realTablesDir() / "mdb" / name).lexically_normal(); }
 
 }  // namespace
 
@@ -45,14 +46,14 @@ TEST(PublishDatabase, TableChoiceErrors) {
     };
     for (const Case& c : {
              Case{quoted(mdb("nwind.mdb")) + " " + quoted(dir / "p.html"), 1,
-                  "veltrano-publish: The database holds several tables (Order Details, Orders, Products, Shippers, "
+                  "veltrano-publish: " + mdb("nwind.mdb").string() + ": The database holds several tables (Order Details, Orders, Products, Shippers, "
                   "Categories, Customers, Employees, Suppliers); the table to publish must be named."},
              Case{"--table Nope " + quoted(mdb("MyDB.mdb")) + " " + quoted(dir / "p.html"), 1,
-                  "veltrano-publish: The database has no table named \"Nope\"; its tables are Debtor, Loaner, "
+                  "veltrano-publish: " + mdb("MyDB.mdb").string() + ": The database has no table named \"Nope\"; its tables are Debtor, Loaner, "
                   "Status."},
              Case{"--table X " + quoted(realTablesDir() / "xml" / "country.xml") + " " + quoted(dir / "p.html"), 1,
-                  "veltrano-publish: The file is a single table and holds no table named \"X\"."},
-             Case{"--table", 64, "veltrano-publish: --table needs a table name"},
+                  "veltrano-publish: " + (realTablesDir() / "xml" / "country.xml").lexically_normal().string() + ": The file is a single table and holds no table named \"X\"."},
+             Case{"--table", 64, "veltrano-publish: option --table needs a value\nTry 'veltrano-publish --help'.\n"},
          }) {
         SCOPED_TRACE(c.arguments);
         const ToolRun o = runTool(c.arguments);

@@ -18,8 +18,9 @@ ToolRun runTool(std::string_view arguments, std::string_view before) {
     const TempDir dir;
     std::string command(before);
     if (!command.empty()) command += "; ";
-    command += quoted(VELTRANO_CLI) + " " + std::string(arguments) + " >" + quoted(dir / "out") + " 2>" +
-               quoted(dir / "err");
+    // The arguments come last, so that a redirection among them wins.
+    command += quoted(VELTRANO_CLI) + " >" + quoted(dir / "out") + " 2>" + quoted(dir / "err") + " " +
+               std::string(arguments);
     const int status = std::system(command.c_str());
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -12,7 +12,8 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs veltrano-publish with `arguments`, already quoted for the shell;
+// Runs veltrano-publish with `arguments`, already quoted for the shell (a
+// redirection among them replaces the runner's own);
 // `before` is shell text run first in the same shell (a `cd`, a `ulimit`).
 ToolRun runTool(std::string_view arguments, std::string_view before = {});
 

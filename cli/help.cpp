@@ -1,0 +1,53 @@
+#include "cli/help.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: veltrano-publish [OPTION]... TABLE PAGE\n"
+    "  or:  veltrano-publish [OPTION]... -d DIR TABLE...\n"
+    "Publish a database table as an HTML page: Paradox (.db), dBASE and FoxPro\n"
+    "(.dbf), text tables (.txt with their .sch schema), XML data packets and ADO\n"
+    "recordsets (.xml), Access databases (.mdb, .accdb).\n"
+    "\n"
+    "With PAGE '-', the page goes to standard output.\n"
+    "\n"
+    "  -d, --directory=DIR  write each table to a page of its own in DIR, created\n"
+    "                         when missing: NAME.html, or NAME_TABLE.html for each\n"
+    "                         table of an Access database; pages of one run never\n"
+    "                         replace each other (the later one gets NAME-2.html)\n"
+    "      --table=NAME     the table to publish from an Access database (needed\n"
+    "                         when it holds several, unless -d publishes them all)\n"
+    "      --salvage        publish the intact records of a damaged table and say\n"
+    "                         on stderr what was skipped and why\n"
+    "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "\n"
+    "A PAGE that is a table is never replaced.\n"
+    "\n"
+    "Exit status:\n"
+    "   0  every table was published\n"
+    "   1  a table could not be published (the others of the run still are)\n"
+    "   2  with --salvage: some records of a damaged table were skipped\n"
+    "  64  the command line was wrong\n";
+
+constexpr const char* kVersion =
+    "veltrano-publish (Veltrano) " VELTRANO_VERSION "\n"
+    "Copyright (C) Quenlow Utilities Corp.\n"
+    "Licence: proprietary; use and copy it as the terms that came with Veltrano allow.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+bool printWhole(const char* text, std::FILE* out) {
+    const bool written = std::fputs(text, out) >= 0;
+    return std::fflush(out) == 0 && written && !std::ferror(out);
+}
+
+}  // namespace
+
+bool printHelp(std::FILE* out) { return printWhole(kHelp, out); }
+bool printVersion(std::FILE* out) { return printWhole(kVersion, out); }
+
+void printHelpHint(std::FILE* out) { std::fputs("Try 'veltrano-publish --help'.\n", out); }
+
+}  // namespace cli

@@ -1,0 +1,73 @@
+#include "cli/options.h"
+
+#include <getopt.h>
+
+namespace cli {
+
+namespace {
+
+// Values of the options that have no one-letter form.
+enum LongOnly : int { kTable = 256, kSalvage, kVersion };
+
+const option kLongOptions[] = {
+    {"directory", required_argument, nullptr, 'd'},
+    {"table", required_argument, nullptr, kTable},
+    {"salvage", no_argument, nullptr, kSalvage},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The leading ':' makes a missing value its own answer; '+' is not given, so
+// options may follow operands.
+constexpr const char* kShortOptions = ":d:h";
+
+std::string nonEmpty(const char* value, const char* option, const char* what) {
+    if (!*value) throw UsageError(std::string(option) + " needs " + what + ", not an empty one");
+    return value;
+}
+
+void checkOperands(const Options& options) {
+    if (options.outputFolder) {
+        if (options.operands.empty()) throw UsageError("-d needs at least one table");
+        return;
+    }
+    if (options.operands.size() < 2) throw UsageError(options.operands.empty() ? "a TABLE and a PAGE are needed"
+                                                                                : "the PAGE is missing");
+    if (options.operands.size() > 2)
+        throw UsageError("one TABLE and one PAGE are expected, but " + std::to_string(options.operands.size()) +
+                         " names were given; several tables are published with -d DIR");
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char** argv) {
+    CommandLine line;
+    Options& options = line.options;
+    // The tool words its own messages and reads the command line once.
+    opterr = 0;
+    optind = 0;
+    for (;;) {
+        const int value = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+        if (value == -1) break;
+        switch (value) {
+        case 'd': options.outputFolder = nonEmpty(optarg, "-d", "a folder"); break;
+        case kTable: options.innerTable = nonEmpty(optarg, "--table", "a table name"); break;
+        case kSalvage: options.salvage = true; break;
+        case 'h': line.request = Request::Help; break;
+        case kVersion: line.request = Request::Version; break;
+        case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
+        default:
+            // An unknown long option (or an ambiguous abbreviation) leaves no
+            // optopt; the word is still where getopt_long read it.
+            if (optopt != 0) throw UsageError(std::string("unknown option -") + static_cast<char>(optopt));
+            throw UsageError(std::string("unknown or ambiguous option ") + argv[optind - 1]);
+        }
+    }
+    if (line.request != Request::Publish) return line;
+    options.operands.assign(argv + optind, argv + argc);
+    checkOperands(options);
+    return line;
+}
+
+}  // namespace cli

@@ -1,0 +1,36 @@
+// The tool's command line, read the way GNU tools read theirs: long options
+// with "=VALUE" or a separate value, unambiguous abbreviations, "-dDIR",
+// options after operands, "--" ending the options.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct Options {
+    std::optional<std::string> outputFolder;  // -d: one page per table in this folder
+    std::string innerTable;                   // --table: the table of a database file
+    bool salvage = false;
+    std::vector<std::string> operands;        // TABLE PAGE, or with -d the tables
+};
+
+enum class Request { Publish, Help, Version };
+
+struct CommandLine {
+    Request request = Request::Publish;
+    Options options;
+};
+
+// A command line the tool cannot follow; the message says what is wrong.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError.
+CommandLine parseCommandLine(int argc, char** argv);
+
+}  // namespace cli

@@ -1,0 +1,153 @@
+// The tool's command line as GNU tools have it: option spellings, usage
+// errors, help and version, "-" for standard output, one-line errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/dbf_builder.h"
+#include "support/test_support.h"
+#include "support/tool_run.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string oneRecordTable() {
+    DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 4}};
+    definition.records = {dbfRecord({"A1  "})};
+    return buildDbf(definition);
+}
+
+fs::path nwind() { return realTablesDir() / "mdb" / "nwind.mdb"; }
+
+}  // namespace
+
+TEST(CommandLine, EverySpellingOfAnOptionIsUnderstood) {
+    TempDir dir;
+    writeFile(dir / "t.dbf", oneRecordTable());
+    const std::string table = quoted(dir / "t.dbf"), out = quoted(dir / "out");
+    struct Case {
+        std::string arguments;
+        fs::path page;
+    };
+    for (const Case& c : {
+             Case{"-d " + out + " " + table, dir / "out" / "t.html"},
+             Case{"-d" + out + " " + table, dir / "out" / "t.html"},
+             Case{"--directory=" + out + " " + table, dir / "out" / "t.html"},
+             Case{"--dir " + out + " " + table, dir / "out" / "t.html"},
+             Case{table + " -d " + out, dir / "out" / "t.html"},
+             Case{"--table=Shippers " + quoted(nwind()) + " " + quoted(dir / "s.html"), dir / "s.html"},
+             Case{quoted(nwind()) + " --tab Shippers " + quoted(dir / "s.html"), dir / "s.html"},
+             Case{"-- " + table + " " + quoted(dir / "-x.html"), dir / "-x.html"},
+         }) {
+        SCOPED_TRACE(c.arguments);
+        fs::remove_all(dir / "out");
+        fs::remove(c.page);
+        const ToolRun run = runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::exists(c.page));
+    }
+}
+
+TEST(CommandLine, AUsageErrorIsOneLineAndAHint) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"", "a TABLE and a PAGE are needed"},
+             Case{"only-one.dbf", "the PAGE is missing"},
+             Case{"a.dbf b.dbf c.dbf",
+                  "one TABLE and one PAGE are expected, but 3 names were given; several tables are published with -d DIR"},
+             Case{"--bogus a b", "unknown or ambiguous option --bogus"},
+             Case{"-x a b", "unknown option -x"},
+             Case{"-d", "option -d needs a value"},
+             Case{"-d out", "-d needs at least one table"},
+             Case{"--table '' a b", "--table needs a table name, not an empty one"},
+         }) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_EQ(run.err, std::string("veltrano-publish: ") + c.message + "\nTry 'veltrano-publish --help'.\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndExitStatusVersionNamesTheLicence) {
+    const ToolRun help = runTool("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: veltrano-publish [OPTION]... TABLE PAGE\n", 0), 0u);
+    for (const char* text : {"--directory=DIR", "--table=NAME", "--salvage", "--help", "--version", "Exit status:",
+                             "\n   0  ", "\n   1  ", "\n   2  ", "\n  64  "})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    EXPECT_EQ(runTool("-h").out, help.out);
+
+    const ToolRun version = runTool("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("veltrano-publish (Veltrano) 1.0.0.0\nCopyright (C) ", 0), 0u);
+    EXPECT_NE(version.out.find("Licence: "), std::string::npos);
+
+    for (const char* request : {"--help", "--version"}) {
+        SCOPED_TRACE(request);
+        const ToolRun full = runTool(std::string(request) + " >/dev/full");
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_EQ(full.err, "veltrano-publish: standard output: No space left on device\n");
+    }
+}
+
+TEST(CommandLine, StandardOutputAndRelativePathsGiveTheSamePageBytes) {
+    TempDir dir;
+    fs::create_directory(dir / "sub");
+    writeFile(dir / "t.dbf", oneRecordTable());
+    ASSERT_EQ(runTool(quoted(dir / "t.dbf") + " " + quoted(dir / "p.html")).exitCode, 0);
+    const std::string page = readFile(dir / "p.html");
+    ASSERT_NE(page.find(" " + (dir / "t.dbf").string() + "</Center>"), std::string::npos) << "the heading names the table";
+
+    const std::string inSub = "cd " + quoted(dir / "sub");
+    for (const char* table : {"../t.dbf", "./../sub/../t.dbf", ".//..//t.dbf"}) {
+        SCOPED_TRACE(table);
+        const ToolRun toFile = runTool(std::string(table) + " relative.html", inSub);
+        EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
+        EXPECT_TRUE(readFile(dir / "sub" / "relative.html") == page);
+        const ToolRun toOutput = runTool(std::string(table) + " -", inSub);
+        EXPECT_EQ(toOutput.exitCode, 0) << toOutput.err;
+        EXPECT_TRUE(toOutput.out == page);
+    }
+    EXPECT_EQ(fileNames(dir / "sub"), std::vector<std::string>{"relative.html"});
+}
+
+TEST(CommandLine, ErrorsAreOneLineWithTheSystemsReason) {
+    TempDir dir;
+    writeFile(dir / "t.dbf", oneRecordTable());
+    const fs::path table = dir / "t.dbf";
+    writeFile(dir / "file", "");
+    struct Case {
+        std::string arguments;
+        std::string err;
+    };
+    for (const Case& c : {
+             Case{quoted(dir / "none.dbf") + " p.html",
+                  "veltrano-publish: " + (dir / "none.dbf").string() + ": The table file does not exist.\n"},
+             Case{quoted(table) + " " + quoted(dir / "no" / "p.html"),
+                  "veltrano-publish: Cannot create file " + (dir / "no" / "p.html").string() +
+                      ": No such file or directory\n"},
+             Case{quoted(table) + " - >/dev/full", "veltrano-publish: Stream write error: No space left on device\n"},
+             Case{"-d " + quoted(dir / "file" / "out") + " " + quoted(table),
+                  "veltrano-publish: " + (dir / "file" / "out").string() + ": Cannot create the folder: Not a directory\n"},
+         }) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(CommandLine, AMissingFolderIsCreatedWithItsParents) {
+    TempDir dir;
+    writeFile(dir / "t.dbf", oneRecordTable());
+    const ToolRun run = runTool("-d " + quoted(dir / "a" / "b" / "c") + " " + quoted(dir / "t.dbf"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(readFile(dir / "a" / "b" / "c" / "t.html").find("<td>A1</td>"), std::string::npos);
+}
