@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "common/message_quote.h"
 #include "page/page_errors.h"
 
 namespace page {
@@ -28,8 +29,12 @@ void prependParts(std::deque<std::string>& parts, const std::string& path) {
     parts.insert(parts.begin(), split.begin(), split.end());
 }
 
-// The path as the user would write it: without the "./" this walk starts from.
-std::string shown(const std::string& path) { return path.rfind("./", 0) == 0 ? path.substr(2) : path; }
+// The path as the user would write it: without the "./" this walk starts
+// from. Its names may come from a link someone else planted, so they are
+// shown as any foreign text is.
+std::string shown(const std::string& path) {
+    return vel::messageText(path.rfind("./", 0) == 0 ? std::string_view(path).substr(2) : std::string_view(path));
+}
 
 // Refuses the link `link` (status `linkStatus`) in `folder` where the kernel's
 // protected-symlinks rule would: in a sticky, world-writable folder a link
