@@ -1,7 +1,10 @@
 // Conversion of table text from the table's code page to UTF-8, the text
-// form of the whole core. Single-byte code pages go through a 256-entry
-// table built once per code page; multi-byte Asian code pages go through
-// iconv. Bytes a code page leaves undefined become U+FFFD.
+// form of the whole core: the one door every driver's text goes through.
+// Single-byte code pages go through a 256-entry table built once per code
+// page, from our own tables (code_page_tables.h) for the code pages glibc
+// lacks and from iconv for the others; multi-byte code pages go through
+// iconv; UTF-8 text is copied. Bytes a code page leaves undefined, and
+// broken sequences, become U+FFFD.
 #pragma once
 
 #include <memory>
@@ -12,6 +15,9 @@ namespace engine {
 
 class CodePage {
 public:
+    // The number UTF-8 goes by among the Windows code page numbers.
+    static constexpr int kUtf8 = 65001;
+
     virtual ~CodePage() = default;
     // Appends the UTF-8 form of `bytes` to `out`.
     virtual void appendUtf8(std::string& out, std::string_view bytes) const = 0;
@@ -20,21 +26,41 @@ public:
         appendUtf8(s, bytes);
         return s;
     }
+    // The Windows code page number (437, 866, 1251, 620 ...); 0 for a code
+    // page known only by its iconv name.
     int number() const { return number_; }
+    // How messages name it: "cp866", "windows-1251", "Mazovia", "KOI8-R".
+    const std::string& name() const { return name_; }
 
-    // The converter for a Windows code page number (437, 866, 1251, 936 ...).
-    // Unknown numbers fall back to windows-1252. Converters live for the
-    // whole process; the single-byte ones may be used from several threads.
-    static const CodePage& get(int codePageNumber);
+    // The converter for a code page number, or nullptr when neither our own
+    // tables nor iconv have it. Converters live for the whole process; they
+    // may be used from several threads.
+    static const CodePage* find(int number);
+    // The converter for a table whose text is in code page `number`; an
+    // engine error naming the code page and the table when there is none.
+    static const CodePage& ofTable(int number, std::string_view tablePath);
+    // A code page the program itself relies on (windows-1251 for the page,
+    // windows-1252); throws when the C library lacks it.
+    static const CodePage& get(int number);
+    // A code page as a user names it: a number ("866"), a Windows or IBM
+    // name ("cp866", "windows-1251", "ibm437"), one of our own tables
+    // ("mazovia", "kamenicky", "mik", "mac-greek") or any iconv name
+    // ("KOI8-R", "BIG5", "UTF-8"); nullptr when none of them knows it.
+    static const CodePage* named(std::string_view name);
 
 protected:
-    explicit CodePage(int number) : number_(number) {}
+    CodePage(int number, std::string name) : number_(number), name_(std::move(name)) {}
 
 private:
     int number_;
+    std::string name_;
 };
 
 // Appends the UTF-8 encoding of one Unicode code point.
 void appendUtf8CodePoint(std::string& out, char32_t cp);
+
+// Length of the well-formed UTF-8 sequence at `p` (lead byte 0x80 or above,
+// `left` bytes readable), or 0 when it is broken.
+std::size_t utf8SequenceLength(const unsigned char* p, std::size_t left);
 
 }  // namespace engine

@@ -47,26 +47,6 @@ int digitsAt(std::string_view text, std::size_t from, std::size_t maxDigits) {
     return i - from >= 3 ? value : 0;
 }
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Length of the well-formed UTF-8 sequence at `p` (lead byte >= 0x80), or 0.
-std::size_t utf8SequenceLength(const unsigned char* p, std::size_t left) {
-    std::size_t length;
-    char32_t min;
-    if (p[0] >= 0xC2 && p[0] <= 0xDF) { length = 2; min = 0x80; }
-    else if (p[0] >= 0xE0 && p[0] <= 0xEF) { length = 3; min = 0x800; }
-    else if (p[0] >= 0xF0 && p[0] <= 0xF4) { length = 4; min = 0x10000; }
-    else return 0;
-    if (left < length) return 0;
-    char32_t cp = p[0] & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
-
 }  // namespace
 
 int codePageOfLanguageId(std::uint8_t id) {
@@ -88,33 +68,6 @@ int codePageOfLanguageName(std::string_view name) {
         return digitsAt(name, 4, 4);
     }
     return 0;
-}
-
-TextDecoder TextDecoder::forCodePage(int codePage) { return TextDecoder(&CodePage::get(codePage)); }
-
-
-void TextDecoder::appendUtf8(std::string& out, std::string_view bytes) const {
-    if (codePage_) {
-        codePage_->appendUtf8(out, bytes);
-        return;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = utf8SequenceLength(p + i, bytes.size() - i);
-        if (length != 0) {
-            i += length;
-            continue;
-        }
-        out.append(bytes.data() + start, i - start);
-        appendUtf8CodePoint(out, kReplacement);
-        start = ++i;
-    }
-    out.append(bytes.data() + start, bytes.size() - start);
 }
 
 void CharsetGuess::add(std::string_view text) {
@@ -141,12 +94,12 @@ void CharsetGuess::add(std::string_view text) {
     }
 }
 
-TextDecoder CharsetGuess::verdict() const {
-    if (!utf8Broken_ && utf8Sequences_ > 0) return TextDecoder::forUtf8();
+const CodePage& CharsetGuess::verdict() const {
+    if (!utf8Broken_ && utf8Sequences_ > 0) return CodePage::get(CodePage::kUtf8);
     constexpr std::uint64_t kMinimumEvidence = 8;
     const bool mostlyNonAscii = highBytes_ >= kMinimumEvidence && highBytes_ >= asciiLetters_;
     const bool dosLetters = dosLetters_ * 10 >= highBytes_ * 9 && dosFirstLetterBlock_ * 2 >= highBytes_;
-    return TextDecoder::forCodePage(mostlyNonAscii && dosLetters ? 866 : 1251);
+    return CodePage::get(mostlyNonAscii && dosLetters ? 866 : 1251);
 }
 
 }  // namespace engine::dbase

@@ -20,25 +20,6 @@ int codePageOfLanguageId(std::uint8_t id);
 // "DB866RU0"; 0 when the name tells none.
 int codePageOfLanguageName(std::string_view name);
 
-// A table's text as UTF-8: either through a code page or, for tables
-// written in UTF-8, copied with invalid sequences replaced.
-class TextDecoder {
-public:
-    static TextDecoder forCodePage(int codePage);
-    static TextDecoder forUtf8() { return TextDecoder(nullptr); }
-
-    void appendUtf8(std::string& out, std::string_view bytes) const;
-    std::string toUtf8(std::string_view bytes) const {
-        std::string s;
-        appendUtf8(s, bytes);
-        return s;
-    }
-
-private:
-    explicit TextDecoder(const CodePage* codePage) : codePage_(codePage) {}
-    const CodePage* codePage_;
-};
-
 // Tables that declare no code page are windows-1251 unless their character
 // fields are plainly DOS Cyrillic (code page 866) or UTF-8. Feed it the
 // character values of a sample of records, then ask for the verdict.
@@ -57,7 +38,7 @@ private:
 class CharsetGuess {
 public:
     void add(std::string_view text);
-    TextDecoder verdict() const;
+    const CodePage& verdict() const;
 
 private:
     std::uint64_t highBytes_ = 0;

@@ -29,6 +29,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/code_page.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/dbase_code_pages.h"
 #include "engine/drivers/dbase_field_types.h"
@@ -68,7 +69,7 @@ struct Column {
 
 bool isTextField(const FieldLayout& f) { return (f.type == 'C' || f.type == 'V') && !(f.foxFlags & kFoxBinary); }
 
-TextDecoder guessUndeclaredCharset(const TableLayout& layout, Bytes file) {
+const CodePage& guessUndeclaredCharset(const TableLayout& layout, Bytes file) {
     CharsetGuess guess;
     for (const FieldLayout& f : layout.fields) guess.add(f.rawName);
     std::size_t sampled = 0;
@@ -85,10 +86,10 @@ TextDecoder guessUndeclaredCharset(const TableLayout& layout, Bytes file) {
     return guess.verdict();
 }
 
-TextDecoder tableCharset(const TableLayout& layout, Bytes file) {
+const CodePage& tableCharset(const TableLayout& layout, Bytes file, const std::string& path) {
     int codePage = layout.dialect == Dialect::DBase7 ? codePageOfLanguageName(layout.languageName) : 0;
     if (codePage == 0) codePage = codePageOfLanguageId(layout.languageId);
-    return codePage != 0 ? TextDecoder::forCodePage(codePage) : guessUndeclaredCharset(layout, file);
+    return codePage != 0 ? CodePage::ofTable(codePage, path) : guessUndeclaredCharset(layout, file);
 }
 
 MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {
@@ -104,8 +105,8 @@ struct DbaseTable {
         : path(tablePath),
           file(tablePath),
           layout(readTableLayout(file.bytes(), tablePath)),
-          text(tableCharset(layout, file.bytes())),
-          untranslated(TextDecoder::forCodePage(kUntranslatedCodePage)) {
+          text(tableCharset(layout, file.bytes(), tablePath)),
+          untranslated(CodePage::get(kUntranslatedCodePage)) {
         buildColumns();
         if (hasMemoFields) memo = MemoFile::open(path, memoStyleOf(layout, foxPro));
     }
@@ -113,8 +114,8 @@ struct DbaseTable {
     std::string path;
     MappedFile file;
     TableLayout layout;
-    TextDecoder text;
-    TextDecoder untranslated;
+    const CodePage& text;
+    const CodePage& untranslated;
     std::unique_ptr<MemoFile> memo;
     bool hasMemoFields = false;
     std::vector<FieldDef> defs;
@@ -264,7 +265,7 @@ void DbaseCursor::read(std::size_t index, Value& out) {
     const Column& c = t.columns[index];
     if (c.nullBit >= 0 && flag(c.nullBit)) return out.setNull();
     const Bytes field(record_ + c.offset, c.length);
-    const TextDecoder& text = c.binaryText ? t.untranslated : t.text;
+    const CodePage& text = c.binaryText ? t.untranslated : t.text;
     const bool lengthInLastByte = c.varLengthBit >= 0 && flag(c.varLengthBit);
     switch (c.type.decoding) {
     case Decoding::Character: return decodeText(characterBytes(field), text, scratch_, out);

@@ -143,9 +143,9 @@ std::string_view varcharBytes(Bytes field, bool lengthInLastByte) {
     return {reinterpret_cast<const char*>(field.data()), end};
 }
 
-void decodeText(std::string_view stored, const TextDecoder& decoder, std::string& scratch, Value& out) {
+void decodeText(std::string_view stored, const CodePage& codePage, std::string& scratch, Value& out) {
     scratch.clear();
-    decoder.appendUtf8(scratch, stored);
+    codePage.appendUtf8(scratch, stored);
     out.setText(scratch);
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/byte_reader.h"
-#include "engine/drivers/dbase_code_pages.h"
+#include "engine/code_page.h"
 #include "engine/field_type.h"
 #include "engine/value.h"
 
@@ -20,7 +20,7 @@ std::string_view characterBytes(Bytes field);
 // is set, otherwise the whole width; cut at its first NUL.
 std::string_view varcharBytes(Bytes field, bool lengthInLastByte);
 
-void decodeText(std::string_view stored, const TextDecoder& decoder, std::string& scratch, Value& out);
+void decodeText(std::string_view stored, const CodePage& codePage, std::string& scratch, Value& out);
 void decodeNumeric(Bytes field, TFieldType kind, Value& out);
 void decodeLogical(Bytes field, Value& out);
 void decodeDateText(Bytes field, Value& out);

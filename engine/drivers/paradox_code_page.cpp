@@ -13,8 +13,8 @@ struct SortOrderCodePage {
     int codePage;
 };
 
-constexpr std::array<SortOrderCodePage, 12> kSortOrderCodePages{{
-    {0x00, 437}, {0x0D, 852}, {0x4A, 737}, {0x54, 850}, {0x7D, 862}, {0x82, 865},
+constexpr std::array<SortOrderCodePage, 13> kSortOrderCodePages{{
+    {0x00, 437}, {0x0D, 852}, {0x14, 1051}, {0x4A, 737}, {0x54, 850}, {0x7D, 862}, {0x82, 865},
     {0xB7, 437}, {0xC0, 866}, {0xC6, 857}, {0xD0, 861}, {0xE6, 865}, {0xF0, 437},
 }};
 

@@ -9,6 +9,7 @@
 //   sort order  driver      code page
 //   0x00        ascii       437
 //   0x0D        czech       852
+//   0x14        ROMAN8      HP Roman-8 (IBM number 1051)
 //   0x4A        grcp437     737
 //   0x54        intl850     850
 //   0x7D        hebrew      862
@@ -23,8 +24,10 @@
 // Unverified: the sort order ids come from one independent driver's table
 // (which gives 850 for 'ascii'; the DOS 'ascii' driver is taken as 437 here,
 // as the other independent reader does). Sort orders that do not name one
-// code page (0x8F is both 'polish' and 'ancyrr') fall back to the default,
-// and so does ROMAN8, which has no code page number of its own.
+// code page (0x8F is both 'polish' and 'ancyrr') fall back to the default.
+// Unverified: 0x14 as ROMAN8 comes from one real table (ROMAN8.db, made
+// with the 'SQL Link ROMAN8' driver, code page word 0), whose bytes EB F8
+// BE F4 read as its other readers read them only in HP Roman-8.
 #pragma once
 
 #include <cstdint>

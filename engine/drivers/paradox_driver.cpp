@@ -252,7 +252,7 @@ struct ParadoxTable {
         : path(tablePath),
           file(tablePath),
           header(paradox::readTableHeader(file.bytes(), tablePath)),
-          codePage(CodePage::get(header.codePage)),
+          codePage(CodePage::ofTable(header.codePage, tablePath)),
           blocks(tableBlocks(file, header, tablePath)) {
         recordsBefore.reserve(blocks.size() + 1);
         std::uint64_t records = 0;

@@ -221,7 +221,7 @@ TableHeader readTableHeader(Bytes file, const std::string& path) {
     const std::uint16_t codePageWord = version >= kFirstLevel4Version ? readLe16(&file[kCodePageOffset]) : 0;
     table.codePage = tableCodePage(codePageWord, file[kSortOrderOffset]);
     const Bytes header = file.first(table.headerSize);
-    layOutFields(readRawFields(header, version, path), CodePage::get(table.codePage), table, path);
+    layOutFields(readRawFields(header, version, path), CodePage::ofTable(table.codePage, path), table, path);
     checkBlocks(table, file.size(), path);
     return table;
 }

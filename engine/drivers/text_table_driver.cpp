@@ -94,7 +94,7 @@ TextTableSchema readSchema(const std::string& tablePath) {
 class TextTableDriver final : public TableDriver {
 public:
     explicit TextTableDriver(const std::string& path)
-        : path_(path), file_(path), schema_(readSchema(path)), codePage_(&CodePage::get(schema_.codePage)),
+        : path_(path), file_(path), schema_(readSchema(path)), codePage_(&CodePage::ofTable(schema_.codePage, path)),
           lines_(textOf(file_)) {
         for (const TextTableField& field : schema_.fields) {
             fields_.push_back({field.name, field.type});

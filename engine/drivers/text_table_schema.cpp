@@ -57,7 +57,7 @@ public:
         readEntries(text);
         TextTableSchema schema;
         schema.codePage = readCodePage();
-        codePage_ = &CodePage::get(schema.codePage);
+        codePage_ = &CodePage::ofTable(schema.codePage, tablePath_);
         schema.layout = readLayout();
         if (schema.layout == TextRecordLayout::Varying) {
             schema.delimiter = readCharacter("DELIMITER");

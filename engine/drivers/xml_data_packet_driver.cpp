@@ -304,8 +304,9 @@ int XMLCALL XmlTableParser::onUnknownEncoding(void*, const XML_Char* name, XML_E
         break;
     }
     if (number <= 0) return XML_STATUS_ERROR;
-    const CodePage& page = CodePage::get(number);
-    if (page.number() != number) return XML_STATUS_ERROR;  // not a code page the engine has
+    const CodePage* found = CodePage::find(number);
+    if (!found) return XML_STATUS_ERROR;  // not a code page the engine has
+    const CodePage& page = *found;
     for (int byte = 0; byte < 256; ++byte) {
         const std::string utf8 = page.toUtf8(std::string(1, static_cast<char>(byte)));
         // Decode the one character; several bytes mean a multi-byte code page.

@@ -238,8 +238,14 @@ TEST(DbaseRealTables, StationsTableWithShortRecordLength) {
 }
 
 TEST(DbaseRealTables, MazoviaTableWithZeroDeletionFlagsListsItsRecords) {
+    // Language id 0x69: Mazovia, read as the table's other reader's test
+    // expects it (0x98 and 0x9E are its S-acute letters, 0xD7 and 0xE7
+    // code page 437's graphics it keeps).
     Opened t("rubydbf/mazovia.dbf");
-    EXPECT_EQ(t.recordCount(), 2);
+    const auto cells = t.cells();
+    ASSERT_EQ(cells.size(), 3u);  // the names, then the two records
+    EXPECT_EQ(cells[1][1], "English");
+    EXPECT_EQ(cells[2][1], "Ś╫êëτ⌡ś");
 }
 
 TEST(DbaseRealTables, VfpTableWhoseHeaderLengthForgetsTheBacklink) {

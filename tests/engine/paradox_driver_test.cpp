@@ -272,7 +272,8 @@ TEST(ParadoxDriver, TextComesFromTheHeaderCodePageOrElseTheSortOrder) {
         {"3.0, sort order cyrr", 3, 0, 0xC0, "\xD0\xAB"},            // Ы
         {"3.5, sort order ascii", 4, 0, 0x00, "\xC2\xA2"},           // ¢, 437
         {"3.5, sort order intl850", 4, 0, 0x54, "\xC3\xB8"},         // ø, 850
-        {"3.5, unknown sort order", 4, 0, 0x14, "\xC2\xA2"},         // ¢, 437
+        {"4.x, sort order ROMAN8", 9, 0, 0x14, "\xC2\x9B"},           // a control in HP Roman-8
+        {"3.5, unknown sort order", 4, 0, 0x33, "\xC2\xA2"},         // ¢, 437
     };
     testing_support::TempDir dir;
     for (const CodePageCase& c : cases) {

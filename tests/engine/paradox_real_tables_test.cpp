@@ -128,8 +128,12 @@ const KnownDumpFault* findDumpFault(const std::string& table, std::size_t record
 }
 
 // Tables whose text the dump decoded with an encoding other than the one
-// the header names; their text values are not compared.
-bool dumpOverridesEncoding(const json& dump) { return dump.at("encoding_source") != "header code page"; }
+// the header names; their text values are not compared, except where the
+// engine finds that encoding too (ROMAN8.db: HP Roman-8 from its sort order).
+bool dumpOverridesEncoding(const std::string& name, const json& dump) {
+    if (name == "paradoxdriver/db/ROMAN8.db") return false;
+    return dump.at("encoding_source") != "header code page";
+}
 
 void expectValueMatchesDump(const std::string& type, const Value& value, const json& dumped,
                             bool compareText) {
@@ -177,7 +181,7 @@ TEST_P(RealParadoxTable, AgreesWithTheIndependentDump) {
     const fs::path path = GetParam();
     const std::string name = relativeName(path);
     const json dump = loadDump(path);
-    const bool compareText = !dumpOverridesEncoding(dump);
+    const bool compareText = !dumpOverridesEncoding(name, dump);
 
     engine::TTable table;
     table.SetTableName(path.string());
