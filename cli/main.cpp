@@ -1,6 +1,7 @@
 // veltrano-publish: publishes tables as pages without any window, writing
 // exactly the bytes the window would.
 #include <algorithm>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,11 +34,10 @@ int publish(const cli::Options& options) {
         cli::printMessage(*options.outputFolder + ": Cannot create the folder: " + error.message());
         return kExitFailure;
     }
-    cli::FolderPublisher folder(*options.outputFolder, settings, options.salvage);
-    // The worst outcome decides: any failure, else any salvage.
-    cli::Outcome worst = cli::Outcome::Published;
-    for (const std::string& table : options.operands) worst = std::max(worst, folder.publish(table, options.innerTable));
-    return cli::exitStatus(worst);
+    cli::FolderPublisher folder(*options.outputFolder, options.salvage);
+    for (const std::string& operand : options.operands) folder.add(operand, options.innerTable);
+    const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    return cli::exitStatus(folder.run(settings, jobs));
 }
 
 int run(int argc, char** argv) {

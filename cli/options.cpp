@@ -2,6 +2,9 @@
 
 #include <getopt.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace cli {
 
 namespace {
@@ -11,6 +14,7 @@ enum LongOnly : int { kTable = 256, kSalvage, kVersion };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
+    {"jobs", required_argument, nullptr, 'j'},
     {"table", required_argument, nullptr, kTable},
     {"salvage", no_argument, nullptr, kSalvage},
     {"help", no_argument, nullptr, 'h'},
@@ -20,11 +24,20 @@ const option kLongOptions[] = {
 
 // The leading ':' makes a missing value its own answer; '+' is not given, so
 // options may follow operands.
-constexpr const char* kShortOptions = ":d:h";
+constexpr const char* kShortOptions = ":d:hj:";
 
 std::string nonEmpty(const char* value, const char* option, const char* what) {
     if (!*value) throw UsageError(std::string(option) + " needs " + what + ", not an empty one");
     return value;
+}
+
+unsigned jobCount(const char* value) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long jobs = std::strtoul(value, &end, 10);
+    if (*value < '1' || *value > '9' || *end || errno || jobs > 1024)
+        throw UsageError(std::string("-j needs a number of tables from 1 to 1024, not '") + value + "'");
+    return static_cast<unsigned>(jobs);
 }
 
 void checkOperands(const Options& options) {
@@ -52,6 +65,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         if (value == -1) break;
         switch (value) {
         case 'd': options.outputFolder = nonEmpty(optarg, "-d", "a folder"); break;
+        case 'j': options.jobs = jobCount(optarg); break;
         case kTable: options.innerTable = nonEmpty(optarg, "--table", "a table name"); break;
         case kSalvage: options.salvage = true; break;
         case 'h': line.request = Request::Help; break;

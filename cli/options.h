@@ -14,6 +14,7 @@ struct Options {
     std::optional<std::string> outputFolder;  // -d: one page per table in this folder
     std::string innerTable;                   // --table: the table of a database file
     bool salvage = false;
+    unsigned jobs = 0;                        // -j: tables published at once; 0: one per processor
     std::vector<std::string> operands;        // TABLE PAGE, or with -d the tables
 };
 

@@ -8,8 +8,17 @@ namespace cli {
 
 ProgressLine::ProgressLine(std::optional<std::uint64_t> total) : total_(total), enabled_(::isatty(2) != 0) {}
 
-ProgressLine::~ProgressLine() {
+ProgressLine::~ProgressLine() { clear(); }
+
+void ProgressLine::clear() {
     if (shown_) std::fputs("\r\033[K", stderr);
+    shown_ = false;
+}
+
+void ProgressLine::say(const std::string& text) {
+    if (!enabled_) return;
+    shown_ = true;
+    std::fprintf(stderr, "\r\033[K%s", text.c_str());
 }
 
 void ProgressLine::update(std::uint64_t done) {

@@ -1,9 +1,10 @@
-// "records done / total" on stderr while a table is published, when stderr
-// is a terminal; nothing otherwise. The line is wiped when the table is done.
+// A line on stderr that says how far the work is, rewritten in place, when
+// stderr is a terminal; nothing otherwise. The line is wiped at the end.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace cli {
 
@@ -14,7 +15,11 @@ public:
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
+    // "done / total records".
     void update(std::uint64_t done);
+    // Any other text, e.g. "3 of 96: CUSTOMER.DB".
+    void say(const std::string& text);
+    void clear();
 
 private:
     std::optional<std::uint64_t> total_;

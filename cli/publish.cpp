@@ -49,7 +49,8 @@ void writeToStandardOutput(std::string_view bytes) {
     }
 }
 
-void writePage(engine::TTable& table, const std::string& pagePath, const page::RegionalSettings& settings) {
+void writePage(engine::TTable& table, const PublishRequest& request, const page::RegionalSettings& settings) {
+    const std::string& pagePath = request.pagePath;
     // The page goes to its file while it is built: written as it grows,
     // it never has to be held whole, and the writing overlaps the walk.
     // The file still replaces the old one only once it is complete.
@@ -59,11 +60,14 @@ void writePage(engine::TTable& table, const std::string& pagePath, const page::R
         refuseTableAsPage(pagePath);
         file.emplace(pagePath);
     }
-    ProgressLine progress(table.RecordCountHint());
+    std::optional<ProgressLine> progress;
+    if (request.recordProgress) progress.emplace(table.RecordCountHint());
     page::PageLines lines;
     lines.streamTo([&file](std::string_view piece) { file ? file->write(piece) : writeToStandardOutput(piece); },
                    kPageWriteBytes);
-    page::appendPage(lines, table, settings, [&](std::uint64_t done) { progress.update(done); });
+    page::appendPage(lines, table, settings, [&](std::uint64_t done) {
+        if (progress) progress->update(done);
+    });
     lines.handOn();
     if (file) file->commit();
 }
@@ -88,7 +92,7 @@ Outcome publishTable(const PublishRequest& request, const page::RegionalSettings
         table.SetTableName(absoluteTablePath(request.tablePath));
         table.SetInnerTableName(request.innerTable);
         table.Open();
-        writePage(table, request.pagePath, settings);
+        writePage(table, request, settings);
         for (const std::string& note : skipped.notes()) printMessage(table.TableName() + ": " + note);
         return skipped.empty() ? Outcome::Published : Outcome::Salvaged;
     } catch (const std::bad_alloc&) {

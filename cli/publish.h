@@ -19,6 +19,7 @@ struct PublishRequest {
     std::string innerTable;  // the table inside a database file; empty for its only one
     std::string pagePath;
     bool salvage = false;    // publish the intact part of a damaged table
+    bool recordProgress = true;  // records done on a terminal; a batch shows tables done instead
 };
 
 // Writes the page. Every failure is reported on stderr and ends as

@@ -1,5 +1,8 @@
-// The -d form: every table of the given files to a page of its own in one
-// folder, named after the table, no page of the run replacing another.
+// The -d form: every table of the given files and folders to a page of its
+// own in one folder, named after the table, no page of the run replacing
+// another. The tables are planned first, in the order given, so the names
+// do not depend on which table is done first; then several are published
+// at once.
 #pragma once
 
 #include <string>
@@ -12,21 +15,29 @@ namespace cli {
 
 class FolderPublisher {
 public:
-    FolderPublisher(std::string folder, const page::RegionalSettings& settings, bool salvage)
-        : folder_(std::move(folder)), settings_(settings), salvage_(salvage) {}
+    FolderPublisher(std::string folder, bool salvage) : folder_(std::move(folder)), salvage_(salvage) {}
 
-    // Every table of `tablePath` (just `innerTable` when one is named): a
-    // file that is one table gives DIR/NAME.html, a database DIR/NAME_TABLE.html
-    // per table. Returns the worst outcome of its tables.
-    Outcome publish(const std::string& tablePath, const std::string& innerTable);
+    // A table file gives DIR/NAME.html, a database DIR/NAME_TABLE.html per
+    // table (just `innerTable` when one is named). A folder is walked: its
+    // tables' pages mirror its sub-folders under DIR.
+    void add(const std::string& operand, const std::string& innerTable);
+
+    // Publishes what was added, `jobs` tables at once, and says on stderr
+    // how many were published, salvaged, failed and skipped. Returns the
+    // worst outcome.
+    Outcome run(const page::RegionalSettings& settings, unsigned jobs);
 
 private:
-    Outcome publishOne(const std::string& tablePath, const std::string& innerTable, const std::string& stem);
+    void addTableFile(const std::string& tablePath, const std::string& innerTable, const std::string& subfolder);
+    void addTable(const std::string& tablePath, const std::string& innerTable, const std::string& stem);
 
     std::string folder_;
-    const page::RegionalSettings& settings_;
     bool salvage_;
     PageNames names_;
+    std::vector<PublishRequest> planned_;
+    unsigned failedToPlan_ = 0;
+    unsigned companions_ = 0;
+    unsigned others_ = 0;
 };
 
 }  // namespace cli

@@ -62,6 +62,14 @@ bool isTableFile(const std::string& path) {
     }
 }
 
+bool isCompanionFileName(std::string_view path) {
+    const std::string_view extension = fileExtension(path);
+    return belongsToDbaseTable(extension) || belongsToParadoxTable(extension) || belongsToTextTable(extension) ||
+           // Indexes of other dBASE-family programs, a FoxPro memo backup,
+           // and the lock files of Paradox networks and Access databases.
+           extensionIsOneOf(extension, {".NDX", ".NTX", ".IDX", ".TBK", ".LCK", ".NET", ".LDB", ".LACCDB"});
+}
+
 std::unique_ptr<TableDriver> openTableDriver(const std::string& path, TableKind kind, const std::string& innerTable) {
     switch (kind) {
     case TableKind::DBase: return makeDbaseDriver(path, false);

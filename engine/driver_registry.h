@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/table_driver.h"
@@ -26,5 +27,10 @@ std::vector<std::string> innerTableNames(const std::string& path, TableKind kind
 // file no driver recognises, one that cannot be read, or anything but a
 // regular file is no table.
 bool isTableFile(const std::string& path);
+
+// Whether a file named `path` is, by its extension, one a table keeps beside
+// it (memo, BLOB, index, schema, validity or lock file of any format): it is
+// read with its table, never published on its own.
+bool isCompanionFileName(std::string_view path);
 
 }  // namespace engine

@@ -41,6 +41,11 @@
 #include "engine/salvage.h"
 
 namespace engine {
+
+bool belongsToDbaseTable(std::string_view extension) {
+    return extensionIsOneOf(extension, {".DBT", ".FPT", ".CDX", ".MDX"});
+}
+
 namespace {
 
 using namespace dbase;
@@ -177,9 +182,7 @@ public:
     // Memo files of either dialect and the production indexes, which keep
     // the table's name.
     std::vector<std::string> files() const override {
-        std::vector<std::string> files = findCompanionFiles(table_->path, [](std::string_view extension) {
-            return extensionIsOneOf(extension, {".DBT", ".FPT", ".CDX", ".MDX"});
-        });
+        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToDbaseTable);
         files.insert(files.begin(), table_->path);
         return files;
     }

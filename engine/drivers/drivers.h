@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/byte_reader.h"
@@ -15,13 +16,21 @@ namespace engine {
 // kind chosen from the companion files; the driver reads the dialects from the
 // header either way.
 std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPro);
+// Whether a file of `extension` (with its dot) beside a table of the same
+// name belongs to it: one of the memo files or production indexes.
+bool belongsToDbaseTable(std::string_view extension);
 
 // Text tables: a data file of text lines and its .SCH schema beside it.
 std::unique_ptr<TableDriver> makeTextTableDriver(const std::string& path);
+// The schema is the one file of `extension` that belongs to a text table.
+bool belongsToTextTable(std::string_view extension);
 
 // Paradox tables, levels 3.0 to 7.x; also every file of an extension no
 // other driver claims, which fails its recognition unless it is one.
 std::unique_ptr<TableDriver> makeParadoxDriver(const std::string& path);
+// Every file of a Paradox table's family but the table itself: BLOBs,
+// indexes, validity checks, view settings.
+bool belongsToParadoxTable(std::string_view extension);
 
 // Access / Jet databases (Jet 3, Jet 4, ACE). A database holds several
 // tables: `tableName` names the user table to read; empty means the only one.

@@ -241,10 +241,13 @@ bool isSecondaryIndex(std::string_view extension) {
     return (grouped || isHexDigit(extension[2])) && isHexDigit(extension[3]);
 }
 
-// Every file of a Paradox table's family but the table itself.
+}  // namespace
+
 bool belongsToParadoxTable(std::string_view extension) {
     return extensionIsOneOf(extension, {".MB", ".PX", ".VAL", ".TV", ".FAM"}) || isSecondaryIndex(extension);
 }
+
+namespace {
 
 // The open table: what every cursor over it shares, read-only once built.
 struct ParadoxTable {

@@ -63,6 +63,8 @@
 
 namespace engine {
 
+bool belongsToTextTable(std::string_view extension) { return extensionIsOneOf(extension, {".SCH"}); }
+
 namespace {
 
 constexpr char kDosEndOfFile = 0x1A;
@@ -107,8 +109,7 @@ public:
     const std::vector<FieldDef>& fields() const override { return fields_; }
 
     std::vector<std::string> files() const override {
-        std::vector<std::string> files =
-            findCompanionFiles(path_, [](std::string_view extension) { return extensionIsOneOf(extension, {".SCH"}); });
+        std::vector<std::string> files = findCompanionFiles(path_, belongsToTextTable);
         files.insert(files.begin(), path_);
         return files;
     }

@@ -13,20 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string oneRecordTable() {
-    DbfSpec definition;
-    definition.fields = {{"NAME", 'C', 4}};
-    definition.records = {dbfRecord({"A1  "})};
-    return buildDbf(definition);
-}
-
 fs::path nwind() { return realTablesDir() / "mdb" / "nwind.mdb"; }
 
 }  // namespace
 
 TEST(CommandLine, EverySpellingOfAnOptionIsUnderstood) {
     TempDir dir;
-    writeFile(dir / "t.dbf", oneRecordTable());
+    writeFile(dir / "t.dbf", singleValueDbf("A1"));
     const std::string table = quoted(dir / "t.dbf"), out = quoted(dir / "out");
     struct Case {
         std::string arguments;
@@ -66,6 +59,8 @@ TEST(CommandLine, AUsageErrorIsOneLineAndAHint) {
              Case{"-d", "option -d needs a value"},
              Case{"-d out", "-d needs at least one table"},
              Case{"--table '' a b", "--table needs a table name, not an empty one"},
+             Case{"-j 0 -d out a", "-j needs a number of tables from 1 to 1024, not '0'"},
+             Case{"--jobs=x -d out a", "-j needs a number of tables from 1 to 1024, not 'x'"},
          }) {
         SCOPED_TRACE(c.arguments);
         const ToolRun run = runTool(c.arguments);
@@ -79,7 +74,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndExitStatusVersionNamesTheLicence) {
     const ToolRun help = runTool("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: veltrano-publish [OPTION]... TABLE PAGE\n", 0), 0u);
-    for (const char* text : {"--directory=DIR", "--table=NAME", "--salvage", "--help", "--version", "Exit status:",
+    for (const char* text : {"--directory=DIR", "--jobs=N", "--table=NAME", "--salvage", "--help", "--version", "Exit status:",
                              "\n   0  ", "\n   1  ", "\n   2  ", "\n  64  "})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     EXPECT_EQ(runTool("-h").out, help.out);
@@ -100,7 +95,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndExitStatusVersionNamesTheLicence) {
 TEST(CommandLine, StandardOutputAndRelativePathsGiveTheSamePageBytes) {
     TempDir dir;
     fs::create_directory(dir / "sub");
-    writeFile(dir / "t.dbf", oneRecordTable());
+    writeFile(dir / "t.dbf", singleValueDbf("A1"));
     ASSERT_EQ(runTool(quoted(dir / "t.dbf") + " " + quoted(dir / "p.html")).exitCode, 0);
     const std::string page = readFile(dir / "p.html");
     ASSERT_NE(page.find(" " + (dir / "t.dbf").string() + "</Center>"), std::string::npos) << "the heading names the table";
@@ -120,7 +115,7 @@ TEST(CommandLine, StandardOutputAndRelativePathsGiveTheSamePageBytes) {
 
 TEST(CommandLine, ErrorsAreOneLineWithTheSystemsReason) {
     TempDir dir;
-    writeFile(dir / "t.dbf", oneRecordTable());
+    writeFile(dir / "t.dbf", singleValueDbf("A1"));
     const fs::path table = dir / "t.dbf";
     writeFile(dir / "file", "");
     struct Case {
@@ -146,7 +141,7 @@ TEST(CommandLine, ErrorsAreOneLineWithTheSystemsReason) {
 
 TEST(CommandLine, AMissingFolderIsCreatedWithItsParents) {
     TempDir dir;
-    writeFile(dir / "t.dbf", oneRecordTable());
+    writeFile(dir / "t.dbf", singleValueDbf("A1"));
     const ToolRun run = runTool("-d " + quoted(dir / "a" / "b" / "c") + " " + quoted(dir / "t.dbf"));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(readFile(dir / "a" / "b" / "c" / "t.html").find("<td>A1</td>"), std::string::npos);

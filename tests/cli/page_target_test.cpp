@@ -15,20 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string dbfTable(std::string_view value) {
-    DbfSpec definition;
-    definition.fields = {{"NAME", 'C', 4}};
-    definition.records = {dbfRecord({value})};
-    return buildDbf(definition);
-}
-
-std::string paradoxTable() {
-    paradox::TableSpec definition;
-    definition.fields = {{0x01, 4, "Name"}};
-    definition.blocks = {{paradox::alpha("P1", 4)}};
-    return paradox::buildTable(definition);
-}
-
 const char* const kDataPacket =
     R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
     R"(<FIELD attrname="V" fieldtype="string" WIDTH="5"/></FIELDS></METADATA>)"
@@ -39,7 +25,7 @@ const char* const kTextSchema = "[goods]\r\nFILETYPE=FIXED\r\nCHARSET=ascii\r\nF
 }  // namespace
 
 TEST(PageTarget, ATableNamedAsThePageIsLeftAlone) {
-    std::string damaged = dbfTable("D1  ");
+    std::string damaged = singleValueDbf("D1");
     putLe16(damaged, kDbfHeaderLengthOffset, 0xFFFF);
     struct Case {
         const char* page;
@@ -48,9 +34,9 @@ TEST(PageTarget, ATableNamedAsThePageIsLeftAlone) {
         std::string companionBytes;
     };
     const Case cases[] = {
-        {"second.dbf", dbfTable("B1  "), nullptr, ""},
+        {"second.dbf", singleValueDbf("B1"), nullptr, ""},
         {"damaged.dbf", damaged, nullptr, ""},
-        {"customer.db", paradoxTable(), nullptr, ""},
+        {"customer.db", paradox::singleValueTable("P1"), nullptr, ""},
         {"packet.xml", kDataPacket, nullptr, ""},
         {"goods.txt", "T1  \r\n", "goods.sch", kTextSchema},
         {"database.mdb", readFile(realTablesDir() / "mdb" / "testV1997.mdb"), nullptr, ""},
@@ -58,7 +44,7 @@ TEST(PageTarget, ATableNamedAsThePageIsLeftAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         TempDir dir;
-        writeFile(dir / "first.dbf", dbfTable("A1  "));
+        writeFile(dir / "first.dbf", singleValueDbf("A1"));
         writeFile(dir / c.page, c.bytes);
         if (c.companion) writeFile(dir / c.companion, c.companionBytes);
         const std::vector<std::string> before = fileNames(dir.path());
@@ -81,7 +67,7 @@ TEST(PageTarget, AFileThatIsNoTableIsReplaced) {
                           Case{"lonely.txt", "T1  \r\n"}, Case{"empty.db", ""}}) {
         SCOPED_TRACE(c.page);
         TempDir dir;
-        writeFile(dir / "first.dbf", dbfTable("A1  "));
+        writeFile(dir / "first.dbf", singleValueDbf("A1"));
         writeFile(dir / c.page, c.bytes);
         const ToolRun run = runTool(quoted(dir / "first.dbf") + " " + quoted(dir / c.page));
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -91,7 +77,7 @@ TEST(PageTarget, AFileThatIsNoTableIsReplaced) {
 
 TEST(PageTarget, AnEmptyFolderIsAUsageError) {
     TempDir dir;
-    writeFile(dir / "first.dbf", dbfTable("A1  "));
+    writeFile(dir / "first.dbf", singleValueDbf("A1"));
     const std::string notATable = "<HTML>not a table</HTML>";
     writeFile(dir / "second.html", notATable);
     const ToolRun run = runTool("-d \"$EMPTY\" " + quoted(dir / "first.dbf") + " " + quoted(dir / "second.html"));
@@ -103,13 +89,13 @@ TEST(PageTarget, AnEmptyFolderIsAUsageError) {
 TEST(PageTarget, PagesOfOneRunNeverReplaceEachOther) {
     TempDir dir;
     for (const char* folder : {"x", "y", "z"}) fs::create_directory(dir / folder);
-    writeFile(dir / "x" / "t.dbf", dbfTable("X1  "));
-    writeFile(dir / "y" / "t.dbf", dbfTable("Y1  "));
-    writeFile(dir / "z" / "T.DBF", dbfTable("Z1  "));
+    writeFile(dir / "x" / "t.dbf", singleValueDbf("X1"));
+    writeFile(dir / "y" / "t.dbf", singleValueDbf("Y1"));
+    writeFile(dir / "z" / "T.DBF", singleValueDbf("Z1"));
     // The database's table "Table1" would be testV1997_Table1.html, like the
     // table file of that name.
     fs::copy_file(realTablesDir() / "mdb" / "testV1997.mdb", dir / "testV1997.mdb");
-    writeFile(dir / "testV1997_Table1.dbf", dbfTable("F1  "));
+    writeFile(dir / "testV1997_Table1.dbf", singleValueDbf("F1"));
     const fs::path out = dir / "out";
     fs::create_directory(out);
 
@@ -134,5 +120,6 @@ TEST(PageTarget, PagesOfOneRunNeverReplaceEachOther) {
                   "; this table's page is T-3.html.\n"
                   "veltrano-publish: " + (dir / "testV1997_Table1.dbf").string() +
                   ": testV1997_Table1.html is the page of " + mdb +
-                  " (table \"Table1\"); this table's page is testV1997_Table1-2.html.\n");
+                  " (table \"Table1\"); this table's page is testV1997_Table1-2.html.\n"
+                  "8 tables: 8 published, 0 salvaged, 0 failed, 0 companion files skipped\n");
 }

@@ -61,4 +61,13 @@ std::string dbfRecord(std::initializer_list<std::string_view> fields, char flag)
     return r;
 }
 
+std::string singleValueDbf(std::string_view value) {
+    DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 4}};
+    std::string padded(value);
+    padded.resize(4, ' ');
+    definition.records = {dbfRecord({padded})};
+    return buildDbf(definition);
+}
+
 }  // namespace testing_support

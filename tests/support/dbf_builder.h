@@ -30,6 +30,10 @@ struct DbfSpec {
 
 std::string buildDbf(const DbfSpec& definition);
 
+// A table of one character field NAME, 4 wide, whose only record holds
+// `value` (padded as a writer pads it).
+std::string singleValueDbf(std::string_view value);
+
 // A record from its deletion flag and the bytes of each field.
 std::string dbfRecord(std::initializer_list<std::string_view> fields, char flag = ' ');
 

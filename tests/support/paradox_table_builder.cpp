@@ -169,4 +169,11 @@ std::string blob(std::size_t size, std::uint32_t length) {
     return s;
 }
 
+std::string singleValueTable(std::string_view value) {
+    TableSpec definition;
+    definition.fields = {{0x01, 4, "Name"}};
+    definition.blocks = {{alpha(value, 4)}};
+    return buildTable(definition);
+}
+
 }  // namespace testing_support::paradox

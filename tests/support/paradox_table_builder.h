@@ -56,6 +56,8 @@ constexpr std::size_t kLastRecord = 4;
 constexpr std::size_t kBuiltHeaderSize = 0x800;
 
 std::string buildTable(const TableSpec& definition);
+// A table of one alpha field Name, 4 wide, whose only record holds `value`.
+std::string singleValueTable(std::string_view value);
 std::size_t blockOffset(const TableSpec& definition, std::uint16_t block);
 
 // Field bytes.

@@ -1,0 +1,39 @@
+#include "cli/folder_walk.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/exception.h"
+#include "engine/driver_registry.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FolderEntry::Kind kindOf(const std::string& path) {
+    if (engine::isTableFile(path)) return FolderEntry::Kind::Table;
+    if (engine::isCompanionFileName(path)) return FolderEntry::Kind::Companion;
+    return FolderEntry::Kind::Other;
+}
+
+}  // namespace
+
+std::vector<FolderEntry> walkFolder(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        std::error_code ignored;
+        if (!walk->is_regular_file(ignored)) continue;
+        const std::string path = walk->path().string();
+        entries.push_back({path, walk->path().lexically_relative(folder).string(), kindOf(path)});
+    }
+    if (error) throw vel::Exception(folder + ": The folder cannot be read: " + error.message());
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.relative < b.relative; });
+    return entries;
+}
+
+}  // namespace cli
