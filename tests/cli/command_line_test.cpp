@@ -2,6 +2,8 @@
 // errors, help and version, "-" for standard output, one-line errors.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/dbf_builder.h"
@@ -145,4 +147,30 @@ TEST(CommandLine, AMissingFolderIsCreatedWithItsParents) {
     const ToolRun run = runTool("-d " + quoted(dir / "a" / "b" / "c") + " " + quoted(dir / "t.dbf"));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(readFile(dir / "a" / "b" / "c" / "t.html").find("<td>A1</td>"), std::string::npos);
+}
+
+TEST(CommandLine, TheManualAndTheCompletionKnowEveryOptionOfTheHelp) {
+    const fs::path sources = VELTRANO_SOURCE_DIR;
+    const std::string manual = readFile(sources / "resources" / "man" / "veltrano-publish.1");
+    const std::string completion = readFile(sources / "resources" / "completion" / "veltrano-publish");
+    const std::string help = runTool("--help").out;
+    int options = 0;
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < help.size() && (std::islower(static_cast<unsigned char>(help[end])) || help[end] == '-')) ++end;
+        const std::string option = help.substr(at, end - at);
+        if (option == "--") continue;
+        ++options;
+        SCOPED_TRACE(option);
+        std::string inManual;
+        for (const char c : option) inManual += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find("\\fB" + inManual), std::string::npos);
+        EXPECT_NE(completion.find(option), std::string::npos);
+    }
+    EXPECT_GE(options, 6);
+    EXPECT_EQ(std::system(("bash -n " + quoted(sources / "resources" / "completion" / "veltrano-publish")).c_str()), 0);
+    if (std::system("command -v groff >/dev/null") != 0) GTEST_SKIP() << "groff is not installed to check the manual";
+    // groff prints a warning for each mistake in the markup; none is wanted.
+    const std::string groff = "groff -man -Tutf8 -ww -z " + quoted(sources / "resources" / "man" / "veltrano-publish.1");
+    EXPECT_EQ(std::system((groff + " 2>&1 | grep -q .").c_str()), 256) << "groff warns about the manual";
 }
