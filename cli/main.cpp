@@ -8,13 +8,17 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/diagnostics.h"
 #include "cli/help.h"
 #include "cli/options.h"
 #include "cli/publish.h"
 #include "cli/publish_to_folder.h"
+#include "engine/code_page.h"
+#include "engine/text_code_page.h"
 #include "page/locale_settings.h"
 #include "page/temporary_cleanup.h"
 
@@ -24,6 +28,21 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 64;
 
 int publish(const cli::Options& options) {
+    // --encoding holds for every table of the run; each table's notes are
+    // collected where it is published.
+    std::vector<std::string> unusedNotes;
+    std::optional<engine::TextCodePageScope> textCodePage;
+    if (options.encoding) {
+        if (*options.encoding == "auto") {
+            textCodePage.emplace(unusedNotes, engine::TextCodePageScope::Request::Guess);
+        } else if (const engine::CodePage* forced = engine::CodePage::named(*options.encoding)) {
+            textCodePage.emplace(unusedNotes, engine::TextCodePageScope::Request::Forced, forced);
+        } else {
+            cli::printMessage("--encoding: no code page is called " + *options.encoding);
+            cli::printHelpHint(stderr);
+            return kExitUsage;
+        }
+    }
     const page::RegionalSettings settings = page::regionalSettingsFromEnvironment();
     if (!options.outputFolder)
         return cli::exitStatus(cli::publishTable(

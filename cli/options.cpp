@@ -10,13 +10,14 @@ namespace cli {
 namespace {
 
 // Values of the options that have no one-letter form.
-enum LongOnly : int { kTable = 256, kSalvage, kVersion };
+enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
     {"jobs", required_argument, nullptr, 'j'},
     {"table", required_argument, nullptr, kTable},
     {"salvage", no_argument, nullptr, kSalvage},
+    {"encoding", required_argument, nullptr, kEncoding},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -68,6 +69,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         case 'j': options.jobs = jobCount(optarg); break;
         case kTable: options.innerTable = nonEmpty(optarg, "--table", "a table name"); break;
         case kSalvage: options.salvage = true; break;
+        case kEncoding: options.encoding = nonEmpty(optarg, "--encoding", "a code page name or auto"); break;
         case 'h': line.request = Request::Help; break;
         case kVersion: line.request = Request::Version; break;
         case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");

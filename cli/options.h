@@ -15,6 +15,7 @@ struct Options {
     std::string innerTable;                   // --table: the table of a database file
     bool salvage = false;
     unsigned jobs = 0;                        // -j: tables published at once; 0: one per processor
+    std::optional<std::string> encoding;      // --encoding: a code page name, or "auto"
     std::vector<std::string> operands;        // TABLE PAGE, or with -d the tables
 };
 

@@ -12,6 +12,7 @@
 #include "common/exception.h"
 #include "engine/driver_registry.h"
 #include "engine/salvage.h"
+#include "engine/text_code_page.h"
 #include "engine/ttable.h"
 #include "page/page_errors.h"
 #include "page/page_generator.h"
@@ -87,12 +88,15 @@ Outcome publishTable(const PublishRequest& request, const page::RegionalSettings
     engine::SalvageLog skipped;
     std::optional<engine::SalvageScope> salvaging;
     if (request.salvage) salvaging.emplace(skipped);
+    std::vector<std::string> textNotes;
+    const engine::TextCodePageScope textCodePage(textNotes);
     try {
         engine::TTable table("Table1");
         table.SetTableName(absoluteTablePath(request.tablePath));
         table.SetInnerTableName(request.innerTable);
         table.Open();
         writePage(table, request, settings);
+        for (const std::string& note : textNotes) printMessage(table.TableName() + ": " + note);
         for (const std::string& note : skipped.notes()) printMessage(table.TableName() + ": " + note);
         return skipped.empty() ? Outcome::Published : Outcome::Salvaged;
     } catch (const std::bad_alloc&) {

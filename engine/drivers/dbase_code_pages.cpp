@@ -1,5 +1,4 @@
-// Language driver ids and names of dBASE-family tables, and the guess for
-// tables that declare no character set.
+// Language driver ids and names of dBASE-family tables.
 //
 // Language driver id (header byte 29) -> code page, merged from the marks
 // FoxPro writes and the language drivers dBASE writes. Id 0 means none;
@@ -9,7 +8,6 @@
 #include <cctype>
 #include <utility>
 
-#include "engine/code_page.h"
 
 namespace engine::dbase {
 namespace {
@@ -68,38 +66,6 @@ int codePageOfLanguageName(std::string_view name) {
         return digitsAt(name, 4, 4);
     }
     return 0;
-}
-
-void CharsetGuess::add(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            if (std::isalpha(b)) ++asciiLetters_;
-            continue;
-        }
-        ++highBytes_;
-        if (b <= 0xAF) ++dosFirstLetterBlock_;
-        if (b <= 0xAF || (b >= 0xE0 && b <= 0xF1)) ++dosLetters_;
-    }
-    for (std::size_t i = 0; i < text.size() && !utf8Broken_;) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = utf8SequenceLength(p + i, text.size() - i);
-        if (length == 0) utf8Broken_ = true;
-        ++utf8Sequences_;
-        i += length;
-    }
-}
-
-const CodePage& CharsetGuess::verdict() const {
-    if (!utf8Broken_ && utf8Sequences_ > 0) return CodePage::get(CodePage::kUtf8);
-    constexpr std::uint64_t kMinimumEvidence = 8;
-    const bool mostlyNonAscii = highBytes_ >= kMinimumEvidence && highBytes_ >= asciiLetters_;
-    const bool dosLetters = dosLetters_ * 10 >= highBytes_ * 9 && dosFirstLetterBlock_ * 2 >= highBytes_;
-    return CodePage::get(mostlyNonAscii && dosLetters ? 866 : 1251);
 }
 
 }  // namespace engine::dbase

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "engine/code_page.h"
+#include "engine/code_page_guess.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/dbase_code_pages.h"
 #include "engine/drivers/dbase_field_types.h"
@@ -39,6 +40,7 @@
 #include "engine/drivers/drivers.h"
 #include "engine/mapped_file.h"
 #include "engine/salvage.h"
+#include "engine/text_code_page.h"
 
 namespace engine {
 
@@ -59,6 +61,9 @@ constexpr char kNullFlagsType = '0';
 // at most this many records and about this many bytes of text.
 constexpr std::uint64_t kCharsetSampleRecords = 10000;
 constexpr std::size_t kCharsetSampleBytes = 256 * 1024;
+// Tables that name no code page and whose text tells none are read as
+// windows-1251.
+constexpr int kUndeclaredCodePage = 1251;
 // Text of binary (untranslated) Visual FoxPro fields reaches the page as the
 // bytes are, i.e. as windows-1251.
 constexpr int kUntranslatedCodePage = 1251;
@@ -74,13 +79,16 @@ struct Column {
 
 bool isTextField(const FieldLayout& f) { return (f.type == 'C' || f.type == 'V') && !(f.foxFlags & kFoxBinary); }
 
-const CodePage& guessUndeclaredCharset(const TableLayout& layout, Bytes file) {
-    CharsetGuess guess;
+// Field names and the character fields of the first records, for the
+// check and the guess of the code page.
+void sampleText(const TableLayout& layout, Bytes file, CodePageGuess& guess) {
     for (const FieldLayout& f : layout.fields) guess.add(f.rawName);
     std::size_t sampled = 0;
     const std::uint64_t records = std::min(layout.recordCount, kCharsetSampleRecords);
     for (std::uint64_t i = 0; i < records && sampled < kCharsetSampleBytes; ++i) {
-        const std::uint8_t* record = file.data() + layout.dataStart + i * layout.recordLength;
+        const std::uint64_t offset = layout.dataStart + i * layout.recordLength;
+        if (offset + layout.recordLength > file.size()) break;
+        const std::uint8_t* record = file.data() + offset;
         for (const FieldLayout& f : layout.fields) {
             if (!isTextField(f)) continue;
             const std::string_view text = characterBytes(Bytes(record + f.offset, f.length));
@@ -88,13 +96,13 @@ const CodePage& guessUndeclaredCharset(const TableLayout& layout, Bytes file) {
             sampled += text.size();
         }
     }
-    return guess.verdict();
 }
 
 const CodePage& tableCharset(const TableLayout& layout, Bytes file, const std::string& path) {
     int codePage = layout.dialect == Dialect::DBase7 ? codePageOfLanguageName(layout.languageName) : 0;
     if (codePage == 0) codePage = codePageOfLanguageId(layout.languageId);
-    return codePage != 0 ? CodePage::ofTable(codePage, path) : guessUndeclaredCharset(layout, file);
+    return chooseTextCodePage(codePage, kUndeclaredCodePage,
+                              [&](CodePageGuess& guess) { sampleText(layout, file, guess); }, path);
 }
 
 MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {

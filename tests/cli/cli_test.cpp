@@ -265,3 +265,41 @@ TEST(Cli, LargePageGoesToItsFileWholeAndOnlyWhenComplete) {
     EXPECT_TRUE(readFile(page) == before);
     EXPECT_EQ(fileNames(dir.path()), (std::vector<std::string>{"bad.db", "good.db", "page.html"}));
 }
+
+TEST(CliEncoding, TheGuessIsNamedOnStderrAndTheOverrideWinsOverLabelAndGuess) {
+    TempDir dir;
+    const std::string big5 = (realTablesDir() / "dbffile/dbase_not_latin1.dbf").string();
+    const ToolRun guessed = runTool(big5 + " " + (dir / "guessed.html").string());
+    EXPECT_EQ(guessed.exitCode, 0);
+    // One line, naming the table as the tool names it (its clean full path).
+    const std::string line = "dbase_not_latin1.dbf: text read as Big5 (950), guessed from its bytes: the table "
+                             "names no code page\n";
+    EXPECT_EQ(guessed.err.rfind("veltrano-publish: /", 0), 0u) << guessed.err;
+    EXPECT_TRUE(guessed.err.ends_with(line)) << guessed.err;
+    EXPECT_EQ(std::count(guessed.err.begin(), guessed.err.end(), '\n'), 1);
+
+    // A label the text fits is followed without a word, unless a guess is asked for.
+    const std::string russian = (realTablesDir() / "rubydbf/cp1251.dbf").string();
+    const ToolRun labelled = runTool(russian + " " + (dir / "labelled.html").string());
+    EXPECT_EQ(labelled.err, "");
+    const ToolRun contradicted = runTool((realTablesDir() / "dbasers/cp850.dbf").string() + " " +
+                                         (dir / "cp850.html").string());
+    EXPECT_NE(contradicted.err.find("text read as cp850, guessed from its bytes: the table names windows-1252, "
+                                    "which leaves bytes of its text undefined"),
+              std::string::npos)
+        << contradicted.err;
+    const ToolRun automatic = runTool("--encoding auto " + russian + " " + (dir / "auto.html").string());
+    EXPECT_EQ(automatic.err, "");
+    EXPECT_EQ(readFile(dir / "auto.html"), readFile(dir / "labelled.html"));
+
+    // Forced: the Big5 table read as windows-1251 is no longer Chinese.
+    const ToolRun forced = runTool("--encoding=windows-1251 " + big5 + " " + (dir / "forced.html").string());
+    EXPECT_EQ(forced.exitCode, 0);
+    EXPECT_EQ(forced.err, "");
+    EXPECT_NE(readFile(dir / "forced.html"), readFile(dir / "guessed.html"));
+
+    const ToolRun unknown = runTool("--encoding no-such-page " + big5 + " " + (dir / "x.html").string());
+    EXPECT_EQ(unknown.exitCode, 64);
+    EXPECT_NE(unknown.err.find("no code page is called no-such-page"), std::string::npos) << unknown.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.html"));
+}

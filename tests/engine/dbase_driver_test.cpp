@@ -358,12 +358,12 @@ TEST_F(DbaseDriverTest, CharacterSetOfTablesWithoutCodePage) {
 
     table.Close();
     // Twelve high bytes, all in the ranges of DOS Cyrillic letters, but far
-    // fewer than the ASCII letters around them.
+    // fewer than the ASCII letters around them: Western DOS text.
     definition.records = {dbfRecord({padded("Caf\x82 M\x81ller Espa\xA4ol", 24)}),
                     dbfRecord({padded("Ni\xA4o a\xA0 c\xA2mo est\xA0s", 24)}),
                     dbfRecord({padded("\xA0\xA1\xA2\xA3 se\xA4or", 24)})};
     open(buildDbf(definition));
-    EXPECT_EQ(column(0)[0], "Caf‚ MЃller Espa¤ol");  // windows-1251, as declared by default
+    EXPECT_EQ(column(0)[0], "Café Müller Español");  // code page 437
 }
 
 TEST_F(DbaseDriverTest, DeclaredCodePagesConvertValuesAndFieldNames) {

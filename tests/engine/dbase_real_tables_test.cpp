@@ -257,13 +257,25 @@ TEST(DbaseRealTables, VfpTableWhoseHeaderLengthForgetsTheBacklink) {
     EXPECT_EQ(cells[1][11], "LPG");
 }
 
-TEST(DbaseRealTables, DeclaredCodePageWinsOverTheTextsActualOne) {
+TEST(DbaseRealTables, ALabelTheBytesContradictGivesWayToTheGuess) {
     // The header says windows-1252 while the text is in 850 (the dump chose
-    // 850 by hand). The engine follows the header: 0x8E is "Ž", not "Ä".
+    // 850 by hand): 0x81 is no windows-1252 character, so the text is
+    // guessed, within the Western code pages first.
     Opened t("dbasers/cp850.dbf");
     t.table->First();
     const Value& v = t.table->Fields(0).GetValue();
-    EXPECT_EQ(std::string(v.text), "\xC5\xBD\xE2\x80\x9D\xEF\xBF\xBD!\xC3\xB5$%&/");
+    EXPECT_EQ(std::string(v.text), "Äöü!§$%&/");
+}
+
+TEST(DbaseRealTables, Big5TableWithoutCodePageIsReadAsBig5) {
+    // Language id 0; its other reader was told Big5. The field names are
+    // Big5 too and count as evidence.
+    Opened t("dbffile/dbase_not_latin1.dbf");
+    const auto cells = t.cells();
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0][0], "畜主姓名");
+    EXPECT_EQ(cells[1], (std::vector<std::string>{"徐", "292", "台北縣永和", "00013", "87A", "小小", "約克夏", "公",
+                                                  "1991-04-16", "1998-04-28"}));
 }
 
 TEST(DbaseRealTables, RussianDosTableWithoutCodePageIsReadAsCp866) {

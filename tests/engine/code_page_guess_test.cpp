@@ -1,0 +1,89 @@
+// The code page guess: a sample of each family's text in each of its code
+// pages comes back as that code page; a label is checked against the bytes.
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/code_page.h"
+#include "engine/code_page_guess.h"
+
+namespace {
+
+using engine::CodePage;
+using engine::CodePageGuess;
+
+// `utf8` in the code page iconv calls `name`.
+std::string encoded(const std::string& utf8, const char* name) {
+    iconv_t cd = ::iconv_open(name, "UTF-8");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
+    std::string out(utf8.size() * 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    char* o = out.data();
+    std::size_t inLeft = utf8.size(), outLeft = out.size();
+    EXPECT_NE(::iconv(cd, &in, &inLeft, &o, &outLeft), static_cast<std::size_t>(-1)) << name;
+    ::iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+int guessed(const std::vector<std::string>& texts, int fallback = 1251) {
+    CodePageGuess guess;
+    for (const std::string& text : texts) guess.add(text);
+    return guess.best(CodePage::get(fallback)).number();
+}
+
+const std::vector<std::string> kRussian = {"Съешь же ещё этих мягких французских булок", "да выпей чаю",
+                                           "ИВАНОВ ПЁТР", "улица Ленина"};
+const std::vector<std::string> kPolish = {"Zażółć gęślą jaźń", "Łódź", "Świętokrzyska"};
+const std::vector<std::string> kCzech = {"Příliš žluťoučký kůň úpěl ďábelské ódy", "Řeka"};
+const std::vector<std::string> kWestern = {"Café Müller", "Straße", "niño", "Français"};
+const std::vector<std::string> kGreek = {"Καλημέρα κόσμε", "Αθήνα", "ΟΔΟΣ"};
+const std::vector<std::string> kChinese = {"台北縣永和", "電話號碼", "出生日期"};
+const std::vector<std::string> kSimplified = {"北京市朝阳区", "电话号码", "出生日期"};
+const std::vector<std::string> kJapanese = {"こんにちは世界", "東京都", "カタカナ"};
+
+TEST(CodePageGuess, EachFamilysTextComesBackAsItsCodePage) {
+    const struct {
+        const std::vector<std::string>* text;
+        const char* iconvName;
+        int codePage;
+    } cases[] = {
+        {&kRussian, "CP866", 866},      {&kRussian, "CP1251", 1251},  {&kRussian, "KOI8-R", 20866},
+        {&kPolish, "CP852", 852},       {&kPolish, "CP1250", 1250},   {&kCzech, "CP852", 852},
+        {&kCzech, "CP1250", 1250},      {&kWestern, "CP437", 437},    {&kWestern, "CP1252", 1252},
+        {&kGreek, "CP737", 737},        {&kGreek, "CP1253", 1253},    {&kChinese, "BIG5", 950},
+        {&kSimplified, "GBK", 936},     {&kJapanese, "SHIFT_JIS", 932}, {&kRussian, "UTF-8", CodePage::kUtf8},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> bytes;
+        for (const std::string& line : *c.text) bytes.push_back(encoded(line, c.iconvName));
+        EXPECT_EQ(guessed(bytes), c.codePage) << c.iconvName << " " << (*c.text)[0];
+    }
+}
+
+TEST(CodePageGuess, PolishAndCzechDosPagesOfTheirOwn) {
+    // "Zażółć gęślą jaźń" in Mazovia, "Příliš žluťoučký kůň" in Kamenický.
+    EXPECT_EQ(guessed({"Za\xA7\xA2\x92\x8D g\x91\x9El\x86 ja\xA6\xA4", "\x9C\xA2" "d\xA6"}), 620);
+    EXPECT_EQ(guessed({"P\xA9\xA1li\xA8 \x91lu\x9Fou\x87k\x98 k\x96\xA4", "\x9E" "eka \x87" "e\x88tina"}), 895);
+}
+
+TEST(CodePageGuess, TextWithoutHighBytesKeepsTheFallback) {
+    EXPECT_EQ(guessed({"PLAIN", "ascii text"}, 437), 437);
+    EXPECT_EQ(guessed({}, 1251), 1251);
+}
+
+TEST(CodePageGuess, ALabelIsContradictedOnlyByBytesItCannotHold) {
+    CodePageGuess guess;
+    guess.add("caf\x81");  // 0x81: no windows-1252 character, ü in 437
+    EXPECT_TRUE(guess.contradicts(CodePage::get(1252)));
+    EXPECT_FALSE(guess.contradicts(CodePage::get(437)));
+    CodePageGuess cyrillic;
+    cyrillic.add(encoded("Москва", "CP1251"));
+    EXPECT_FALSE(cyrillic.contradicts(CodePage::get(1251)));
+    EXPECT_FALSE(cyrillic.contradicts(CodePage::get(866)));  // every byte means something in 866
+}
+
+}  // namespace
