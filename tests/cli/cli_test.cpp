@@ -297,6 +297,10 @@ TEST(CliEncoding, TheGuessIsNamedOnStderrAndTheOverrideWinsOverLabelAndGuess) {
     EXPECT_EQ(forced.exitCode, 0);
     EXPECT_EQ(forced.err, "");
     EXPECT_NE(readFile(dir / "forced.html"), readFile(dir / "guessed.html"));
+    // Tables published side by side in a folder follow it too.
+    ASSERT_EQ(runTool("--encoding=windows-1251 -j 2 -d " + (dir / "out").string() + " " + big5 + " " + russian).exitCode,
+              0);
+    EXPECT_EQ(readFile(dir / "out" / "dbase_not_latin1.html"), readFile(dir / "forced.html"));
 
     const ToolRun unknown = runTool("--encoding no-such-page " + big5 + " " + (dir / "x.html").string());
     EXPECT_EQ(unknown.exitCode, 64);
