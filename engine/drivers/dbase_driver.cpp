@@ -286,7 +286,7 @@ void DbaseCursor::read(std::size_t index, Value& out) {
     case Decoding::DateText: return decodeDateText(field, out);
     case Decoding::JulianDate: return decodeJulianDate(field, out);
     // Visual FoxPro keeps whole seconds, but its writer goes through floating
-    // point: 09:30:10 was found stored as 09:30:09.999.
+    // point: 09:30:10 was found stored as 09:30:09.999 (see the decoder).
     case Decoding::FoxDateTime: return decodeJulianDateTime(field, true, out);
     case Decoding::JulianDateTime: return decodeJulianDateTime(field, false, out);
     case Decoding::TimeOfDay: return decodeTimeOfDay(field, out);

@@ -195,7 +195,10 @@ void decodeJulianDateTime(Bytes field, bool roundToSecond, Value& out) {
     std::uint32_t ms = readLe32(field.data() + 4);
     if (ms >= static_cast<std::uint32_t>(kMsPerDay)) return out.setNull();
     if (roundToSecond) {
-        ms = (ms + 500) / 1000 * 1000;
+        // Milliseconds are not counted, except one short of a whole second:
+        // the writer's floating point stores some seconds that way (09:30:10
+        // as 09:30:09.999 in a real table, javadbf/testfile.dbf).
+        ms = ms % 1000 == 999 ? ms + 1 : ms / 1000 * 1000;
         if (ms == static_cast<std::uint32_t>(kMsPerDay)) {
             ms = 0;
             ++ordinal;

@@ -91,3 +91,36 @@ TEST(DbaseValues, VarcharTextEndsAtItsLengthOrNulAndNeverTakesTheLengthByte) {
             << c.stored;
     }
 }
+
+TEST(DbaseValues, VisualFoxProTimestampsDropTheirMillisecondsUnlessOneShortOfASecond) {
+    const struct {
+        std::uint32_t msOfDay;
+        std::int32_t expectedMs;
+        int dayShift;
+    } cases[] = {
+        {34209999, 34210000, 0},  // 09:30:09.999 is the writer's 09:30:10
+        {34209998, 34209000, 0},  // 09:30:09.998 stays in its second
+        {34209500, 34209000, 0},  // a half second is not rounded up
+        {86399500, 86399000, 0},  // 23:59:59.500 stays on its day
+        {86399999, 0, 1},         // 23:59:59.999 is midnight of the next day
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.msOfDay);
+        std::uint8_t bytes[8];
+        const std::uint32_t julianDay = 2460000;
+        std::memcpy(bytes, &julianDay, 4);
+        std::memcpy(bytes + 4, &c.msOfDay, 4);
+        engine::Value stored, next;
+        engine::dbase::decodeJulianDateTime(engine::Bytes(bytes, 8), true, stored);
+        const std::uint32_t nextDay = julianDay + 1;
+        std::memcpy(bytes, &nextDay, 4);
+        std::memcpy(bytes + 4, "\0\0\0\0", 4);
+        engine::dbase::decodeJulianDateTime(engine::Bytes(bytes, 8), true, next);
+        EXPECT_EQ(stored.msOfDay, c.expectedMs);
+        if (c.dayShift == 1) {
+            EXPECT_EQ(stored.date.day, next.date.day);
+        } else {
+            EXPECT_NE(stored.date.day, next.date.day);
+        }
+    }
+}
