@@ -255,7 +255,7 @@ struct ParadoxTable {
         : path(tablePath),
           file(tablePath),
           header(paradox::readTableHeader(file.bytes(), tablePath)),
-          codePage(CodePage::ofTable(header.codePage, tablePath)),
+          codePage(*header.codePage),
           blocks(tableBlocks(file, header, tablePath)) {
         recordsBefore.reserve(blocks.size() + 1);
         std::uint64_t records = 0;

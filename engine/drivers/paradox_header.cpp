@@ -5,9 +5,11 @@
 
 #include "common/message_quote.h"
 #include "engine/code_page.h"
+#include "engine/code_page_guess.h"
 #include "engine/drivers/paradox_code_page.h"
 #include "engine/engine_error.h"
 #include "engine/salvage.h"
+#include "engine/text_code_page.h"
 
 namespace engine::paradox {
 
@@ -219,9 +221,18 @@ TableHeader readTableHeader(Bytes file, const std::string& path) {
     checkNotEncrypted(file, version, path);
 
     const std::uint16_t codePageWord = version >= kFirstLevel4Version ? readLe16(&file[kCodePageOffset]) : 0;
-    table.codePage = tableCodePage(codePageWord, file[kSortOrderOffset]);
+    const int label = tableCodePage(codePageWord, file[kSortOrderOffset]);
     const Bytes header = file.first(table.headerSize);
-    layOutFields(readRawFields(header, version, path), CodePage::ofTable(table.codePage, path), table, path);
+    const std::vector<RawField> rawFields = readRawFields(header, version, path);
+    // The field names are the evidence a guess has here (the records are
+    // not walked yet); a label always exists, the DOS default at least.
+    table.codePage = &chooseTextCodePage(
+        label, label,
+        [&](CodePageGuess& guess) {
+            for (const RawField& field : rawFields) guess.add(field.name);
+        },
+        path);
+    layOutFields(rawFields, *table.codePage, table, path);
     checkBlocks(table, file.size(), path);
     return table;
 }

@@ -65,7 +65,7 @@ struct TableHeader {
     std::uint16_t fileBlocks = 0;
     std::uint16_t firstBlock = 0;
     std::uint32_t recordCount = 0;  // as claimed; checked against the blocks' room
-    int codePage = 0;
+    const CodePage* codePage = nullptr;    // the text's: the label's, or as the user asked
     std::vector<FieldDef> fields;          // names in UTF-8, kinds
     std::vector<FieldLayout> layouts;      // same order as fields
 };

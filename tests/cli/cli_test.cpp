@@ -302,6 +302,12 @@ TEST(CliEncoding, TheGuessIsNamedOnStderrAndTheOverrideWinsOverLabelAndGuess) {
               0);
     EXPECT_EQ(readFile(dir / "out" / "dbase_not_latin1.html"), readFile(dir / "forced.html"));
 
+    // A Paradox table's text too, field names included.
+    const std::string roman8 = (realTablesDir() / "paradoxdriver/db/ROMAN8.db").string();
+    ASSERT_EQ(runTool(roman8 + " " + (dir / "roman8.html").string()).exitCode, 0);
+    ASSERT_EQ(runTool("--encoding cp437 " + roman8 + " " + (dir / "roman8-437.html").string()).exitCode, 0);
+    EXPECT_NE(readFile(dir / "roman8.html"), readFile(dir / "roman8-437.html"));
+
     const ToolRun unknown = runTool("--encoding no-such-page " + big5 + " " + (dir / "x.html").string());
     EXPECT_EQ(unknown.exitCode, 64);
     EXPECT_NE(unknown.err.find("no code page is called no-such-page"), std::string::npos) << unknown.err;
