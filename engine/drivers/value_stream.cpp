@@ -1,7 +1,6 @@
 #include "engine/drivers/value_stream.h"
 
 #include "engine/byte_reader.h"
-#include "engine/drivers/child_process.h"
 #include "engine/engine_error.h"
 
 namespace engine {
@@ -33,11 +32,6 @@ void ValueStreamWriter::value(TFieldType kind, const Value& v) {
         tag(*this, ValueTag::Integer);
         return i64(v.integer);
     }
-}
-
-void ValueStreamWriter::sendTo(ChildOutput& out) {
-    out.append(bytes_);
-    bytes_.clear();
 }
 
 std::string_view ValueStreamReader::take(std::size_t n) {

@@ -1,5 +1,5 @@
-// Field values as a byte stream, for a driver that reads its table in a
-// child process (child_process.h) and hands the values to the parent.
+// Field values as a byte stream, for a driver whose table is read by a
+// helper program (mdb_reader_protocol.h) that hands the values over a pipe.
 //
 //   str    u32 size, then the bytes
 //   value  u8 tag (ValueTag), then
@@ -9,7 +9,8 @@
 //            DateTime    i32 year, u8 month, u8 day, i32 ms of day
 //            Null, HasContent, BcdOverflow: nothing
 //
-// Integers are in host order: both ends are the same process image.
+// Integers are in host order: both ends are built from this tree for the
+// same machine.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,6 @@
 #include "engine/value.h"
 
 namespace engine {
-
-class ChildOutput;
 
 enum class ValueTag : std::uint8_t { Null, Text, Integer, Number, DateTime, HasContent, BcdOverflow };
 
@@ -41,8 +40,9 @@ public:
     // The value of a field of `kind`, tagged.
     void value(TFieldType kind, const Value& v);
 
-    // Hands what was written so far to the pipe.
-    void sendTo(ChildOutput& out);
+    // What was written since the last clear().
+    std::string_view bytes() const { return bytes_; }
+    void clear() { bytes_.clear(); }
 
 private:
     void raw(const void* p, std::size_t n) { bytes_.append(static_cast<const char*>(p), n); }
@@ -50,7 +50,7 @@ private:
 };
 
 // Reads a stream the writer made. Running past its end means the stream is
-// cut short, which only a dying child can cause: a damaged-table error
+// cut short, which only a dying reader can cause: a damaged-table error
 // naming `path`.
 class ValueStreamReader {
 public:

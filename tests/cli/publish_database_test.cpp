@@ -1,5 +1,18 @@
-// veltrano-publish with Access databases: --table and -d.
+// veltrano-publish with Access databases: --table and -d, and the reader
+// program the tool starts for them.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
 
 #include "support/test_support.h"
 #include "support/tool_run.h"
@@ -10,6 +23,72 @@ namespace {
 
 // As the tool names them: without ".." steps.
 std::filesystem::path mdb(const char* name) { return (realTablesDir() / "mdb" / name).lexically_normal(); }
+
+// A copy of a real database cut after `size` bytes.
+std::filesystem::path cutDatabase(const TempDir& dir, const char* name, std::size_t size) {
+    const std::filesystem::path cut = dir / (std::string("cut-") + name);
+    writeFile(cut, readFile(mdb(name)).substr(0, size));
+    return cut;
+}
+
+// Starts `tool` (the tool or a copy of it) with `arguments`, without a
+// shell: its standard error goes to `errors`, and its standard input and
+// output are closed when `closed` says so.
+pid_t startTool(const std::string& tool, std::vector<std::string> arguments, const std::filesystem::path& errors,
+                bool closed = false) {
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (closed) {
+        ::posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+        ::posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    }
+    arguments.insert(arguments.begin(), tool);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(error, 0) << tool;
+    return pid;
+}
+
+// Waits for a tool started by startTool; its exit code, -1 after a signal.
+int exitCodeOf(pid_t tool) {
+    int status = 0;
+    if (::waitpid(tool, &status, 0) != tool) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t afterName = stat.rfind(')');
+        if (afterName == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + afterName + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+// Waits up to `limit` for `pid`, a child of this process, to end.
+bool reapedWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -61,4 +140,63 @@ TEST(PublishDatabase, TableChoiceErrors) {
         EXPECT_EQ(o.err.substr(0, c.errorStart.size()), c.errorStart);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
+}
+
+// libmdb loops for good on test2V2000.mdb cut after 32 pages. Killing the
+// tool meanwhile must end the reader too, not leave it running at full CPU.
+// This process adopts orphans (a subreaper), so it sees the reader end.
+TEST(PublishDatabase, ReaderEndsWithAKilledTool) {
+    TempDir dir;
+    const std::filesystem::path database = cutDatabase(dir, "test2V2000.mdb", 4096 * 32);
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const pid_t tool = startTool(VELTRANO_CLI, {"-d", dir.path().string(), database.string()}, dir / "stderr.txt");
+    ASSERT_GT(tool, 0);
+
+    std::vector<pid_t> readers;
+    for (int tries = 0; readers.empty() && tries < 250; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        readers = childrenOf(tool);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the loop
+    ::kill(tool, SIGKILL);
+    EXPECT_EQ(exitCodeOf(tool), -1);
+    ASSERT_EQ(readers.size(), 1U) << "the tool started no reader, or several";
+    if (!reapedWithin(readers.front(), std::chrono::seconds(5))) {
+        ::kill(readers.front(), SIGKILL);
+        ::waitpid(readers.front(), nullptr, 0);
+        FAIL() << "the reader outlived the tool";
+    }
+}
+
+// Started with standard input and output closed (as by some service
+// managers), the tool still reads a sound database and still names damage.
+TEST(PublishDatabase, StandardStreamsClosed) {
+    TempDir dir;
+    const std::filesystem::path errors = dir / "stderr.txt";
+    EXPECT_EQ(exitCodeOf(startTool(VELTRANO_CLI, {"--table", "Status", mdb("MyDB.mdb"), dir / "status.html"}, errors,
+                                   true)),
+              0)
+        << readFile(errors);
+    EXPECT_NE(readFile(dir / "status.html").find("<th>StatusCode</th>"), std::string::npos);
+
+    const std::filesystem::path cut = cutDatabase(dir, "nwind.mdb", 2048 * 60);
+    EXPECT_EQ(exitCodeOf(startTool(VELTRANO_CLI, {"--table", "Orders", cut, dir / "orders.html"}, errors, true)), 1);
+    EXPECT_EQ(readFile(errors), "veltrano-publish: " + cut.string() + ": The table is damaged: table definition.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "orders.html"));
+}
+
+// A tool installed without its reader says what is missing and where it
+// belongs.
+TEST(PublishDatabase, MissingReaderIsNamed) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "bin");
+    const std::filesystem::path lonelyTool = dir / "bin" / "veltrano-publish";
+    std::filesystem::copy_file(VELTRANO_CLI, lonelyTool);
+    const std::filesystem::path errors = dir / "stderr.txt";
+    const pid_t tool = startTool(lonelyTool, {"--table", "Status", mdb("MyDB.mdb"), dir / "status.html"}, errors);
+    EXPECT_EQ(exitCodeOf(tool), 1);
+    EXPECT_EQ(readFile(errors), "veltrano-publish: " + mdb("MyDB.mdb").string() +
+                                    ": The database reader veltrano-mdb-reader is not installed: it belongs in " +
+                                    (dir / "bin").string() + " or " + (dir / "libexec" / "veltrano").string() + ".\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "status.html"));
 }

@@ -13,6 +13,7 @@ status=0
 for file in \
     bin/veltrano \
     bin/veltrano-publish \
+    libexec/veltrano/veltrano-mdb-reader \
     share/applications/org.example.Veltrano.desktop \
     share/metainfo/org.example.Veltrano.metainfo.xml \
     share/icons/hicolor/16x16/apps/org.example.Veltrano.png \
@@ -24,6 +25,14 @@ for file in \
 done
 [ -x "$prefix/bin/veltrano" ] || { echo "install: veltrano is not executable" >&2; status=1; }
 "$prefix/bin/veltrano-publish" --version >/dev/null || { echo "install: veltrano-publish does not run" >&2; status=1; }
+# The installed tool finds its Access database reader in libexec.
+database="$(dirname "$0")/../../../shared/tables/real/mdb/MyDB.mdb"
+if [ -f "$database" ]; then
+    "$prefix/bin/veltrano-publish" --table Status "$database" "$prefix/status.html" ||
+        { echo "install: veltrano-publish does not read an Access database" >&2; status=1; }
+else
+    echo "install: $database not found; the Access database reader is not tried" >&2
+fi
 # The desktop entry starts the installed program by name and shows its icon.
 grep -qx 'Exec=veltrano' "$prefix/share/applications/org.example.Veltrano.desktop" || status=1
 grep -qx 'Icon=org.example.Veltrano' "$prefix/share/applications/org.example.Veltrano.desktop" || status=1
