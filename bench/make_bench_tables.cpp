@@ -13,6 +13,9 @@
 //   wide-db    Paradox 7, 40 fields: four rounds of A20 S I N $ D T @ L #2
 //   wide-dbf   Visual FoxPro (0x30), 40 fields: four rounds of
 //              C(20) N(6,0) I B Y D N(12,2) T L F(20,6)
+//   sparse-xml an XML data packet declaring 100 000 string fields, whose
+//              RECORDS rows hold no value at all: a table whose page is far
+//              larger than its file (memory must follow the file)
 //
 // Every value is a function of the record number alone, so a table of any
 // size is reproducible, and the goods shapes hold the same visible records in
@@ -598,11 +601,26 @@ void writeWideDb(Output& out, std::uint64_t records) {
     });
 }
 
+// ---------------------------------------------------------------- XML
+
+constexpr int kSparseXmlFields = 100000;
+
+void writeSparseXml(Output& out, std::uint64_t records) {
+    out.write("<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    std::string fields;
+    for (int i = 0; i < kSparseXmlFields; ++i)
+        fields += "<FIELD attrname=\"Field" + std::to_string(i) + "\" fieldtype=\"string\" WIDTH=\"20\"/>";
+    out.write(fields);
+    out.write("</FIELDS><PARAMS/></METADATA><ROWDATA>");
+    for (std::uint64_t i = 0; i < records; ++i) out.write("<ROW/>");
+    out.write("</ROWDATA></DATAPACKET>\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: make_bench_tables goods-dbf|goods-db|wide-db|wide-dbf RECORDS FILE\n");
+        std::fprintf(stderr, "usage: make_bench_tables goods-dbf|goods-db|wide-db|wide-dbf|sparse-xml RECORDS FILE\n");
         return 64;
     }
     const std::string shape = argv[1];
@@ -612,6 +630,7 @@ int main(int argc, char** argv) {
     else if (shape == "goods-db") writeGoodsDb(out, records);
     else if (shape == "wide-db") writeWideDb(out, records);
     else if (shape == "wide-dbf") writeWideDbf(out, records);
+    else if (shape == "sparse-xml") writeSparseXml(out, records);
     else {
         std::fprintf(stderr, "make_bench_tables: unknown shape %s\n", shape.c_str());
         return 64;

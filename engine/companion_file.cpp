@@ -11,6 +11,13 @@ namespace {
 
 char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A companion a driver opens may be anything: one that is not a regular
+// file is refused, with a message, by the driver.
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -63,13 +70,13 @@ std::optional<std::string> findCompanionFile(const std::string& tablePath, std::
 
     // The cheap case first: exact spelling, or the table's base with an
     // upper- or lower-case extension.
-    if (isRegularFile(place.prefix + wanted)) return place.prefix + wanted;
+    if (exists(place.prefix + wanted)) return place.prefix + wanted;
 
     std::optional<std::string> found;
     place.forEachName([&](std::string_view candidate) {
         if (found || !equalsIgnoreAsciiCase(candidate, wanted)) return;
         std::string full = place.prefix + std::string(candidate);
-        if (isRegularFile(full)) found = std::move(full);
+        if (exists(full)) found = std::move(full);
     });
     return found;
 }

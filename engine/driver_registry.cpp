@@ -1,12 +1,12 @@
 #include "engine/driver_registry.h"
 
 #include <sys/stat.h>
-
-#include <fstream>
+#include <unistd.h>
 
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
 #include "engine/engine_error.h"
+#include "engine/input_file.h"
 
 namespace engine {
 
@@ -21,11 +21,15 @@ enum class Content { Other, AccessDatabase, XmlDataPacket };
 // What a file handed over as a Paradox table really is. A file that cannot
 // be read is "other": the Paradox driver then reports it.
 Content sniffContent(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Content::Other;
     std::uint8_t head[kSniffSize];
-    in.read(reinterpret_cast<char*>(head), kSniffSize);
-    const Bytes bytes(head, static_cast<std::size_t>(in.gcount()));
+    ssize_t got = -1;
+    try {
+        const InputFile file(path, "table file");
+        got = ::pread(file.descriptor(), head, kSniffSize, 0);
+    } catch (const EDBEngineError&) {
+    }
+    if (got < 0) return Content::Other;
+    const Bytes bytes(head, static_cast<std::size_t>(got));
     if (isAccessDatabase(bytes)) return Content::AccessDatabase;
     if (isXmlDataPacket(bytes)) return Content::XmlDataPacket;
     return Content::Other;

@@ -16,4 +16,8 @@ void tableDamaged(std::string_view what, std::string_view path) {
     throwEngineError(EngineStatus::DamagedData, problem, path);
 }
 
+void tableOutOfMemory(std::string_view path) {
+    throwEngineError(EngineStatus::OutOfMemory, "There is not enough memory to read the table.", path);
+}
+
 }  // namespace engine

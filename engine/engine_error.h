@@ -15,6 +15,9 @@ namespace engine {
 enum class EngineStatus : std::uint16_t {
     FileNotFound = 0x2101,   // the table file does not exist
     CannotOpenFile = 0x2102, // it exists but cannot be opened or read
+    NotAFile = 0x2103,       // it is a named pipe, socket, device or folder
+    FileCut = 0x2104,        // cut short by another program while being read
+    OutOfMemory = 0x2105,    // reading it needs more memory than there is
     NotATable = 0x2201,      // not a table of the kind handed over
     DamagedHeader = 0x2202,  // header or field list does not make sense
     DamagedData = 0x2203,    // a record or block does not make sense
@@ -40,5 +43,9 @@ private:
 
 // A table whose bytes contradict themselves; `what` says which part.
 [[noreturn]] void tableDamaged(std::string_view what, std::string_view path);
+
+// Reading the table ran out of memory (std::bad_alloc): a table too large
+// for the memory the process may have, or a limit set on it.
+[[noreturn]] void tableOutOfMemory(std::string_view path);
 
 }  // namespace engine

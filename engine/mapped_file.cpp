@@ -1,41 +1,29 @@
 #include "engine/mapped_file.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "engine/engine_error.h"
 
 namespace engine {
 
-MappedFile::MappedFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            throwEngineError(EngineStatus::FileNotFound, "The table file does not exist.", path);
-        throwEngineError(EngineStatus::CannotOpenFile, "The table file cannot be opened for reading.",
-                         path);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throwEngineError(EngineStatus::CannotOpenFile, "The table file is not a regular file.", path);
-    }
-    size_ = static_cast<std::size_t>(st.st_size);
-    if (size_ > 0) {
-        void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED) {
-            ::close(fd);
-            throwEngineError(EngineStatus::CannotOpenFile, "The table file cannot be read.", path);
-        }
-        ::madvise(p, size_, MADV_SEQUENTIAL);
-        data_ = static_cast<const std::uint8_t*>(p);
-    }
-    ::close(fd);
+MappedFile::MappedFile(const std::string& path, std::string_view role) : path_(path), role_(role), input_(path, role) {
+    size_ = static_cast<std::size_t>(input_.size());
+    if (size_ == 0) return;
+    void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, input_.descriptor(), 0);
+    if (p == MAP_FAILED)
+        throwEngineError(EngineStatus::CannotOpenFile, "The " + std::string(role) + " cannot be read.", path);
+    ::madvise(p, size_, MADV_SEQUENTIAL);
+    data_ = static_cast<const std::uint8_t*>(p);
+    guard_.emplace(data_, size_);
+}
+
+void MappedFile::throwIfCut() const {
+    if ((guard_ && guard_->cut()) || input_.currentSize() < size_)
+        throwEngineError(EngineStatus::FileCut,
+                         "The " + role_ + " was cut short by another program while it was being read.", path_);
 }
 
 namespace {
@@ -72,6 +60,7 @@ void PassedPages::passed(std::size_t offset) {
 }
 
 MappedFile::~MappedFile() {
+    guard_.reset();
     if (data_ != nullptr) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
 

@@ -1,19 +1,29 @@
 // A file mapped read-only into memory. Opening never creates, locks or
 // writes anything; the table is read straight from the page cache.
+//
+// Another program may cut the file short while it is mapped. Reading there
+// then gives zeros instead of ending the process (engine/cut_guard.h), so a
+// reader asks throwIfCut() before it trusts what it read: at the end of every
+// walk over the file, and before it reports damage it found in it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/byte_reader.h"
+#include "engine/cut_guard.h"
+#include "engine/input_file.h"
 
 namespace engine {
 
 class MappedFile {
 public:
-    // Throws EDBEngineError (FileNotFound / CannotOpenFile) naming `path`.
-    explicit MappedFile(const std::string& path);
+    // Throws EDBEngineError (FileNotFound / CannotOpenFile) naming `path`;
+    // `role` names the file in the message (engine/input_file.h).
+    explicit MappedFile(const std::string& path, std::string_view role = "table file");
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
@@ -22,6 +32,25 @@ public:
     const std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
 
+    // Throws EDBEngineError naming the file when it has been cut short since
+    // it was mapped: a read met the cut, or the file is now shorter (a cut
+    // inside the last page reads as zeros without a fault).
+    void throwIfCut() const;
+
+    // Runs `read` over the file; whatever it returns or throws, a cut the
+    // reading met is reported in its place.
+    template <typename Read>
+    decltype(auto) readChecked(Read&& read) const {
+        try {
+            decltype(auto) result = read();
+            throwIfCut();
+            return result;
+        } catch (...) {
+            throwIfCut();
+            throw;
+        }
+    }
+
     // Lets the system take the mapped pages wholly inside [begin, end) out of
     // this process's memory. The file and the page cache are untouched; a
     // byte read there again is simply mapped in again, so views into the
@@ -29,8 +58,14 @@ public:
     void release(std::size_t begin, std::size_t end) const;
 
 private:
+    std::string path_;
+    std::string role_;
+    InputFile input_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    // Goes before the mapping does, so that no other mapping made at the
+    // same place is taken for this one.
+    std::optional<CutGuard> guard_;
 };
 
 // The trail of one forward walk through a mapped file: the pages it has

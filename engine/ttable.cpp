@@ -1,5 +1,6 @@
 #include "engine/ttable.h"
 
+#include <new>
 #include <string>
 
 #include "common/exception.h"
@@ -76,14 +77,21 @@ void TTable::Open() {
     if (tableName_.empty()) throw vel::EDatabaseError(name_ + ": Missing TableName property");
     const TableKind kind = chooseTableKind(tableName_);
     std::string innerTable;
-    if (!opener_) innerTable = resolveInnerTable(tableName_, kind, innerTableName_);
-    std::unique_ptr<TableDriver> driver =
-        opener_ ? opener_(tableName_, kind) : openTableDriver(tableName_, kind, innerTable);
+    std::unique_ptr<TableDriver> driver;
     std::vector<std::unique_ptr<TField>> fields;
-    const auto& defs = driver->fields();
-    fields.reserve(defs.size());
-    for (std::size_t i = 0; i < defs.size(); ++i)
-        fields.push_back(std::make_unique<TField>(*this, i, defs[i]));
+    // Drivers that read a whole table when it opens (XML, Access) hold it in
+    // memory; one larger than the memory there is must fail like any other
+    // table that cannot be read.
+    try {
+        if (!opener_) innerTable = resolveInnerTable(tableName_, kind, innerTableName_);
+        driver = opener_ ? opener_(tableName_, kind) : openTableDriver(tableName_, kind, innerTable);
+        const auto& defs = driver->fields();
+        fields.reserve(defs.size());
+        for (std::size_t i = 0; i < defs.size(); ++i)
+            fields.push_back(std::make_unique<TField>(*this, i, defs[i]));
+    } catch (const std::bad_alloc&) {
+        tableOutOfMemory(tableName_);
+    }
     kind_ = kind;
     openInnerTable_ = std::move(innerTable);
     driver_ = std::move(driver);

@@ -1,7 +1,10 @@
 #include "page/page_generator.h"
 
+#include <new>
+
 #include "common/exception.h"
 #include "engine/driver_registry.h"
+#include "engine/engine_error.h"
 #include "page/page_format.h"
 #include "page/page_over_table.h"
 #include "page/record_rows.h"
@@ -49,8 +52,13 @@ void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings&
     }
     appendRowEndLine(lines);
 
-    if (!appendRowsInParts(lines, table, kinds, settings, progress, plan))
-        appendRowsInOrder(lines, table, kinds, settings, progress);
+    try {
+        if (!appendRowsInParts(lines, table, kinds, settings, progress, plan))
+            appendRowsInOrder(lines, table, kinds, settings, progress);
+    } catch (const std::bad_alloc&) {
+        // A page larger than the memory there is (the window holds it whole).
+        engine::tableOutOfMemory(table.TableName());
+    }
     appendClosingLines(lines);
 }
 

@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 
 #include "engine/byte_reader.h"
@@ -30,6 +29,7 @@
 #include "engine/drivers/mdb_reader_protocol.h"
 #include "engine/drivers/value_stream.h"
 #include "engine/engine_error.h"
+#include "engine/input_file.h"
 
 namespace engine {
 
@@ -61,17 +61,16 @@ bool hasAccessSignature(Bytes head) {
 }
 
 void checkDatabaseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throwEngineError(EngineStatus::CannotOpenFile, "The database file cannot be opened.", path);
+    const InputFile file(path, "database file");
     std::uint8_t head[kHeaderSize] = {};
-    in.read(reinterpret_cast<char*>(head), kHeaderSize);
-    if (!hasAccessSignature(Bytes(head, static_cast<std::size_t>(in.gcount()))))
+    const ssize_t got = ::pread(file.descriptor(), head, kHeaderSize, 0);
+    if (got < 0) throwEngineError(EngineStatus::CannotOpenFile, "The database file cannot be read.", path);
+    if (!hasAccessSignature(Bytes(head, static_cast<std::size_t>(got))))
         throwEngineError(EngineStatus::NotATable, "The file is not an Access database.", path);
     const std::uint8_t format = head[kFormatOffset];
     if (format > kLastKnownFormat)
         throwEngineError(EngineStatus::Unsupported, "The Access database has a format this engine does not read.", path);
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::uint64_t>(in.tellg());
+    const std::uint64_t size = file.size();
     const std::size_t pageSize = format == kFormatJet3 ? kJet3PageSize : kJet4PageSize;
     if (size < pageSize || size % pageSize != 0) tableDamaged("file size (not a whole number of pages)", path);
 }

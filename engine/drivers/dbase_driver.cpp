@@ -117,8 +117,8 @@ struct DbaseTable {
     DbaseTable(const std::string& tablePath, bool foxPro)
         : path(tablePath),
           file(tablePath),
-          layout(readTableLayout(file.bytes(), tablePath)),
-          text(tableCharset(layout, file.bytes(), tablePath)),
+          layout(file.readChecked([&] { return readTableLayout(file.bytes(), tablePath); })),
+          text(file.readChecked([&]() -> const CodePage& { return tableCharset(layout, file.bytes(), tablePath); })),
           untranslated(CodePage::get(kUntranslatedCodePage)) {
         buildColumns();
         if (hasMemoFields) memo = MemoFile::open(path, memoStyleOf(layout, foxPro));
@@ -255,6 +255,9 @@ bool DbaseCursor::settle() {
     }
     passed_.ended(recordOffset(index_));
     record_ = nullptr;
+    // Records read as zeros past a cut would pass for live ones.
+    table_->file.throwIfCut();
+    if (table_->memo) table_->memo->throwIfCut();
     return false;
 }
 

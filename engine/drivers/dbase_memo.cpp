@@ -79,8 +79,9 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& tablePath, MemoStyle
     const auto path = findCompanionFile(tablePath, style == MemoStyle::Fpt ? ".FPT" : ".DBT");
     if (!path) return nullptr;
     try {
-        return std::unique_ptr<MemoFile>(new MemoFile(std::make_unique<MappedFile>(*path), style));
-    } catch (const EDBEngineError&) {
+        return std::unique_ptr<MemoFile>(new MemoFile(std::make_unique<MappedFile>(*path, "memo file"), style));
+    } catch (const EDBEngineError& e) {
+        if (e.status() == EngineStatus::NotAFile) throw;
         // An unreadable memo file is treated like a missing one: the table
         // itself can still be published.
         return nullptr;

@@ -254,9 +254,10 @@ struct ParadoxTable {
     explicit ParadoxTable(const std::string& tablePath)
         : path(tablePath),
           file(tablePath),
-          header(paradox::readTableHeader(file.bytes(), tablePath)),
+          header(file.readChecked([&] { return paradox::readTableHeader(file.bytes(), tablePath); })),
           codePage(*header.codePage),
-          blocks(tableBlocks(file, header, tablePath)) {
+          // A cut reads as zeros, which end the chain early.
+          blocks(file.readChecked([&] { return tableBlocks(file, header, tablePath); })) {
         recordsBefore.reserve(blocks.size() + 1);
         std::uint64_t records = 0;
         for (const BlockRecords& block : blocks) {
@@ -315,10 +316,12 @@ public:
         const paradox::TableHeader& header = table_->header;
         const paradox::FieldLayout& layout = header.layouts[index];
         paradox::TextTarget text{table_->codePage, scratch_};
-        if (const char* problem = layout.type->decode(record_ + layout.offset, layout, text, out))
+        if (const char* problem = layout.type->decode(record_ + layout.offset, layout, text, out)) {
+            table_->file.throwIfCut();
             tableDamaged("field " + std::to_string(index + 1) + " (" + vel::quoteForMessage(header.fields[index].name) +
                              ") of record " + std::to_string(recordNumber_) + " holds " + problem,
                          table_->path);
+        }
     }
 
     std::optional<std::uint64_t> recordCountHint() const override {
@@ -348,6 +351,7 @@ private:
         if (blockIndex_ == end_) {
             if (begin_ < end_) passed_.ended(blockOffset(end_ - 1) - paradox::kBlockHeadSize + table_->header.blockSize);
             record_ = nullptr;
+            table_->file.throwIfCut();
             return false;
         }
         record_ = blocks[blockIndex_].first + std::size_t{indexInBlock_} * table_->header.recordSize;

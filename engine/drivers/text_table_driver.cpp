@@ -89,8 +89,9 @@ TextTableSchema readSchema(const std::string& tablePath) {
         throwEngineError(EngineStatus::SchemaError,
                          "The text table has no schema: there is no " + schemaFileName(tablePath) + " beside it.",
                          tablePath);
-    const MappedFile schemaFile(*schemaPath);
-    return parseTextTableSchema(textOf(schemaFile), fileName(*schemaPath), tablePath);
+    const MappedFile schemaFile(*schemaPath, "schema file");
+    return schemaFile.readChecked(
+        [&] { return parseTextTableSchema(textOf(schemaFile), fileName(*schemaPath), tablePath); });
 }
 
 class TextTableDriver final : public TableDriver {
@@ -193,6 +194,8 @@ private:
                 splitVarying();
             return true;
         }
+        // Lines read as zeros past a cut would pass for records.
+        file_.throwIfCut();
         return false;
     }
 
@@ -308,6 +311,7 @@ private:
     }
 
     [[noreturn]] void lineError(const std::string& problem) const {
+        file_.throwIfCut();
         throwEngineError(EngineStatus::DamagedData,
                          "Line " + std::to_string(lines_.lineNumber()) + " of the table " + problem + ": " +
                              quoteFileText(line_, *codePage_),
@@ -315,6 +319,7 @@ private:
     }
 
     [[noreturn]] void valueError(std::size_t index, std::string_view text, const std::string& problem) const {
+        file_.throwIfCut();
         throwEngineError(EngineStatus::DamagedData,
                          "Line " + std::to_string(lines_.lineNumber()) + " of the table gives field " +
                              vel::messageText(fields_[index].name) + " the value " +

@@ -169,17 +169,21 @@ struct XmlField {
     TFieldType kind = ftString;
 };
 
-// Where a cell's text lies in the text store; kAbsent marks a null.
+// A value a row holds: its field, and where its text lies in the text store.
 struct Cell {
-    static constexpr std::uint32_t kAbsent = UINT32_MAX;
-    std::size_t offset = 0;
-    std::uint32_t size = kAbsent;
+    std::uint32_t field;
+    std::uint32_t size;
+    std::size_t offset;
 };
 
+// Rows hold only the values they have (a field without a cell in a row is
+// null there), so the memory taken follows the bytes of the file, however
+// many fields the table declares and however few of them its rows fill.
 struct XmlTable {
     std::vector<XmlField> fields;
     std::string texts;
-    std::vector<Cell> cells;               // row-major, fields.size() per row
+    std::vector<Cell> cells;               // row after row, each row's in field order
+    std::vector<std::size_t> rowEnds;      // one per row: the end of its cells
     std::vector<unsigned> rowStates;       // one per row
     std::vector<std::uint64_t> changeLog;  // CHANGE_LOG numbers, in order
     std::vector<std::size_t> currentRows;  // the rows published, in order
@@ -467,6 +471,7 @@ void XmlTableParser::readParams(const XML_Char** attributes) {
 }
 
 void XmlTableParser::indexFields() {
+    if (table.fields.size() > UINT32_MAX) return refuse("The XML table declares more fields than this engine reads.");
     for (std::size_t i = 0; i < table.fields.size(); ++i)
         if (!fieldByAttribute_.emplace(table.fields[i].attribute, i).second)
             refuse("Two fields of the XML table share the name " + vel::quoteForMessage(table.fields[i].attribute) +
@@ -477,7 +482,6 @@ void XmlTableParser::indexFields() {
 void XmlTableParser::readRow(const XML_Char** attributes) {
     if (!fieldsIndexed_) indexFields();
     const std::size_t first = table.cells.size();
-    table.cells.resize(first + table.fields.size());
     unsigned state = 0;
     bool unknownAttribute = false;
     for (const XML_Char** a = attributes; *a; a += 2) {
@@ -502,10 +506,15 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
             }
             continue;
         }
-        if (value.size() >= Cell::kAbsent) return refuse("A value of the XML table is too long.");
-        table.cells[first + field->second] = Cell{table.texts.size(), static_cast<std::uint32_t>(value.size())};
+        if (value.size() > UINT32_MAX) return refuse("A value of the XML table is too long.");
+        table.cells.push_back(Cell{static_cast<std::uint32_t>(field->second), static_cast<std::uint32_t>(value.size()),
+                                   table.texts.size()});
         table.texts.append(value);
     }
+    // XML allows no attribute twice in an element, so no field comes twice.
+    std::sort(table.cells.begin() + static_cast<std::ptrdiff_t>(first), table.cells.end(),
+              [](const Cell& a, const Cell& b) { return a.field < b.field; });
+    table.rowEnds.push_back(table.cells.size());
     table.rowStates.push_back(state);
 }
 
@@ -582,9 +591,12 @@ private:
 
 void XmlDataPacketDriver::read(std::size_t index, Value& out) {
     const std::size_t row = table_.currentRows[current_];
-    const Cell& cell = table_.cells[row * fields_.size() + index];
-    if (cell.size == Cell::kAbsent) return out.setNull();
-    const std::string_view text = std::string_view(table_.texts).substr(cell.offset, cell.size);
+    const auto rowBegin = table_.cells.begin() + static_cast<std::ptrdiff_t>(row == 0 ? 0 : table_.rowEnds[row - 1]);
+    const auto rowEnd = table_.cells.begin() + static_cast<std::ptrdiff_t>(table_.rowEnds[row]);
+    const auto cell = std::lower_bound(rowBegin, rowEnd, index,
+                                       [](const Cell& c, std::size_t field) { return c.field < field; });
+    if (cell == rowEnd || cell->field != index) return out.setNull();
+    const std::string_view text = std::string_view(table_.texts).substr(cell->offset, cell->size);
     const TFieldType kind = fields_[index].type;
     if (isBlobKind(kind) || kind == ftVarBytes || kind == ftBytes) return out.setHasContent(!text.empty());
     switch (kind) {
@@ -647,16 +659,18 @@ bool isXmlDataPacket(Bytes head) {
 std::unique_ptr<TableDriver> makeXmlDataPacketDriver(const std::string& path) {
     const MappedFile file(path);
     const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
-    auto parser = std::make_unique<XmlTableParser>(path);
-    XmlTableParser::Result result = parser->parse(bytes, nullptr);
-    if (result == XmlTableParser::Result::NotUtf8) {
-        // No encoding declared and not UTF-8: a packet saved in an ANSI code page.
-        parser = std::make_unique<XmlTableParser>(path);
-        result = parser->parse(bytes, kAnsiFallbackName);
-    }
-    if (result != XmlTableParser::Result::Parsed)
-        throwEngineError(EngineStatus::DamagedData, parser->problem(), path);
-    XmlTable table = std::move(parser->table);
+    XmlTable table = file.readChecked([&] {
+        auto parser = std::make_unique<XmlTableParser>(path);
+        XmlTableParser::Result result = parser->parse(bytes, nullptr);
+        if (result == XmlTableParser::Result::NotUtf8) {
+            // No encoding declared and not UTF-8: a packet saved in an ANSI code page.
+            parser = std::make_unique<XmlTableParser>(path);
+            result = parser->parse(bytes, kAnsiFallbackName);
+        }
+        if (result != XmlTableParser::Result::Parsed)
+            throwEngineError(EngineStatus::DamagedData, parser->problem(), path);
+        return std::move(parser->table);
+    });
     table.currentRows = currentRows(table.rowStates, table.changeLog);
     return std::make_unique<XmlDataPacketDriver>(path, std::move(table));
 }
