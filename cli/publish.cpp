@@ -11,6 +11,7 @@
 #include "cli/table_path.h"
 #include "common/exception.h"
 #include "engine/driver_registry.h"
+#include "engine/engine_error.h"
 #include "engine/salvage.h"
 #include "engine/text_code_page.h"
 #include "engine/ttable.h"
@@ -94,11 +95,15 @@ Outcome publishTable(const PublishRequest& request, const page::RegionalSettings
         engine::TTable table("Table1");
         table.SetTableName(absoluteTablePath(request.tablePath));
         table.SetInnerTableName(request.innerTable);
-        table.Open();
-        writePage(table, request, settings);
-        for (const std::string& note : textNotes) printMessage(table.TableName() + ": " + note);
-        for (const std::string& note : skipped.notes()) printMessage(table.TableName() + ": " + note);
-        return skipped.empty() ? Outcome::Published : Outcome::Salvaged;
+        // Past the engine's reading, publishing takes memory too (the page's
+        // buffers); running short there is told as the engine tells it.
+        return engine::reportingMemoryShortage(table.TableName(), [&] {
+            table.Open();
+            writePage(table, request, settings);
+            for (const std::string& note : textNotes) printMessage(table.TableName() + ": " + note);
+            for (const std::string& note : skipped.notes()) printMessage(table.TableName() + ": " + note);
+            return skipped.empty() ? Outcome::Published : Outcome::Salvaged;
+        });
     } catch (const std::bad_alloc&) {
         printMessage(request.tablePath + ": There is not enough memory to publish the table.");
     } catch (const vel::Exception& e) {

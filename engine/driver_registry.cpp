@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
 #include "engine/engine_error.h"
@@ -58,6 +60,8 @@ bool isTableFile(const std::string& path) {
         case EngineStatus::FileNotFound:
         case EngineStatus::CannotOpenFile:
         case EngineStatus::NotATable: return false;
+        // Whether it is one cannot be told: the run out of memory fails as such.
+        case EngineStatus::OutOfMemory: throw std::bad_alloc();
         // A text file is a text table when its schema stands beside it, even
         // one that does not parse.
         case EngineStatus::SchemaError: return findCompanionFile(path, ".SCH").has_value();

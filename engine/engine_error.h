@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -44,8 +45,19 @@ private:
 // A table whose bytes contradict themselves; `what` says which part.
 [[noreturn]] void tableDamaged(std::string_view what, std::string_view path);
 
-// Reading the table ran out of memory (std::bad_alloc): a table too large
-// for the memory the process may have, or a limit set on it.
+// Reading the table ran out of memory: a table too large for the memory
+// the process may have, or a limit set on it.
 [[noreturn]] void tableOutOfMemory(std::string_view path);
+
+// Runs `read`, work on the table at `path`; an allocation that fails in it
+// (std::bad_alloc) fails as tableOutOfMemory().
+template <typename Read>
+decltype(auto) reportingMemoryShortage(std::string_view path, Read&& read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        tableOutOfMemory(path);
+    }
+}
 
 }  // namespace engine

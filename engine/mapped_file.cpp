@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/engine_error.h"
 
@@ -13,8 +14,10 @@ MappedFile::MappedFile(const std::string& path, std::string_view role) : path_(p
     size_ = static_cast<std::size_t>(input_.size());
     if (size_ == 0) return;
     void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, input_.descriptor(), 0);
-    if (p == MAP_FAILED)
+    if (p == MAP_FAILED) {
+        if (errno == ENOMEM) tableOutOfMemory(path);
         throwEngineError(EngineStatus::CannotOpenFile, "The " + std::string(role) + " cannot be read.", path);
+    }
     ::madvise(p, size_, MADV_SEQUENTIAL);
     data_ = static_cast<const std::uint8_t*>(p);
     guard_.emplace(data_, size_);

@@ -1,6 +1,5 @@
 #include "engine/ttable.h"
 
-#include <new>
 #include <string>
 
 #include "common/exception.h"
@@ -82,16 +81,14 @@ void TTable::Open() {
     // Drivers that read a whole table when it opens (XML, Access) hold it in
     // memory; one larger than the memory there is must fail like any other
     // table that cannot be read.
-    try {
+    reportingMemoryShortage(tableName_, [&] {
         if (!opener_) innerTable = resolveInnerTable(tableName_, kind, innerTableName_);
         driver = opener_ ? opener_(tableName_, kind) : openTableDriver(tableName_, kind, innerTable);
         const auto& defs = driver->fields();
         fields.reserve(defs.size());
         for (std::size_t i = 0; i < defs.size(); ++i)
             fields.push_back(std::make_unique<TField>(*this, i, defs[i]));
-    } catch (const std::bad_alloc&) {
-        tableOutOfMemory(tableName_);
-    }
+    });
     kind_ = kind;
     openInnerTable_ = std::move(innerTable);
     driver_ = std::move(driver);

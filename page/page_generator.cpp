@@ -1,7 +1,5 @@
 #include "page/page_generator.h"
 
-#include <new>
-
 #include "common/exception.h"
 #include "engine/driver_registry.h"
 #include "engine/engine_error.h"
@@ -29,17 +27,10 @@ std::string chooseInnerTable(const std::string& path, const TableChooser& choose
     return *choice;
 }
 
-}  // namespace
-
-PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress,
-                    const PartPlan& plan) {
-    PageLines lines;
-    appendPage(lines, table, settings, progress, plan);
-    return lines;
-}
-
-void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
-                const ProgressFn& progress, const PartPlan& plan) {
+// Head lines, heading with the table's name, header row, one row per
+// record from the first, closing lines.
+void appendWholePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
+                     const ProgressFn& progress, const PartPlan& plan) {
     appendHeadLines(lines);
     appendHeadingLine(lines, headingName(table));
     appendTableStartLine(lines);
@@ -52,14 +43,26 @@ void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings&
     }
     appendRowEndLine(lines);
 
-    try {
-        if (!appendRowsInParts(lines, table, kinds, settings, progress, plan))
-            appendRowsInOrder(lines, table, kinds, settings, progress);
-    } catch (const std::bad_alloc&) {
-        // A page larger than the memory there is (the window holds it whole).
-        engine::tableOutOfMemory(table.TableName());
-    }
+    if (!appendRowsInParts(lines, table, kinds, settings, progress, plan))
+        appendRowsInOrder(lines, table, kinds, settings, progress);
     appendClosingLines(lines);
+}
+
+}  // namespace
+
+PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress,
+                    const PartPlan& plan) {
+    PageLines lines;
+    appendPage(lines, table, settings, progress, plan);
+    return lines;
+}
+
+void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
+                const ProgressFn& progress, const PartPlan& plan) {
+    // A page larger than the memory there is (the window holds it whole)
+    // fails like a table too large to read.
+    engine::reportingMemoryShortage(table.TableName(),
+                                    [&] { appendWholePage(lines, table, settings, progress, plan); });
 }
 
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,

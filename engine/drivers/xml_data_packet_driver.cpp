@@ -539,6 +539,7 @@ XmlTableParser::Result XmlTableParser::parse(std::string_view bytes, const char*
         if (XML_Parse(parser_, bytes.data() + pos, static_cast<int>(n), last) != XML_STATUS_OK) {
             if (!refusal_.empty()) throwEngineError(refusalStatus_, refusal_, path_);
             const XML_Error code = XML_GetErrorCode(parser_);
+            if (code == XML_ERROR_NO_MEMORY) tableOutOfMemory(path_);
             if (code == XML_ERROR_INVALID_TOKEN && !declaredEncoding_ && !forcedEncoding) return Result::NotUtf8;
             problem_ = "The XML file is not well-formed: " + std::string(XML_ErrorString(code)) + " at line " +
                        std::to_string(XML_GetCurrentLineNumber(parser_)) + ".";

@@ -3,68 +3,19 @@
 // the signal it was sent, as the shell expects.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <thread>
 
-#include "support/dbf_builder.h"
 #include "support/test_support.h"
-
-extern char** environ;
+#include "support/tool_run.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Enough records that publishing them takes a good part of a second.
-std::string bigTable() {
-    DbfSpec definition;
-    definition.fields = {{"NAME", 'C', 20}, {"QTY", 'N', 8}, {"NOTE", 'C', 40}};
-    const std::string record = dbfRecord({"Name of the goods   ", "    1234", std::string(40, 'n')});
-    definition.records.assign(400000, record);
-    return buildDbf(definition);
-}
-
-pid_t startTool(const std::string& table, const std::string& page) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string tool = VELTRANO_CLI;
-    std::vector<char*> argv = {tool.data(), const_cast<char*>(table.c_str()), const_cast<char*>(page.c_str()), nullptr};
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Waits until the tool holds a file open in `folder`: its page is being
-// written. False when that never happens within a minute.
-bool waitForPageInProgress(pid_t pid, const fs::path& folder) {
-    const std::string prefix = folder.string() + "/";
-    const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
-    for (int i = 0; i < 60000; ++i) {
-        std::error_code ec;
-        for (const auto& fd : fs::directory_iterator(descriptors, ec)) {
-            const std::string target = fs::read_symlink(fd.path(), ec).string();
-            if (!ec && target.rfind(prefix, 0) == 0) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    return names;
-}
 
 // Sends `signal` to a run of the tool caught in the middle of its page and
 // checks what it leaves.
@@ -72,7 +23,7 @@ void interruptRun(const std::string& table, const fs::path& pages, int signal) {
     SCOPED_TRACE(::strsignal(signal));
     const fs::path page = pages / "p.html";
     const std::string before = readFile(page);
-    const pid_t pid = startTool(table, page.string());
+    const pid_t pid = startTool({{table, page.string()}, "/dev/null", {}});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(waitForPageInProgress(pid, pages));
     // Held still, so that the signal surely comes before the page is done.
@@ -93,7 +44,7 @@ struct PublishSetting {
     std::string table = (dir / "goods.dbf").string();
     fs::path pages = dir / "pages";
     PublishSetting() {
-        writeFile(table, bigTable());
+        writeFile(table, slowTable());
         fs::create_directory(pages);
         writeFile(pages / "p.html", "<p>the page of yesterday</p>\r\n");
     }

@@ -1,9 +1,15 @@
 #include "support/tool_run.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
+#include "support/dbf_builder.h"
 #include "support/test_support.h"
 
 namespace testing_support {
@@ -27,6 +33,59 @@ ToolRun runTool(std::string_view arguments, std::string_view before) {
     run.out = readFile(dir / "out");
     run.err = readFile(dir / "err");
     return run;
+}
+
+namespace fs = std::filesystem;
+
+std::string slowTable() {
+    DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 20}, {"QTY", 'N', 8}, {"NOTE", 'C', 40}};
+    const std::string record = dbfRecord({"Name of the goods   ", "    1234", std::string(40, 'n')});
+    definition.records.assign(400000, record);
+    return buildDbf(definition);
+}
+
+pid_t startTool(const ToolStart& start) {
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a child of a threaded process.
+    std::string tool = VELTRANO_CLI;
+    std::vector<std::string> arguments = start.arguments;
+    std::vector<char*> argv = {tool.data()};
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errors = start.errors.string();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (start.addressSpace) {
+        const rlimit cap{*start.addressSpace, *start.addressSpace};
+        ::setrlimit(RLIMIT_AS, &cap);
+    }
+    const int out = ::open("/dev/null", O_WRONLY);
+    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    ::execv(tool.c_str(), argv.data());
+    ::_exit(127);
+}
+
+bool waitForPageInProgress(pid_t pid, const fs::path& folder) {
+    const std::string prefix = folder.string() + "/";
+    const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    for (int i = 0; i < 60000; ++i) {
+        std::error_code ec;
+        for (const auto& fd : fs::directory_iterator(descriptors, ec)) {
+            const std::string target = fs::read_symlink(fd.path(), ec).string();
+            if (!ec && target.rfind(prefix, 0) == 0) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace testing_support

@@ -1,9 +1,16 @@
-// Runs the command-line tool as a user would, through the shell.
+// Runs of the command-line tool: as a user runs it, through the shell, and
+// as a process of its own, for the tests that act on a run while it is under
+// way or hold it to limits.
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -19,5 +26,27 @@ ToolRun runTool(std::string_view arguments, std::string_view before = {});
 
 // `path` in single quotes for the shell.
 std::string quoted(const std::filesystem::path& path);
+
+struct ToolStart {
+    std::vector<std::string> arguments;
+    // Where its standard error goes; standard output goes nowhere.
+    std::filesystem::path errors = "/dev/null";
+    // A cap on its address space (RLIMIT_AS), in bytes.
+    std::optional<rlim_t> addressSpace;
+};
+
+// A dBASE table of enough records that publishing it takes a good part of
+// a second: time to act on the run.
+std::string slowTable();
+
+// Starts the tool; -1 when it cannot be started.
+pid_t startTool(const ToolStart& start);
+
+// Waits until the tool holds a file open in `folder`: its page is being
+// written. False when that never happens within a minute.
+bool waitForPageInProgress(pid_t pid, const std::filesystem::path& folder);
+
+// The names in a folder, sorted.
+std::vector<std::string> entries(const std::filesystem::path& dir);
 
 }  // namespace testing_support
