@@ -51,11 +51,11 @@ public:
           results_(parts_) {}
 
     // Builds parts until none is left or the walk has stopped. Progress is
-    // reported by the thread given a callback; once no part is left to take,
-    // it reports the others' parts as they join, so the reports keep rising
-    // however the parts were shared out.
+    // reported by the thread given a callback: every step the joined records
+    // pass is queued where it is passed, whichever thread joins, and the
+    // reporting thread hands the queue on after each of its parts and, once
+    // no part is left to take, until the last one has joined.
     void work(const ProgressFn& progress) {
-        std::uint64_t reported = 0;
         for (;;) {
             std::uint64_t index;
             {
@@ -71,9 +71,9 @@ public:
                 joinFinished();
             }
             changed_.notify_all();
-            if (progress) report(progress, reported);
+            if (progress) report(progress);
         }
-        if (progress) reportUntilJoined(progress, reported);
+        if (progress) reportUntilJoined(progress);
     }
 
     // An exception left a thread of the walk (joining a part onto the page
@@ -94,23 +94,24 @@ public:
     }
 
 private:
-    void report(const ProgressFn& progress, std::uint64_t& reported) {
-        const std::uint64_t done = recordsJoined_.load();
-        if (done / kProgressStep > reported / kProgressStep) progress(done);
-        reported = done;
+    void report(const ProgressFn& progress) {
+        std::vector<std::uint64_t> due;
+        {
+            std::lock_guard lock(mutex_);
+            due.swap(stepsPassed_);
+        }
+        for (const std::uint64_t done : due) progress(done);
     }
 
-    void reportUntilJoined(const ProgressFn& progress, std::uint64_t& reported) {
+    void reportUntilJoined(const ProgressFn& progress) {
         for (bool joinedAll = false; !joinedAll;) {
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
-                    return stopped_ || joined_ >= parts_ || recordsJoined_.load() / kProgressStep > reported / kProgressStep;
-                });
+                changed_.wait(lock, [&] { return stopped_ || joined_ >= parts_ || !stepsPassed_.empty(); });
                 if (stopped_) return;
                 joinedAll = joined_ >= parts_;
             }
-            report(progress, reported);
+            report(progress);
         }
     }
 
@@ -169,6 +170,8 @@ private:
                     expectedPartBytes_ = rows.lines.bytes().size() / rows.records *
                                          (expectedRecords_ / parts_ + 1) * 5 / 4;
             }
+            if ((recordsJoined_ + rows.records) / kProgressStep > recordsJoined_ / kProgressStep)
+                stepsPassed_.push_back(recordsJoined_ + rows.records);
             recordsJoined_ += rows.records;
             for (const std::string& note : rows.notes.notes()) salvageLog_->note(note);
             if (rows.endMarkMet) stopped_ = true;
@@ -201,7 +204,9 @@ private:
     std::uint64_t joined_ = 0;
     bool stopped_ = false;
     std::exception_ptr failure_;
-    std::atomic<std::uint64_t> recordsJoined_{0};
+    std::uint64_t recordsJoined_ = 0;
+    // Records joined when each progress step was passed, not yet reported.
+    std::vector<std::uint64_t> stepsPassed_;
     std::atomic<std::size_t> expectedPartBytes_{0};
 };
 
