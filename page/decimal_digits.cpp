@@ -1,12 +1,10 @@
 #include "page/decimal_digits.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <charconv>
 #include <limits>
-#include <system_error>
 
 namespace page {
 
@@ -90,12 +88,13 @@ bool shortDecimal(double magnitude, DecimalDigits& d) {
     // Both operands are exact, so the quotient is the double nearest to the
     // decimal: the decimal is the value's if it is that very double.
     if (scaled / kPowersOfTen[decimals] != magnitude) return false;
-    char text[kDigits + 1];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(scaled));
-    int count = static_cast<int>(end - text);
+    // Under 10^15 the integer has at most 15 digits, so they fit in place.
+    static_assert(DecimalDigits::kMaxDigits >= kDigits);
+    const auto written =
+        std::to_chars(d.digits, d.digits + DecimalDigits::kMaxDigits, static_cast<std::int64_t>(scaled)).ptr;
+    int count = static_cast<int>(written - d.digits);
     d.exponent = count - decimals;
-    while (count > 0 && text[count - 1] == '0') --count;
-    std::copy(text, text + count, d.digits);
+    while (count > 0 && d.digits[count - 1] == '0') --count;
     d.count = count;
     d.exact = false;
     return true;

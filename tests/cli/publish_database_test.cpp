@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "support/tool_run.h"
 
@@ -93,6 +94,7 @@ bool reapedWithin(pid_t pid, std::chrono::milliseconds limit) {
 }  // namespace
 
 TEST(PublishDatabase, FolderGetsOnePagePerTable) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     const ToolRun o = runTool("-d " + quoted(dir.path()) + " " + quoted(mdb("testV1997.mdb")) + " " +
                                   quoted(mdb("ASampleDatabase.accdb")) + " " +
@@ -105,6 +107,7 @@ TEST(PublishDatabase, FolderGetsOnePagePerTable) {
 }
 
 TEST(PublishDatabase, TableOptionPicksOneTable) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     ToolRun o = runTool("--table Orders " + quoted(mdb("nwind.mdb")) + " " + quoted(dir / "orders.html"));
     EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -117,6 +120,7 @@ TEST(PublishDatabase, TableOptionPicksOneTable) {
 }
 
 TEST(PublishDatabase, TableChoiceErrors) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     struct Case {
         std::string arguments;

@@ -9,6 +9,7 @@
 #include "engine/driver_registry.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "support/value_description.h"
 
@@ -132,6 +133,7 @@ void openInner(engine::TTable& table, const std::filesystem::path& file, const s
 // exported them (Jet 3 CP1252 text, Jet 4 compressed Unicode, ACE, memos,
 // currency, decimals, booleans, autonumbers, CR LF in text).
 TEST(AccessDriver, RealDatabasesAgreeWithTheMdbtoolsDumps) {
+    SKIP_WITHOUT_REAL_TABLES();
     for (const char* name : {"nwind.mdb", "testV1997.mdb", "MyDB.mdb", "test2V2000.mdb", "testUnicodeCompV2003.mdb",
                              "DateTestDatabase.mdb", "fixedNumericTestV2000.mdb", "ASampleDatabase.accdb"}) {
         SCOPED_TRACE(name);
@@ -168,6 +170,7 @@ TEST(AccessDriver, RealDatabasesAgreeWithTheMdbtoolsDumps) {
 }
 
 TEST(AccessDriver, ColumnKindsOfAJet3Table) {
+    SKIP_WITHOUT_REAL_TABLES();
     engine::TTable table;
     openInner(table, mdbDir() / "testV1997.mdb", "Table1");
     EXPECT_EQ(describeFields(table),
@@ -180,6 +183,7 @@ TEST(AccessDriver, ColumnKindsOfAJet3Table) {
 }
 
 TEST(AccessDriver, KindsOfAutonumberMemoOleAndDecimalColumns) {
+    SKIP_WITHOUT_REAL_TABLES();
     engine::TTable orders;
     openInner(orders, mdbDir() / "nwind.mdb", "Employees");
     const std::vector<std::string> fields = describeFields(orders);
@@ -201,6 +205,7 @@ TEST(AccessDriver, KindsOfAutonumberMemoOleAndDecimalColumns) {
 // hand from the data page, see the dump's notes) are 2958101, -728, -363,
 // 2, -463126, -462760 and -462395 days after 30 Dec 1899.
 TEST(AccessDriver, DatesBeyondTheCommonRangeComeOutExactly) {
+    SKIP_WITHOUT_REAL_TABLES();
     engine::TTable table;
     openInner(table, mdbDir() / "DateTestDatabase.mdb", "");
     const auto records = describeRecords(table);
@@ -214,6 +219,7 @@ TEST(AccessDriver, DatesBeyondTheCommonRangeComeOutExactly) {
 }
 
 TEST(AccessDriver, DateTimesCarryTheirTimeOfDay) {
+    SKIP_WITHOUT_REAL_TABLES();
     engine::TTable table;
     openInner(table, mdbDir() / "MyDB.mdb", "Debtor");
     table.First();
@@ -222,6 +228,7 @@ TEST(AccessDriver, DateTimesCarryTheirTimeOfDay) {
 }
 
 TEST(AccessDriver, ChoosingTheTableInsideADatabase) {
+    SKIP_WITHOUT_REAL_TABLES();
     const std::string file = (mdbDir() / "testV1997.mdb").string();
     engine::TTable table;
     table.SetTableName(file);
@@ -256,6 +263,7 @@ TEST(AccessDriver, ChoosingTheTableInsideADatabase) {
 }
 
 TEST(AccessDriver, RecognisedByContentWhateverTheExtension) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     const std::filesystem::path copy = dir / "renamed.db";
     std::filesystem::copy_file(mdbDir() / "MyDB.mdb", copy);
@@ -271,6 +279,7 @@ TEST(AccessDriver, RecognisedByContentWhateverTheExtension) {
 // of test2V2000.mdb after 32 pages sends libmdb's catalog reader into an
 // endless loop; its child process is killed after the stall limit.
 TEST(AccessDriver, DamagedDatabasesGiveEngineErrors) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     struct Cut {
         const char* file;

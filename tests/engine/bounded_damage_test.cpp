@@ -100,6 +100,7 @@ bool sanitized() {
 }  // namespace
 
 TEST(BoundedDamage, EveryCutOfEveryRealTableGivesAPageOrAnEngineErrorWithinItsCaps) {
+    SKIP_WITHOUT_REAL_TABLES();
     std::vector<fs::path> tables;
     for (const char* extension : {".dbf", ".db", ".xml"}) {
         const auto found = testing_support::realTableFiles(extension);

@@ -15,6 +15,7 @@
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/dbf_builder.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -164,6 +165,7 @@ std::string shrunk(const std::string& table) {
 }
 
 TEST(DbaseCorruption, DamagedRealTablesOpenOrFailCleanly) {
+    SKIP_WITHOUT_REAL_TABLES();
     const auto tables = realDbfTables();
     ASSERT_GE(tables.size(), 45u);
     for (const fs::path& table : tables) {
@@ -182,6 +184,7 @@ TEST(DbaseCorruption, DamagedRealTablesOpenOrFailCleanly) {
 }
 
 TEST(DbaseCorruption, TruncatedMemoFilesNeverStopTheWalk) {
+    SKIP_WITHOUT_REAL_TABLES();
     for (const fs::path& table : realDbfTables()) {
         const auto memo = memoOf(table);
         if (!memo) continue;

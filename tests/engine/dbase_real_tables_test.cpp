@@ -16,6 +16,7 @@
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/neutral_value_text.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -159,6 +160,7 @@ std::vector<std::size_t> listedDumpFields(const json& fields) {
 }
 
 TEST(DbaseRealTables, EveryTableAgreesWithItsDbfreadDump) {
+    SKIP_WITHOUT_REAL_TABLES();
     const auto tables = realDbfTables();
     ASSERT_GE(tables.size(), 45u);
     int compared = 0;
@@ -228,6 +230,7 @@ struct Opened {
 };
 
 TEST(DbaseRealTables, StationsTableWithShortRecordLength) {
+    SKIP_WITHOUT_REAL_TABLES();
     // Record length says 1016, the fields need 1017 and the file holds six
     // records of 1017 bytes: the first is deleted.
     Opened t("dbasers/stations_with_deleted.dbf");
@@ -238,6 +241,7 @@ TEST(DbaseRealTables, StationsTableWithShortRecordLength) {
 }
 
 TEST(DbaseRealTables, MazoviaTableWithZeroDeletionFlagsListsItsRecords) {
+    SKIP_WITHOUT_REAL_TABLES();
     // Language id 0x69: Mazovia, read as the table's other reader's test
     // expects it (0x98 and 0x9E are its S-acute letters, 0xD7 and 0xE7
     // code page 437's graphics it keeps).
@@ -249,6 +253,7 @@ TEST(DbaseRealTables, MazoviaTableWithZeroDeletionFlagsListsItsRecords) {
 }
 
 TEST(DbaseRealTables, VfpTableWhoseHeaderLengthForgetsTheBacklink) {
+    SKIP_WITHOUT_REAL_TABLES();
     Opened t("javadbf/myfileafter-corrupted.dbf");
     const auto cells = t.cells();
     ASSERT_EQ(cells.size(), 2u);
@@ -258,6 +263,7 @@ TEST(DbaseRealTables, VfpTableWhoseHeaderLengthForgetsTheBacklink) {
 }
 
 TEST(DbaseRealTables, ALabelTheBytesContradictGivesWayToTheGuess) {
+    SKIP_WITHOUT_REAL_TABLES();
     // The header says windows-1252 while the text is in 850 (the dump chose
     // 850 by hand): 0x81 is no windows-1252 character, so the text is
     // guessed, within the Western code pages first.
@@ -279,6 +285,7 @@ TEST(DbaseRealTables, Big5TableWithoutCodePageIsReadAsBig5) {
 }
 
 TEST(DbaseRealTables, RussianDosTableWithoutCodePageIsReadAsCp866) {
+    SKIP_WITHOUT_REAL_TABLES();
     Opened t("phpxbase/cbrf_122019N1.dbf");
     const auto cells = t.cells();
     ASSERT_EQ(cells.size(), 443u);
@@ -287,6 +294,7 @@ TEST(DbaseRealTables, RussianDosTableWithoutCodePageIsReadAsCp866) {
 }
 
 TEST(DbaseRealTables, DBase7Tables) {
+    SKIP_WITHOUT_REAL_TABLES();
     Opened vii("phpxbase/dBaseVII.dbf");
     EXPECT_EQ(vii.names(), (std::vector<std::string>{"NAME", "BIRTHDAY", "IS_MAN", "BIO", "MONEY", "IMAGE", "AUTO_INC",
                                                      "INTEGER", "LARGE_INT", "DATETIME", "BLOB", "DBASE_OLE"}));
@@ -314,6 +322,7 @@ TEST(DbaseRealTables, DBase7Tables) {
 }
 
 TEST(DbaseRealTables, DBase7NegativeDoublesAreStoredInverted) {
+    SKIP_WITHOUT_REAL_TABLES();
     // The text column MaxPeak says "-56.002 kV"; MaxPeakNoUnit holds the
     // same value in volts as an O field.
     Opened t("javadbf/bug102.dbf");
@@ -327,6 +336,7 @@ TEST(DbaseRealTables, DBase7NegativeDoublesAreStoredInverted) {
 }
 
 TEST(DbaseRealTables, DBase7TableWithoutItsMemoFileOpens) {
+    SKIP_WITHOUT_REAL_TABLES();
     Opened t("rubydbf/dbase_8c.dbf");
     const auto cells = t.cells();
     ASSERT_EQ(cells.size(), 11u);
@@ -334,6 +344,7 @@ TEST(DbaseRealTables, DBase7TableWithoutItsMemoFileOpens) {
 }
 
 TEST(DbaseRealTables, DBaseIITable) {
+    SKIP_WITHOUT_REAL_TABLES();
     Opened t("rubydbf/dbase_02.dbf");
     const auto cells = t.cells();
     ASSERT_EQ(cells.size(), 10u);
@@ -343,6 +354,7 @@ TEST(DbaseRealTables, DBaseIITable) {
 }
 
 TEST(DbaseRealTables, TableWithoutHeaderTerminator) {
+    SKIP_WITHOUT_REAL_TABLES();
     Opened t("javadbf/continents_no_header_record_terminator.dbf");
     const auto cells = t.cells();
     ASSERT_EQ(cells.size(), 8u);
@@ -351,6 +363,7 @@ TEST(DbaseRealTables, TableWithoutHeaderTerminator) {
 }
 
 TEST(DbaseRealTables, HarbourBinaryDatesAndTimes) {
+    SKIP_WITHOUT_REAL_TABLES();
     Opened t("vscodedbf/TestLogicalAndDateTime.dbf");
     const auto cells = t.cells();
     ASSERT_EQ(cells.size(), 5u);

@@ -72,6 +72,7 @@ std::set<std::size_t> truncationLengths(const std::string& file) {
 }
 
 TEST(ParadoxCorruption, EveryRealTableCutShortIsAnEngineError) {
+    SKIP_WITHOUT_REAL_TABLES();
     // The real tables end exactly after their last counted block, so every
     // shorter copy lacks part of the header or of a block.
     testing_support::TempDir dir;
@@ -95,6 +96,7 @@ TEST(ParadoxCorruption, EveryRealTableCutShortIsAnEngineError) {
 }
 
 TEST(ParadoxCorruption, RealTablesWithBytesOverwrittenGiveATableOrAnEngineError) {
+    SKIP_WITHOUT_REAL_TABLES();
     // Damage aims at the header and at the block heads, where counts and
     // pointers live, and now and then at the records.
     testing_support::TempDir dir;

@@ -14,6 +14,7 @@
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/paradox_table_builder.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 
 // Every heap allocation of this test program is counted, so a test can show
@@ -355,6 +356,7 @@ TEST(ParadoxDriver, TableWithoutRecords) {
 }
 
 TEST(ParadoxDriver, BlobFieldsNeedNoMbFile) {
+    SKIP_WITHOUT_REAL_TABLES();
     // A real table whose memos live in its .MB, copied without the .MB.
     const fs::path source = testing_support::realTablesDir() / "paradoxdriver" / "fields" / "memo.db";
     testing_support::TempDir dir;
@@ -380,6 +382,7 @@ engine::EDBEngineError openingError(const fs::path& path) {
 }
 
 TEST(ParadoxDriver, OtherFilesAreNoParadoxTables) {
+    SKIP_WITHOUT_REAL_TABLES();
     // The driver also gets the files of every extension no other driver
     // claims (.xml and .mdb among them), and .db files that are no tables.
     const fs::path real = testing_support::realTablesDir();
@@ -402,6 +405,7 @@ TEST(ParadoxDriver, OtherFilesAreNoParadoxTables) {
 }
 
 TEST(ParadoxDriver, IndexFilesAndNewerVersionsAreRefused) {
+    SKIP_WITHOUT_REAL_TABLES();
     const fs::path index = testing_support::realTablesDir() / "paradoxdriver" / "db" / "CUSTOMER.PX";
     const engine::EDBEngineError indexError = openingError(index);
     EXPECT_EQ(indexError.status(), engine::EngineStatus::NotATable);

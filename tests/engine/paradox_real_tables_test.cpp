@@ -238,13 +238,17 @@ std::string testNameOf(const ::testing::TestParamInfo<fs::path>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pxlib, RealParadoxTable, ::testing::ValuesIn(readableRealTables()), testNameOf);
+// Without the real tables there are no cases; AreFound says why.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealParadoxTable);
 
 TEST(RealParadoxTables, AreFound) {
+    SKIP_WITHOUT_REAL_TABLES();
     // Guards the folder walk: a moved folder must not silently test nothing.
     EXPECT_GE(realParadoxTables().size(), 31u);
 }
 
 TEST(RealParadoxTables, EncryptedTablesAskForAPassword) {
+    SKIP_WITHOUT_REAL_TABLES();
     int encrypted = 0;
     for (const fs::path& path : realParadoxTables()) {
         if (loadDump(path).at("header").at("encryption") == 0) continue;

@@ -4,6 +4,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "support/value_description.h"
 
@@ -192,6 +193,7 @@ constexpr const char* kAdoStart =
     "</s:ElementType></s:Schema><rs:data>";
 
 TEST(XmlDataPacket, RefusedAndDamagedFiles) {
+    SKIP_WITHOUT_REAL_TABLES();
     struct Case {
         const char* what;
         std::string xml;
@@ -251,6 +253,7 @@ TEST(XmlDataPacket, RefusedAndDamagedFiles) {
 // Only the content decides: XML that is neither flavour, under any
 // extension, goes to the Paradox driver like any other file.
 TEST(XmlDataPacket, OtherFilesFallThroughToTheParadoxDriver) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     for (const char* text : {"<?xml version=\"1.0\"?><html><body/></html>", "plain text", ""}) {
         writeFile(dir / "other.xml", text);
@@ -271,6 +274,7 @@ TEST(XmlDataPacket, OtherFilesFallThroughToTheParadoxDriver) {
 }
 
 TEST(XmlDataPacket, RealPackets) {
+    SKIP_WITHOUT_REAL_TABLES();
     struct Case {
         const char* file;
         std::size_t count;
@@ -319,6 +323,7 @@ TEST(XmlDataPacket, RealPackets) {
 }
 
 TEST(XmlDataPacket, RealPacketDetails) {
+    SKIP_WITHOUT_REAL_TABLES();
     // reservat: 18 Paid values are absent, every Pay_Notes memo too.
     engine::TTable reservat;
     open(reservat, xmlDir() / "reservat.xml");
@@ -341,6 +346,7 @@ TEST(XmlDataPacket, RealPacketDetails) {
 // The ADO recordset is a query over MyDB.mdb (Debtor JOIN Status): every
 // row it holds agrees with the database's Debtor row of the same key.
 TEST(XmlDataPacket, AdoRecordsetAgreesWithTheDatabaseItCameFrom) {
+    SKIP_WITHOUT_REAL_TABLES();
     engine::TTable ado;
     open(ado, xmlDir() / "ado_debtors.xml");
     EXPECT_EQ(describeFields(ado),

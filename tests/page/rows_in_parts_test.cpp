@@ -13,6 +13,7 @@
 #include "page/page_generator.h"
 #include "support/dbf_builder.h"
 #include "support/paradox_table_builder.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
@@ -68,6 +69,7 @@ std::size_t rowsOf(const std::string& page) {
 }  // namespace
 
 TEST(RowsInParts, EveryRealTableGivesThePageOfTheWalkInOrder) {
+    SKIP_WITHOUT_REAL_TABLES();
     std::size_t tables = 0;
     for (const auto& entry : fs::recursive_directory_iterator(realTablesDir())) {
         std::string ext = entry.path().extension().string();

@@ -5,6 +5,7 @@
 #include "common/exception.h"
 #include "engine/engine_error.h"
 #include "page/page_generator.h"
+#include "support/real_table_files.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_support.h"
 
@@ -58,6 +59,7 @@ const std::string kTableWord = ", \xF2\xE0\xE1\xEB\xE8\xF6\xE0 ";
 }  // namespace
 
 TEST(TableChoice, SeveralTablesAreOfferedAndTheChosenOneIsPublished) {
+    SKIP_WITHOUT_REAL_TABLES();
     GenerationRun run;
     run.choose.answer = "Table1";
     run.generate(mdb("testV1997.mdb"));
@@ -77,6 +79,7 @@ TEST(TableChoice, SeveralTablesAreOfferedAndTheChosenOneIsPublished) {
 }
 
 TEST(TableChoice, CancellingTheChoiceEndsTheRunSilently) {
+    SKIP_WITHOUT_REAL_TABLES();
     GenerationRun run;
     run.choose.answer = std::nullopt;
     EXPECT_THROW(run.generate(mdb("nwind.mdb")), vel::EAbort);
@@ -86,6 +89,7 @@ TEST(TableChoice, CancellingTheChoiceEndsTheRunSilently) {
 }
 
 TEST(TableChoice, OneTableIsPublishedWithoutAskingAndNamedInTheHeading) {
+    SKIP_WITHOUT_REAL_TABLES();
     GenerationRun run;
     run.generate(mdb("ASampleDatabase.accdb"));
     EXPECT_TRUE(run.choose.offered.empty());
