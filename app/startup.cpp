@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "common/exception.h"
@@ -43,14 +44,21 @@ int run(ui::VeltranoApplication& application, const std::function<void()>& creat
     return application.exec();
 }
 
-int run(ui::VeltranoApplication& application) {
+int run(ui::VeltranoApplication& application, const std::optional<std::string>& table) {
     Windows windows;
-    return run(application, [&windows] {
+    return run(application, [&windows, &table] {
         windows.form1 = std::make_unique<ui::TForm1>();
         windows.form2 = std::make_unique<ui::TForm2>();
         // The loop shows the main window as its first event, so whatever
         // closes it is handled by the running loop, which then ends.
-        QMetaObject::invokeMethod(windows.form1.get(), &QWidget::show, Qt::QueuedConnection);
+        ui::TForm1* form1 = windows.form1.get();
+        QMetaObject::invokeMethod(form1, &QWidget::show, Qt::QueuedConnection);
+        if (!table) return;
+        // The page names the table by its full path, as the open dialog gives it.
+        const std::string path = std::filesystem::absolute(*table).lexically_normal().string();
+        QMetaObject::invokeMethod(
+            form1, [form1, path] { ui::runHandler([form1, &path] { form1->publishChosenTable(path); }); },
+            Qt::QueuedConnection);
     });
 }
 

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace ui {
 class VeltranoApplication;
@@ -25,7 +27,9 @@ inline constexpr int kExitStartUpFailure = 1;
 // the main window is closed. A failure while the windows are created is
 // shown in the "Application Error" box and ends the program with
 // kExitStartUpFailure.
-int run(ui::VeltranoApplication& application);
+// With `table`, the main window publishes that table as soon as it is
+// shown, as if it had been chosen in the open dialog.
+int run(ui::VeltranoApplication& application, const std::optional<std::string>& table = std::nullopt);
 int run(ui::VeltranoApplication& application, const std::function<void()>& createWindows);
 
 }  // namespace app

@@ -6,7 +6,8 @@
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev dpkg-dev)
 # Running the tests: unit and widget tests, the X server smoke run (its
 # window closer speaks XCB), the desktop entry and metainfo checks.
-TEST_PACKAGES=(googletest libgtest-dev nlohmann-json3-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
+TEST_PACKAGES=(googletest libgtest-dev nlohmann-json3-dev xvfb xauth libxcb1-dev desktop-file-utils appstream lintian xdg-utils
+               openbox x11-utils libglib2.0-bin
                chromium)
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-dev)

@@ -6,7 +6,7 @@
 namespace ui {
 
 inline constexpr char kApplicationTitle[] = "Veltrano 1.0";
-inline constexpr char kApplicationId[] = "org.example.Veltrano";
+inline constexpr char kApplicationId[] = "org.example.veltrano";
 inline constexpr char kCompanyName[] = "Quenlow Utilities Corp.";
 inline constexpr char kAuthorName[] = "Глеб Аркадьевич Стрельцов";
 inline constexpr char kBuildDate[] = "04.01.2003";

@@ -1,6 +1,8 @@
 #include "ui/qt_file_dialog.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QScreen>
 
 #include "ui/busy_cursor.h"
 
@@ -9,6 +11,15 @@ namespace ui {
 namespace {
 
 constexpr QChar kFilterSeparator = u'|';
+
+// About a hundred characters wide and thirty lines high, within the screen.
+QSize roomyDialogSize(const QWidget& box) {
+    const QFontMetrics metrics = box.fontMetrics();
+    const QSize roomy(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 30);
+    QSize size = box.sizeHint().expandedTo(roomy);
+    if (const QScreen* screen = box.screen()) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    return size;
+}
 
 }  // namespace
 
@@ -61,6 +72,10 @@ std::optional<page::DialogChoice> QtFileDialogPresenter::present(const page::TFi
     // other; opening it then reports what is wrong.
     box.setFileMode(QFileDialog::AnyFile);
     box.setDefaultSuffix(defaultSuffixOf(dialog.DefaultExt));
+    // Qt's own dialog opens barely wider than its controls, cutting the name,
+    // size, type and date columns short: it opens with room for all four.
+    box.setViewMode(QFileDialog::Detail);
+    box.resize(roomyDialogSize(box));
 
     const NameFilters filters = nameFiltersOf(dialog.Filter);
     box.setNameFilters(filters.filters);

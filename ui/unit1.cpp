@@ -1,6 +1,9 @@
 #include "ui/unit1.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "page/locale_settings.h"
@@ -9,6 +12,7 @@
 #include "ui/app_identity.h"
 #include "ui/busy_cursor.h"
 #include "ui/failure_report.h"
+#include "ui/frame_position.h"
 #include "ui/layout_scale.h"
 #include "ui/program_icon.h"
 #include "ui/table_choice.h"
@@ -37,6 +41,18 @@ QPushButton* makeButton(const char* name, const char* caption, const QRect& geom
     button->setAutoDefault(false);
     return button;
 }
+
+// Answers the open dialog with a file chosen before it was shown.
+class ChosenAlready : public page::FileDialogPresenter {
+public:
+    explicit ChosenAlready(std::string fileName) : fileName_(std::move(fileName)) {}
+    std::optional<page::DialogChoice> present(const page::TFileDialog& dialog) override {
+        return page::DialogChoice{fileName_, dialog.FilterIndex};
+    }
+
+private:
+    std::string fileName_;
+};
 
 // The smallest size that holds every visible control of `area`.
 QSize boundingSizeOfControls(const QWidget* area) {
@@ -88,6 +104,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     N1->setObjectName(QStringLiteral("N1"));
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
+    // F10 takes the keyboard to the menu bar, its first command marked; the
+    // arrows move along it, Enter chooses and Esc leaves.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        MainMenu1->setFocus(Qt::MenuBarFocusReason);
+        MainMenu1->setActiveAction(N1);
+    });
 
     // The auto-size fit: the client area takes the bounding size of its
     // controls and the window is fixed around it and the menu bar.
@@ -102,6 +125,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     setDialogPresenter(desktopDialogs_);
     setTableChooser([this](const std::vector<std::string>& names) { return askForTable(this, names); });
     regionalSettings_ = page::regionalSettingsFromEnvironment();
+    // The client area goes here first; once a window manager has framed the
+    // shown window, the frame does (showEvent).
     move(kPosition);
     Form1 = this;
 }
@@ -111,6 +136,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::setDialogPresenter(page::FileDialogPresenter& presenter) {
+    dialogPresenter_ = &presenter;
     OpenDialog1.setPresenter(&presenter);
     SaveDialog1.setPresenter(&presenter);
 }
@@ -121,6 +147,13 @@ void TForm1::Button1Click() {
     BusyCursor busy;
     page::runGeneration(Table1, OpenDialog1, SaveDialog1, regionalSettings_, page::systemFileOps(),
                         tableChooser_);
+}
+
+void TForm1::publishChosenTable(const std::string& fileName) {
+    ChosenAlready chosen(fileName);
+    OpenDialog1.setPresenter(&chosen);
+    const auto restore = qScopeGuard([this] { OpenDialog1.setPresenter(dialogPresenter_); });
+    Button1Click();
 }
 
 void TForm1::Button2Click() { launcher_->openDocument(SaveDialog1.FileName); }
@@ -135,6 +168,25 @@ void TForm1::N1Click() {
 void TForm1::N2Click() { launcher_->openAddress(kDeveloperSite); }
 
 void TForm1::N3Click() { launcher_->openAddress(kDeveloperMail); }
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Enter clicks the focused button, as Space does; a push button outside
+    // a dialog leaves Enter to its window.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button != nullptr) {
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    if (!framePlaced_) {
+        framePlaced_ = true;
+        placeFrameOnceFramed(*this, kPosition);
+    }
+    QWidget::showEvent(event);
+}
 
 void TForm1::changeEvent(QEvent* event) {
     // The user's formats apply from the next page on.

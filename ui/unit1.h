@@ -48,6 +48,11 @@ public:
     // Asks which table of a database file of several tables to publish.
     void setTableChooser(page::TableChooser chooser) { tableChooser_ = std::move(chooser); }
 
+    // A generation run with `fileName` as the chosen table: the open dialog
+    // is not shown this once, its FileName becomes `fileName`, and the save
+    // dialog follows as usual.
+    void publishChosenTable(const std::string& fileName);
+
 public slots:
     void Button1Click();
     void Button2Click();
@@ -57,14 +62,18 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* clientArea_;
     QtFileDialogPresenter desktopDialogs_{this};
+    page::FileDialogPresenter* dialogPresenter_ = &desktopDialogs_;
     DesktopLauncher desktopLauncher_;
     Launcher* launcher_ = &desktopLauncher_;
     page::RegionalSettings regionalSettings_;
     page::TableChooser tableChooser_;
+    bool framePlaced_ = false;
 };
 
 // The main window, set while it exists.

@@ -1,6 +1,7 @@
 #include "ui/unit2.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -126,6 +127,14 @@ void TForm2::showDescription() {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QString::fromUtf8(kDescription),
                     QMessageBox::Ok);
     box.setObjectName(QStringLiteral("DescriptionDialog"));
+    // The description is one line: a message box wraps text wider than half
+    // the screen or 500 pixels unless its label asks for the whole width
+    // (and a character more, as the wrapping layout measures in fractions).
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        const QFontMetrics metrics = label->fontMetrics();
+        label->setMinimumWidth(metrics.horizontalAdvance(label->text()) + metrics.averageCharWidth() +
+                               2 * label->margin());
+    }
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     // No owner: the box stands in the middle of the screen, not of this window,

@@ -8,10 +8,13 @@
 namespace ui {
 
 VeltranoApplication::VeltranoApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("Veltrano"));
+    // The X11 window class is the application name and the Wayland app id the
+    // desktop file name: both are the desktop id, so docks group the window
+    // with its launcher. No display name is set: Qt would append it to the
+    // title of every dialog.
+    setApplicationName(QString::fromUtf8(kApplicationId));
     setApplicationVersion(QStringLiteral("1.0.0.0"));
     setOrganizationName(QString::fromUtf8(kCompanyName));
-    setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     setDesktopFileName(QString::fromUtf8(kApplicationId));
 }
 

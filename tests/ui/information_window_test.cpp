@@ -78,6 +78,7 @@ private slots:
         const SeenBox& box = watcher.boxes.front();
         QCOMPARE(box.title, QString("Information"));
         QCOMPARE(box.text, QString("Программа Veltrano 1.0 генерирует веб-страницы на основе баз данных"));
+        QCOMPARE(box.textLines, 1);
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.buttons, QStringList{"OK"});
         QVERIFY(box.okIsDefault && box.okIsEscape);

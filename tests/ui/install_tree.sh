@@ -1,40 +1,81 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and checks that every file the
-# desktop needs is in its place and that the installed tool runs.
-#   install_tree.sh CMAKE BUILD_DIR
+# desktop needs is in its place, that the installed tool runs, and that a
+# desktop reading that folder offers the program for the table types and
+# tells a Paradox table from other .db files by its content.
+#   install_tree.sh CMAKE BUILD_DIR PARADOX_TABLE
 set -euo pipefail
 cmake=$1
 build=$2
+paradox=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 status=0
+fail() { echo "install: $*" >&2; status=1; }
+icons=share/icons/hicolor
 for file in \
     bin/veltrano \
     bin/veltrano-publish \
     libexec/veltrano/veltrano-mdb-reader \
-    share/applications/org.example.Veltrano.desktop \
-    share/metainfo/org.example.Veltrano.metainfo.xml \
-    share/icons/hicolor/16x16/apps/org.example.Veltrano.png \
-    share/icons/hicolor/32x32/apps/org.example.Veltrano.png; do
-    if [ ! -f "$prefix/$file" ]; then
-        echo "install: missing $file" >&2
-        status=1
-    fi
+    share/applications/org.example.veltrano.desktop \
+    share/metainfo/org.example.veltrano.metainfo.xml \
+    share/mime/packages/org.example.veltrano.xml \
+    $icons/scalable/apps/org.example.veltrano.svg \
+    share/man/man1/veltrano.1.gz \
+    share/man/man1/veltrano-publish.1.gz \
+    share/doc/veltrano/copyright \
+    share/doc/veltrano/changelog.gz; do
+    [ -f "$prefix/$file" ] || fail "missing $file"
 done
-[ -x "$prefix/bin/veltrano" ] || { echo "install: veltrano is not executable" >&2; status=1; }
-"$prefix/bin/veltrano-publish" --version >/dev/null || { echo "install: veltrano-publish does not run" >&2; status=1; }
+for size in 16 24 32 48 64 128 256; do
+    png=$prefix/$icons/${size}x${size}/apps/org.example.veltrano.png
+    # A PNG's width and height are the big-endian words at 16 and 20.
+    [ "$(od -An -tu4 --endian=big -j16 -N8 "$png" 2>/dev/null | tr -s ' ')" = " $size $size" ] ||
+        fail "$png is not a $size x $size picture"
+done
+[ -x "$prefix/bin/veltrano" ] || fail "veltrano is not executable"
+"$prefix/bin/veltrano-publish" --version >/dev/null || fail "veltrano-publish does not run"
 # The installed tool finds its Access database reader in libexec.
 database="$(dirname "$0")/../../../shared/tables/real/mdb/MyDB.mdb"
 if [ -f "$database" ]; then
     "$prefix/bin/veltrano-publish" --table Status "$database" "$prefix/status.html" ||
-        { echo "install: veltrano-publish does not read an Access database" >&2; status=1; }
+        fail "veltrano-publish does not read an Access database"
 else
     echo "install: $database not found; the Access database reader is not tried" >&2
 fi
-# The desktop entry starts the installed program by name and shows its icon.
-grep -qx 'Exec=veltrano' "$prefix/share/applications/org.example.Veltrano.desktop" || status=1
-grep -qx 'Icon=org.example.Veltrano' "$prefix/share/applications/org.example.Veltrano.desktop" || status=1
-[ $status -eq 0 ] && echo "install: all files in place"
+# The desktop entry starts the installed program by name, with the file a
+# file manager hands it, and shows its icon.
+desktop=$prefix/share/applications/org.example.veltrano.desktop
+grep -qx 'Exec=veltrano %f' "$desktop" || fail "the desktop entry does not start 'veltrano %f'"
+grep -qx 'Icon=org.example.veltrano' "$desktop" || fail "the desktop entry names another icon"
+
+# A desktop whose only data folder is the install, with no choices of the
+# user's own: the program is the default for each table type.
+export XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$prefix/user XDG_CONFIG_HOME=$prefix/user XDG_CONFIG_DIRS=$prefix/user
+update-desktop-database "$prefix/share/applications"
+update-mime-database "$prefix/share/mime"
+for type in application/x-paradox-table application/x-dbf application/vnd.ms-access; do
+    default=$(xdg-mime query default "$type")
+    [ "$default" = org.example.veltrano.desktop ] || fail "xdg-mime names '$default' for $type"
+done
+# The content rule: a real Paradox table is one, whatever its name; a .db
+# file of zeros or of text is not. The real table lives beside the project.
+if [ ! -f "$paradox" ]; then
+    [ "${CI:-}" = true ] && fail "the real table $paradox is missing"
+    echo "install: the real table $paradox is missing; the content rule is not checked"
+    exit $status
+fi
+content_type() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
+cp "$paradox" "$prefix/table.dat"
+head -c 4096 /dev/zero >"$prefix/zeros.db"
+echo "not a table" >"$prefix/text.db"
+[ "$(content_type "$paradox")" = application/x-paradox-table ] || fail "$paradox is not taken for a Paradox table"
+[ "$(content_type "$prefix/table.dat")" = application/x-paradox-table ] ||
+    fail "a Paradox table named .dat is not taken for one"
+for other in zeros.db text.db; do
+    [ "$(content_type "$prefix/$other")" != application/x-paradox-table ] || fail "$other is taken for a Paradox table"
+done
+[ $status -eq 0 ] && echo "install: all files in place; the desktop offers the program for tables"
 exit $status

@@ -6,6 +6,7 @@
 
 #include "support/memory_table.h"
 #include "support/page_over_table.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "ui/access_keys.h"
 #include "ui/app_identity.h"
@@ -112,6 +113,43 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QTest::keyClick(form.get(), Qt::Key_E, Qt::AltModifier);
         QCOMPARE(launcher.launches, (std::vector<Launch>{{Launch::Address, ui::kDeveloperMail}}));
+    }
+
+    void keyboardReachesButtonsAndMenuBar() {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        // Enter on a focused button clicks it, as Space does.
+        form->Button2->setFocus();
+        QTest::keyClick(form->Button2, Qt::Key_Return);
+        QTest::keyClick(form->Button2, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(launcher.launches, (std::vector<Launch>{{Launch::Document, ""}, {Launch::Document, ""}}));
+
+        // F10 marks the menu bar's first command; the arrow moves to the
+        // next and Enter chooses it.
+        launcher.launches.clear();
+        QTest::keyClick(form->Button2, Qt::Key_F10);
+        QCOMPARE(form->MainMenu1->activeAction(), form->N1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(launcher.launches, (std::vector<Launch>{{Launch::Address, ui::kDeveloperSite}}));
+    }
+
+    void tableGivenAtStartIsPublishedWithoutTheOpenDialog() {
+        testing_support::TempDir dir;
+        testing_support::useMemoryTable(form->Table1, twoRecordTable());
+        const std::string page = (dir / "given.html").string();
+        dialogs.answers = {choice(page)};
+        form->publishChosenTable("/data/given.dbf");
+        QCOMPARE(dialogs.shown, (std::vector<page::TFileDialog::Mode>{page::TFileDialog::Mode::Save}));
+        QCOMPARE(form->OpenDialog1.FileName, std::string("/data/given.dbf"));
+        QCOMPARE(form->Table1.TableName(), std::string("/data/given.dbf"));
+        QVERIFY(testing_support::readFile(page).find("/data/given.dbf") != std::string::npos);
+
+        // The next run asks again, offering the given table.
+        dialogs.answers = {std::nullopt, std::nullopt};
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(dialogs.shown.size(), std::size_t{3});
+        QCOMPARE(dialogs.shown[1], page::TFileDialog::Mode::Open);
     }
 
     void helpShowsTheOneInformationWindow() {
@@ -223,6 +261,10 @@ private slots:
     }
 
     void databaseOfSeveralTablesAsksWhichOneToPublish() {
+        if (const auto missing = testing_support::realTablesMissing()) {
+            if (testing_support::everyTestMustRun()) QFAIL(missing->c_str());
+            QSKIP(missing->c_str());
+        }
         testing_support::TempDir dir;
         const std::string database = (testing_support::realTablesDir() / "mdb" / "nwind.mdb").string();
         const std::string page = (dir / "shippers.html").string();

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +62,8 @@ struct SeenBox {
     bool okIsEscape = false;
     Qt::WindowModality modality = Qt::NonModal;
     QWidget* parent = nullptr;
+    // The text's lines as the box lays it out.
+    int textLines = 0;
 };
 
 // While it lives, every modal widget that comes up is handed to `answer`
@@ -94,6 +97,12 @@ private:
             seen.okIsEscape = box->escapeButton() == box->button(QMessageBox::Ok);
             seen.modality = box->windowModality();
             seen.parent = box->parentWidget();
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                const QFontMetrics metrics = label->fontMetrics();
+                const QRect room(0, 0, label->contentsRect().width(), 1 << 16);
+                seen.textLines = metrics.boundingRect(room, Qt::TextWordWrap, label->text()).height() /
+                                 metrics.lineSpacing();
+            }
             boxes.push_back(seen);
             box->button(QMessageBox::Ok)->click();
         }
