@@ -8,32 +8,15 @@
 #   "Save As"; it is closed (cancelled, so no page is written), then the
 #   main window.
 #   smoke_xvfb.sh VELTRANO CLOSE_WINDOW TABLE
-# The server picks a free display number itself (-displayfd), so smoke runs
-# of several checkouts on one machine never meet on one display.
 set -euo pipefail
 program=$1
 closer=$2
 table=$3
-work=$(mktemp -d)
-xvfb=""
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "smoke: the X server did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "$0")/x_server.sh"
+start_x_server
+# The program runs in a folder of its own, where a page would land.
+work=$x_server_work/run
+mkdir "$work"
 
 # run NAME ARGUMENTS... -- TITLES...: starts the program with the arguments
 # and closes the windows of the titles in turn.
