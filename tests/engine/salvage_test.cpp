@@ -16,6 +16,7 @@
 #include "engine/ttable.h"
 #include "support/dbf_builder.h"
 #include "support/paradox_table_builder.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "support/value_description.h"
 
@@ -150,6 +151,7 @@ TEST(Salvage, ParadoxKeepsTheChainUpToItsFirstDamagedLinkAndTheBlocksInUseItLost
 }
 
 TEST(Salvage, ParadoxPublishesEveryRecordOfARealTableWhoseChainWasCut) {
+    SKIP_WITHOUT_REAL_TABLES();
     // 224 records in 8 blocks of 28, chained in file order: before the chain
     // was checked against the blocks in use, a cut chain published 28 or none.
     const fs::path source = testing_support::realTablesDir() / "paradoxdriver" / "db" / "ORDERS.DB";
