@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTreeView>
 
 #include "ui/busy_cursor.h"
 
@@ -12,10 +14,11 @@ namespace {
 
 constexpr QChar kFilterSeparator = u'|';
 
-// About a hundred characters wide and thirty lines high, within the screen.
+// About 140 characters wide (a long name, size, type and full date side by
+// side) and 32 lines high, within the screen.
 QSize roomyDialogSize(const QWidget& box) {
     const QFontMetrics metrics = box.fontMetrics();
-    const QSize roomy(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 30);
+    const QSize roomy(metrics.averageCharWidth() * 140, metrics.lineSpacing() * 32);
     QSize size = box.sizeHint().expandedTo(roomy);
     if (const QScreen* screen = box.screen()) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     return size;
@@ -73,9 +76,18 @@ std::optional<page::DialogChoice> QtFileDialogPresenter::present(const page::TFi
     box.setFileMode(QFileDialog::AnyFile);
     box.setDefaultSuffix(defaultSuffixOf(dialog.DefaultExt));
     // Qt's own dialog opens barely wider than its controls, cutting the name,
-    // size, type and date columns short: it opens with room for all four.
+    // size, type and date columns short: it opens with room for all four,
+    // in the detail view.
     box.setViewMode(QFileDialog::Detail);
     box.resize(roomyDialogSize(box));
+    if (auto* view = box.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        // The size, type and date columns as wide as what they show, the
+        // name column the rest.
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 
     const NameFilters filters = nameFiltersOf(dialog.Filter);
     box.setNameFilters(filters.filters);

@@ -2,8 +2,10 @@
 // shown, what it hands back, and that saving asks before replacing a file.
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QTreeView>
 
 #include "support/test_support.h"
 #include "ui/busy_cursor.h"
@@ -34,7 +36,10 @@ private slots:
 
     void openDialogOffersTheLastChoiceAndReturnsTheNewOne() {
         testing_support::TempDir dir;
-        for (const char* name : {"A.DBF", "b.dbf", "c.db", "notes.txt"}) testing_support::writeFile(dir / name, "x");
+        // One name as long as those export tools give, which a narrow name
+        // column would cut.
+        const char* longName = "b customers and orders exported at year end.dbf";
+        for (const char* name : {"A.DBF", longName, "c.db", "notes.txt"}) testing_support::writeFile(dir / name, "x");
         page::TFileDialog dialog = page::makeOpenDialog();
         dialog.FileName = (dir / "A.DBF").string();
         dialog.FilterIndex = 2;
@@ -53,6 +58,20 @@ private slots:
             auto* view = box->findChild<QListView*>("listView");
             QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
             for (int row = 0; row < 2; ++row) listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+            // Every column of the detail view shows its texts whole, side by side.
+            auto* details = box->findChild<QTreeView*>("treeView");
+            QVERIFY(details && details->isVisible());
+            QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 2);
+            int columnsWidth = 0;
+            for (int column = 0; column < details->header()->count(); ++column) {
+                for (int row = 0; row < 2; ++row) {
+                    const QString text = details->model()->index(row, column, details->rootIndex()).data().toString();
+                    QVERIFY2(details->header()->sectionSize(column) > details->fontMetrics().horizontalAdvance(text),
+                             qPrintable(text));
+                }
+                columnsWidth += details->header()->sectionSize(column);
+            }
+            QVERIFY(columnsWidth <= details->viewport()->width());
             box->selectNameFilter(box->nameFilters().at(0));
             // Typed, as a user would, once the new filter's listing is in:
             // selecting in code leaves the name box alone whenever it has the
@@ -69,7 +88,7 @@ private slots:
         QCOMPARE(preselectedFilter, QString("*.DBF"));
         QCOMPARE(nameBox, QString("A.DBF"));
         listed.sort();
-        QCOMPARE(listed, (QStringList{"A.DBF", "b.dbf"}));
+        QCOMPARE(listed, (QStringList{"A.DBF", longName}));
         QCOMPARE(QString::fromStdString(dialog.FileName), QString::fromStdString((dir / "c.db").string()));
         QCOMPARE(dialog.FilterIndex, 1);
     }
