@@ -10,6 +10,7 @@
 #include "support/dbf_builder.h"
 #include "support/page_over_table.h"
 #include "support/paradox_table_builder.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "support/tool_run.h"
 
@@ -25,6 +26,7 @@ TEST(Cli, MissingTableFailsWithTheEngineMessageAndWritesNothing) {
 }
 
 TEST(Cli, RefusesAPageThatIsTheTableOrAFileOfItAndChangesNothing) {
+    SKIP_WITHOUT_REAL_TABLES();
     for (const PageOverTableCase& c : pageOverTableCases()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -156,6 +158,7 @@ TEST(CliSalvage, PublishesTheIntactRecordsOfADamagedTableAndSaysWhatWasSkipped) 
 }
 
 TEST(CliSalvage, AParadoxTableWhoseChainWasCutFailsOrPublishesEveryRecord) {
+    SKIP_WITHOUT_REAL_TABLES();
     // 224 records in 8 blocks chained in file order; block 1's link zeroed
     // left a chain of its 28 records, published with exit 0.
     TempDir dir;

@@ -7,6 +7,7 @@
 
 #include "support/dbf_builder.h"
 #include "support/paradox_table_builder.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "support/tool_run.h"
 
@@ -25,6 +26,7 @@ const char* const kTextSchema = "[goods]\r\nFILETYPE=FIXED\r\nCHARSET=ascii\r\nF
 }  // namespace
 
 TEST(PageTarget, ATableNamedAsThePageIsLeftAlone) {
+    SKIP_WITHOUT_REAL_TABLES();
     std::string damaged = singleValueDbf("D1");
     putLe16(damaged, kDbfHeaderLengthOffset, 0xFFFF);
     struct Case {
@@ -87,6 +89,7 @@ TEST(PageTarget, AnEmptyFolderIsAUsageError) {
 }
 
 TEST(PageTarget, PagesOfOneRunNeverReplaceEachOther) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     for (const char* folder : {"x", "y", "z"}) fs::create_directory(dir / folder);
     writeFile(dir / "x" / "t.dbf", singleValueDbf("X1"));

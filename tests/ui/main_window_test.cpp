@@ -261,10 +261,7 @@ private slots:
     }
 
     void databaseOfSeveralTablesAsksWhichOneToPublish() {
-        if (const auto missing = testing_support::realTablesMissing()) {
-            if (testing_support::everyTestMustRun()) QFAIL(missing->c_str());
-            QSKIP(missing->c_str());
-        }
+        QSKIP_WITHOUT_REAL_TABLES();
         testing_support::TempDir dir;
         const std::string database = (testing_support::realTablesDir() / "mdb" / "nwind.mdb").string();
         const std::string page = (dir / "shippers.html").string();
@@ -292,6 +289,7 @@ private slots:
     }
 
     void pageOverTheTableOrAFileOfItIsRefusedAndChangesNothing() {
+        QSKIP_WITHOUT_REAL_TABLES();
         for (const testing_support::PageOverTableCase& c : testing_support::pageOverTableCases()) {
             testing_support::TempDir dir;
             testing_support::writeTablesWithCompanions(dir.path());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "page/file_dialog.h"
+#include "support/real_table_files.h"
 #include "ui/launcher.h"
 #include "ui/veltrano_application.h"
 
@@ -115,6 +116,16 @@ private:
 };
 
 }  // namespace ui_testing
+
+// Opens a widget test that reads the real tables: skips it with the reason
+// when they are absent, or fails it in CI.
+#define QSKIP_WITHOUT_REAL_TABLES()                                               \
+    do {                                                                          \
+        if (const auto missing = testing_support::realTablesMissing()) {          \
+            if (testing_support::everyTestMustRun()) QFAIL(missing->c_str());     \
+            QSKIP(missing->c_str());                                              \
+        }                                                                         \
+    } while (false)
 
 // Like QTEST_MAIN, with the program's application object.
 #define VELTRANO_UI_TEST_MAIN(TestClass)                    \
