@@ -270,6 +270,7 @@ TEST(Cli, LargePageGoesToItsFileWholeAndOnlyWhenComplete) {
 }
 
 TEST(CliEncoding, TheGuessIsNamedOnStderrAndTheOverrideWinsOverLabelAndGuess) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     const std::string big5 = (realTablesDir() / "dbffile/dbase_not_latin1.dbf").string();
     const ToolRun guessed = runTool(big5 + " " + (dir / "guessed.html").string());

@@ -274,6 +274,7 @@ TEST(DbaseRealTables, ALabelTheBytesContradictGivesWayToTheGuess) {
 }
 
 TEST(DbaseRealTables, Big5TableWithoutCodePageIsReadAsBig5) {
+    SKIP_WITHOUT_REAL_TABLES();
     // Language id 0; its other reader was told Big5. The field names are
     // Big5 too and count as evidence.
     Opened t("dbffile/dbase_not_latin1.dbf");
