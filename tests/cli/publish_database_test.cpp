@@ -175,6 +175,7 @@ TEST(PublishDatabase, ReaderEndsWithAKilledTool) {
 // Started with standard input and output closed (as by some service
 // managers), the tool still reads a sound database and still names damage.
 TEST(PublishDatabase, StandardStreamsClosed) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     const std::filesystem::path errors = dir / "stderr.txt";
     EXPECT_EQ(exitCodeOf(startTool(VELTRANO_CLI, {"--table", "Status", mdb("MyDB.mdb"), dir / "status.html"}, errors,
@@ -192,6 +193,7 @@ TEST(PublishDatabase, StandardStreamsClosed) {
 // A tool installed without its reader says what is missing and where it
 // belongs.
 TEST(PublishDatabase, MissingReaderIsNamed) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     std::filesystem::create_directory(dir / "bin");
     const std::filesystem::path lonelyTool = dir / "bin" / "veltrano-publish";
