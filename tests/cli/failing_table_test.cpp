@@ -47,14 +47,6 @@ std::string widePacket(int fields) {
     return xml + "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW F0=\"a\"/><ROW F1=\"b\"/></ROWDATA></DATAPACKET>\n";
 }
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#else
-    return false;
-#endif
-}
-
 }  // namespace
 
 TEST(FailingTable, TableCutWhileTheToolReadsItKeepsTheOldPage) {
@@ -67,11 +59,8 @@ TEST(FailingTable, TableCutWhileTheToolReadsItKeepsTheOldPage) {
 
     const pid_t pid = startTool({{table.string(), (pages / "p.html").string()}, dir / "stderr.txt", {}});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitForPageInProgress(pid, pages));
-    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(holdMidPage(pid, pages)) << "the run ended before it could be held: make the table bigger";
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before it could be stopped: make the table bigger";
     // The page is several times the table: a run held before writing half
     // the table's size has far to go in its walk.
     const std::uint64_t tableSize = fs::file_size(table);
@@ -96,7 +85,7 @@ TEST(FailingTable, TableCutWhileTheToolReadsItKeepsTheOldPage) {
 // engine's message. (Where the C library cannot load a converter for lack
 // of memory, it says only that it cannot convert the code page.)
 TEST(FailingTable, ToolUnderAMemoryCapFailsWithAMessageOrPublishes) {
-    if (sanitized()) GTEST_SKIP() << "the sanitizer reserves more address space than any cap allows";
+    if (sanitizedBuild()) GTEST_SKIP() << "the sanitizer reserves more address space than any cap allows";
     TempDir dir;
     const fs::path table = dir / "wide.xml";
     writeFile(table, widePacket(30000));

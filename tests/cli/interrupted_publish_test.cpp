@@ -25,12 +25,8 @@ void interruptRun(const std::string& table, const fs::path& pages, int signal) {
     const std::string before = readFile(page);
     const pid_t pid = startTool({{table, page.string()}, "/dev/null", {}});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitForPageInProgress(pid, pages));
-    // Held still, so that the signal surely comes before the page is done.
-    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(holdMidPage(pid, pages)) << "the run ended before it could be held: make the table bigger";
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before it could be stopped: make the table bigger";
     ::kill(pid, signal);
     ::kill(pid, SIGCONT);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -54,20 +54,12 @@ std::vector<fs::path> companionsOf(const fs::path& table) {
     return files;
 }
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#else
-    return false;
-#endif
-}
-
 // Runs in the child: publishes every cut of `table` from `dir`; a problem
 // is written to `report` and ends the child with a non-zero status.
 [[noreturn]] void publishCuts(const fs::path& table, const fs::path& dir, const fs::path& report) {
     rlimit cpu{kCpuSecondsCap, kCpuSecondsCap};
     setrlimit(RLIMIT_CPU, &cpu);
-    if (!sanitized()) {
+    if (!testing_support::sanitizedBuild()) {
         rlimit memory{kMemoryCap, kMemoryCap};
         setrlimit(RLIMIT_AS, &memory);
     }

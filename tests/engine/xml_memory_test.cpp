@@ -43,18 +43,10 @@ std::string adoRecordset() {
     return xml + "</rs:data></xml>\n";
 }
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#else
-    return false;
-#endif
-}
-
 // In the child: 0 when every row was walked and the last one's value found.
 [[noreturn]] void walkUnderCap(const std::string& path) {
     // The sanitizer reserves more address space than any cap allows.
-    if (!sanitized()) {
+    if (!sanitizedBuild()) {
         rlimit memory{kMemoryCap, kMemoryCap};
         setrlimit(RLIMIT_AS, &memory);
     }
@@ -75,7 +67,7 @@ bool sanitized() {
 }  // namespace
 
 TEST(XmlMemory, RowsWithoutValuesTakeNoRoomPerField) {
-    if (sanitized()) std::fprintf(stderr, "sanitizer build: the rows are walked without the memory cap\n");
+    if (sanitizedBuild()) std::fprintf(stderr, "sanitizer build: the rows are walked without the memory cap\n");
     for (const auto& [name, xml] : {std::pair{"data packet", dataPacket()}, std::pair{"ADO recordset", adoRecordset()}}) {
         SCOPED_TRACE(name);
         TempDir dir;

@@ -9,6 +9,14 @@
 
 namespace testing_support {
 
+bool sanitizedBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::filesystem::path realTablesDir() { return std::filesystem::path(VELTRANO_SHARED_DIR) / "tables" / "real"; }
 
 TempDir::TempDir() {

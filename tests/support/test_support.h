@@ -15,6 +15,10 @@ namespace testing_support {
 // The real tables made by real database software (read, never copied).
 std::filesystem::path realTablesDir();
 
+// Whether this build runs under AddressSanitizer, which reserves far more
+// address space than any memory cap a test sets would allow.
+bool sanitizedBuild();
+
 // A fresh, empty folder removed when the object goes.
 class TempDir {
 public:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -67,6 +68,8 @@ pid_t startTool(const ToolStart& start) {
     ::_exit(127);
 }
 
+namespace {
+
 bool waitForPageInProgress(pid_t pid, const fs::path& folder) {
     const std::string prefix = folder.string() + "/";
     const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
@@ -79,6 +82,15 @@ bool waitForPageInProgress(pid_t pid, const fs::path& folder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+}  // namespace
+
+bool holdMidPage(pid_t pid, const fs::path& folder) {
+    if (!waitForPageInProgress(pid, folder)) return false;
+    ::kill(pid, SIGSTOP);
+    int status = 0;
+    return ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
 }
 
 std::vector<std::string> entries(const fs::path& dir) {

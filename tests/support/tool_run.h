@@ -42,9 +42,11 @@ std::string slowTable();
 // Starts the tool; -1 when it cannot be started.
 pid_t startTool(const ToolStart& start);
 
-// Waits until the tool holds a file open in `folder`: its page is being
-// written. False when that never happens within a minute.
-bool waitForPageInProgress(pid_t pid, const std::filesystem::path& folder);
+// Waits until the tool holds a file open in `folder` (its page is being
+// written), then stops it there with SIGSTOP, so that what a test does next
+// surely comes before the page is done. False when the page never showed
+// within a minute or the run ended before it could be stopped.
+bool holdMidPage(pid_t pid, const std::filesystem::path& folder);
 
 // The names in a folder, sorted.
 std::vector<std::string> entries(const std::filesystem::path& dir);

@@ -3,7 +3,10 @@
 # frame is. What they start ends with the script.
 #
 # The server picks a free display number itself (-displayfd), so runs of
-# several checkouts on one machine never meet on one display.
+# several checkouts on one machine never meet on one display. It never
+# resets (-noreset): by default it starts over whenever its last client
+# leaves, and a client connecting just then (the next run of a script)
+# finds no server.
 
 x_server_pids=()
 x_server_work=$(mktemp -d)
@@ -15,7 +18,7 @@ trap stop_x_server EXIT
 
 # Starts Xvfb and exports DISPLAY.
 start_x_server() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$x_server_work/display" 2>"$x_server_work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$x_server_work/display" 2>"$x_server_work/xvfb.log" &
     x_server_pids+=($!)
     for _ in $(seq 100); do
         [ -s "$x_server_work/display" ] && break
