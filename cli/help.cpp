@@ -42,8 +42,8 @@ constexpr const char* kHelp =
 
 constexpr const char* kVersion =
     "veltrano-publish (Veltrano) " VELTRANO_VERSION "\n"
-    "Copyright (C) Quenlow Utilities Corp.\n"
-    "Licence: proprietary; use and copy it as the terms that came with Veltrano allow.\n"
+    "Copyright (C) 2003-2026 Quenlow Utilities Corp.\n"
+    "Licence: MIT (the LICENSE file that came with Veltrano).\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 bool printWhole(const char* text, std::FILE* out) {
