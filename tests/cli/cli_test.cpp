@@ -53,48 +53,27 @@ TEST(Cli, APageBesideItsTableUnderTheTablesNameIsReplaced) {
     }
 }
 
-namespace {
-
-// A data packet whose rows the reader once held densely: 20,000 fields in
-// each of 300 empty rows took over 200 MB.
-std::string denseDataPacket() {
-    std::string packet = R"(<?xml version="1.0"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)";
-    for (int i = 0; i < 20000; ++i)
-        packet += R"(<FIELD attrname="F)" + std::to_string(i) + R"(" fieldtype="string" WIDTH="1"/>)";
-    packet += "</FIELDS></METADATA><ROWDATA>";
-    for (int i = 0; i < 300; ++i) packet += "<ROW/>";
-    return packet + "</ROWDATA></DATAPACKET>";
-}
-
-}  // namespace
-
 // Whatever goes wrong, the tool ends with a message and status 1, never
-// with an abort.
+// with an abort. (Running out of memory is tried under caps of every size
+// by the failing-table tests.)
 TEST(Cli, EveryFailureEndsInAMessage) {
     TempDir dir;
-    writeFile(dir / "dense.xml", denseDataPacket());
     const std::filesystem::path gone = dir / "gone";
     struct Case {
         const char* name;
         std::string before, arguments;
-        std::string err;  // empty: any one message that says memory ran out, or success
+        std::string err;
     };
     const Case cases[] = {
         {"empty table name", "", "'' " + quoted(dir / "p.html"), "veltrano-publish: Table1: Missing TableName property\n"},
         {"working folder deleted", "mkdir " + quoted(gone) + " && cd " + quoted(gone) + " && rmdir " + quoted(gone),
          "t.dbf p.html", "veltrano-publish: t.dbf: The working folder cannot be found: No such file or directory\n"},
-        {"memory runs out", "ulimit -v 200000", quoted(dir / "dense.xml") + " " + quoted(dir / "dense.html"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ToolRun run = runTool(c.arguments, c.before);
-        if (c.err.empty() && run.exitCode == 0) continue;  // a reader that needs less memory
         EXPECT_EQ(run.exitCode, 1) << run.err;
-        if (c.err.empty())
-            EXPECT_EQ(run.err, "veltrano-publish: " + (dir / "dense.xml").string() +
-                                   ": There is not enough memory to publish the table.\n");
-        else
-            EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err, c.err);
     }
 }
 
