@@ -28,10 +28,6 @@
 
 namespace {
 
-// Far above what libmdb needs for any real database (the answer goes out in
-// pieces as it is made), far below what a runaway loop would take.
-constexpr rlim_t kAddressSpaceLimit = rlim_t{1} << 30;
-
 constexpr int kUsageStatus = 64;
 
 // The kernel ends this process when its parent ends. The parent may have
@@ -46,6 +42,9 @@ bool endWithParent(const char* expectedParentPid) {
 // the sanitizer builds run without it.
 void limitMemory() {
 #ifndef VELTRANO_ADDRESS_SANITIZER
+    // Far above what libmdb needs for any real database (the answer goes out
+    // in pieces as it is made), far below what a runaway loop would take.
+    constexpr rlim_t kAddressSpaceLimit = rlim_t{1} << 30;
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0) return;
     limit.rlim_cur = std::min(limit.rlim_cur, kAddressSpaceLimit);
