@@ -48,22 +48,22 @@ struct CutTable {
 };
 
 CutTable dbaseTable(const TempDir& dir) {
-    DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 99}};
-    for (int i = 0; i < kRecords; ++i) spec.records.push_back(dbfRecord({recordText(i, 99)}));
-    writeFile(dir / "t.dbf", buildDbf(spec));
+    DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 99}};
+    for (int i = 0; i < kRecords; ++i) definition.records.push_back(dbfRecord({recordText(i, 99)}));
+    writeFile(dir / "t.dbf", buildDbf(definition));
     return {dir / "t.dbf", dir / "t.dbf", "table file", true};
 }
 
 CutTable paradoxTable(const TempDir& dir) {
-    px::TableSpec spec;
-    spec.fields = {{0x01, 60, "NAME"}};
+    px::TableSpec definition;
+    definition.fields = {{0x01, 60, "NAME"}};
     constexpr int kPerBlock = 16;  // (1024 - 6) / 60 records fill a 1 KB block
     for (int i = 0; i < kRecords; ++i) {
-        if (i % kPerBlock == 0) spec.blocks.emplace_back();
-        spec.blocks.back().push_back(px::alpha(recordText(i, 60), 60));
+        if (i % kPerBlock == 0) definition.blocks.emplace_back();
+        definition.blocks.back().push_back(px::alpha(recordText(i, 60), 60));
     }
-    writeFile(dir / "t.db", px::buildTable(spec));
+    writeFile(dir / "t.db", px::buildTable(definition));
     return {dir / "t.db", dir / "t.db", "table file", true};
 }
 
@@ -80,9 +80,9 @@ CutTable memoTable(const TempDir& dir) {
     constexpr std::size_t kBlock = 64;
     std::string fpt(512, '\0');
     fpt[7] = static_cast<char>(kBlock);
-    DbfSpec spec;
-    spec.version = 0xF5;
-    spec.fields = {{"NOTE", 'M', 10}};
+    DbfSpec definition;
+    definition.version = 0xF5;
+    definition.fields = {{"NOTE", 'M', 10}};
     for (int i = 0; i < kRecords; ++i) {
         const std::size_t block = fpt.size() / kBlock;
         std::string memo(kBlock, '\0');
@@ -90,9 +90,9 @@ CutTable memoTable(const TempDir& dir) {
         memo[7] = static_cast<char>(20);   // its length
         fpt += memo;
         std::string pointer = std::to_string(block);
-        spec.records.push_back(dbfRecord({std::string(10 - pointer.size(), ' ') + pointer}));
+        definition.records.push_back(dbfRecord({std::string(10 - pointer.size(), ' ') + pointer}));
     }
-    writeFile(dir / "t.dbf", buildDbf(spec));
+    writeFile(dir / "t.dbf", buildDbf(definition));
     writeFile(dir / "t.fpt", fpt);
     return {dir / "t.dbf", dir / "t.fpt", "memo file", true};
 }

@@ -38,11 +38,11 @@ void makeSocket(const fs::path& p) {
 }
 
 std::string tableWithMemo(std::uint8_t version) {
-    DbfSpec spec;
-    spec.version = version;
-    spec.fields = {{"NOTE", 'M', 10}};
-    spec.records = {dbfRecord({"         1"})};
-    return buildDbf(spec);
+    DbfSpec definition;
+    definition.version = version;
+    definition.fields = {{"NOTE", 'M', 10}};
+    definition.records = {dbfRecord({"         1"})};
+    return buildDbf(definition);
 }
 
 struct Case {

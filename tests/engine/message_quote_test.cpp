@@ -60,16 +60,16 @@ std::string tableError(const std::filesystem::path& path) {
 }
 
 std::string paradoxTableWithFieldName(const std::string& name) {
-    paradox::TableSpec spec;
-    spec.fields = {{0x63, 4, name}};  // 0x63: no type of any level
-    spec.blocks = {{}};
-    return paradox::buildTable(spec);
+    paradox::TableSpec definition;
+    definition.fields = {{0x63, 4, name}};  // 0x63: no type of any level
+    definition.blocks = {{}};
+    return paradox::buildTable(definition);
 }
 
 std::string dbaseTableWithFieldName(const std::string& name) {
-    DbfSpec spec;
-    spec.fields = {{name, 'D', 5}};  // dates take 8 bytes
-    return buildDbf(spec);
+    DbfSpec definition;
+    definition.fields = {{name, 'D', 5}};  // dates take 8 bytes
+    return buildDbf(definition);
 }
 
 std::string xmlPacketWithValue(const std::string& attributeValue) {
