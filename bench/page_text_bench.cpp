@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_page.h"
+#include "engine/code_pages/code_page.h"
 #include "page/page_encoding.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "cli/options.h"
 #include "cli/publish.h"
 #include "cli/publish_to_folder.h"
-#include "engine/code_page.h"
-#include "engine/text_code_page.h"
+#include "engine/code_pages/code_page.h"
+#include "engine/code_pages/text_code_page.h"
 #include "page/locale_settings.h"
 #include "page/temporary_cleanup.h"
 

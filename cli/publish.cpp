@@ -13,7 +13,7 @@
 #include "engine/driver_registry.h"
 #include "engine/engine_error.h"
 #include "engine/salvage.h"
-#include "engine/text_code_page.h"
+#include "engine/code_pages/text_code_page.h"
 #include "engine/ttable.h"
 #include "page/page_errors.h"
 #include "page/page_generator.h"

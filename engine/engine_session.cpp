@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/code_page.h"
+#include "engine/code_pages/code_page.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/code_page.h"
+#include "engine/code_pages/code_page.h"
 
 namespace page {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/code_page.h"
+#include "engine/code_pages/code_page.h"
 
 namespace page {
 

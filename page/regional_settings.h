@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "engine/code_page.h"
+#include "engine/code_pages/code_page.h"
 
 namespace page {
 

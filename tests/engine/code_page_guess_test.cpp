@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_page.h"
-#include "engine/code_page_guess.h"
+#include "engine/code_pages/code_page.h"
+#include "engine/code_pages/code_page_guess.h"
 
 namespace {
 

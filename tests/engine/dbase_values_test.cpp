@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "engine/drivers/dbase_values.h"
+#include "engine/drivers/dbase/dbase_values.h"
 
 namespace {
 

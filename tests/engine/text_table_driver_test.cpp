@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "engine/drivers/drivers.h"
-#include "engine/drivers/language_driver.h"
-#include "engine/drivers/text_table_values.h"
+#include "engine/code_pages/language_driver.h"
+#include "engine/drivers/text_table/text_table_values.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/test_support.h"

@@ -1,0 +1,211 @@
+#include "engine/code_pages/code_page_guess.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "engine/code_pages/code_page.h"
+
+namespace engine {
+
+namespace {
+
+// Enough text to tell the families apart, little enough to score every
+// candidate in a few milliseconds.
+constexpr std::size_t kSampleBytes = 64 * 1024;
+
+enum class Family { Cyrillic, CentralEuropean, Western, Greek, Cjk, Other };
+
+struct Candidate {
+    int number;
+    Family family;
+};
+
+constexpr std::array kCandidates{
+    Candidate{1251, Family::Cyrillic},        Candidate{866, Family::Cyrillic},
+    Candidate{20866, Family::Cyrillic},       Candidate{1252, Family::Western},
+    Candidate{437, Family::Western},          Candidate{850, Family::Western},
+    Candidate{1250, Family::CentralEuropean}, Candidate{852, Family::CentralEuropean},
+    Candidate{620, Family::CentralEuropean},  Candidate{895, Family::CentralEuropean},
+    Candidate{1253, Family::Greek},           Candidate{737, Family::Greek},
+    Candidate{950, Family::Cjk},              Candidate{936, Family::Cjk},
+    Candidate{932, Family::Cjk},
+};
+
+Family familyOf(int number) {
+    for (const Candidate& c : kCandidates)
+        if (c.number == number) return c.family;
+    return number == 867 ? Family::CentralEuropean : Family::Other;
+}
+
+enum class Script { None, Latin, Greek, Cyrillic, Cjk };
+
+Script scriptOf(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return Script::Latin;
+    if (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) return Script::Latin;
+    if (c >= 0x386 && c <= 0x3CE) return Script::Greek;
+    if (c >= 0x400 && c <= 0x4FF) return Script::Cyrillic;
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF)) return Script::Cjk;
+    return Script::None;
+}
+
+bool isUpper(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return true;
+    if (c >= 0xC0 && c <= 0xDE) return c != 0xD7;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A pairs capital and small letter, capital first,
+        // except in the two runs that start on an odd code point.
+        const bool oddRun = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        return oddRun ? (c % 2 == 1) : (c % 2 == 0);
+    }
+    if ((c >= 0x386 && c <= 0x38F) || (c >= 0x391 && c <= 0x3AB)) return true;
+    return c >= 0x400 && c <= 0x42F;
+}
+
+bool isLower(char32_t c) { return scriptOf(c) != Script::None && scriptOf(c) != Script::Cjk && !isUpper(c); }
+
+bool among(char32_t c, std::u32string_view letters) { return letters.find(c) != std::u32string_view::npos; }
+
+// Letters with marks that the languages of each Latin family write.
+constexpr std::u32string_view kCentralEuropeanLetters =
+    U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻčďěňřšťůžČĎĚŇŘŠŤŮŽáéíúýÁÉÍÚÝäöüÄÖÜőűŐŰĺľŕĹĽŔôÔăâîșțşţĂÂÎȘȚŞŢđĐ";
+constexpr std::u32string_view kWesternLetters =
+    U"àâäçèéêëîïôöùûüÿñáíóúßæøåãõÀÂÄÇÈÉÊËÎÏÔÖÙÛÜÑÁÍÓÚÆØÅÃÕ";
+constexpr std::u32string_view kFrequentRussianLetters = U"оеаинтсрвлкмдпуОЕАИНТСРВЛКМДПУ";
+constexpr std::u32string_view kFrequentGreekLetters = U"αειοτνσςηκπρυμλάέίόήύώΑΕΙΟΤΝΣΗΚΠΡΥΜΛ";
+
+// What one character of the decoded sample says for a code page of `family`.
+int characterScore(char32_t c, Family family) {
+    if (c < 0x80) return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F ? -8 : 0;
+    if (c == 0xFFFD || c <= 0x9F) return -8;
+    if ((c >= 0x2190 && c <= 0x23FF) || (c >= 0x2500 && c <= 0x25FF)) return -4;
+    const Script script = scriptOf(c);
+    if (script == Script::None) return 0;
+    switch (family) {
+    case Family::Cyrillic:
+        if (c >= 0x401 && c <= 0x451 && (c <= 0x401 || c >= 0x410) && (c >= 0x410 || c == 0x401) &&
+            (c <= 0x44F || c == 0x451))
+            return among(c, kFrequentRussianLetters) ? 3 : 2;
+        return script == Script::Cyrillic ? 0 : -1;
+    case Family::CentralEuropean:
+        if (among(c, kCentralEuropeanLetters)) return 2;
+        return script == Script::Latin ? 0 : -1;
+    case Family::Western:
+        if (among(c, kWesternLetters)) return 2;
+        return script == Script::Latin ? 0 : -1;
+    case Family::Greek:
+        if (script != Script::Greek) return -1;
+        return among(c, kFrequentGreekLetters) ? 3 : 2;
+    // One character of two bytes; kana only come from a Japanese code page.
+    case Family::Cjk:
+        if (c >= 0x3040 && c <= 0x30FF) return 5;
+        return script == Script::Cjk ? 4 : -1;
+    case Family::Other: return 1;
+    }
+    return 0;
+}
+
+// The next code point of well-formed UTF-8 at `i` (the converters only make
+// well-formed UTF-8).
+char32_t nextCodePoint(std::string_view utf8, std::size_t& i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    if (p[i] < 0x80) return p[i++];
+    const std::size_t length = utf8SequenceLength(p + i, utf8.size() - i);
+    if (length == 0) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = p[i] & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (p[i + k] & 0x3F);
+    i += length;
+    return c;
+}
+
+std::int64_t textScore(std::string_view utf8, Family family) {
+    std::int64_t score = 0;
+    char32_t previous = ' ';
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t c = nextCodePoint(utf8, i);
+        score += characterScore(c, family);
+        const Script script = scriptOf(c), previousScript = scriptOf(previous);
+        if (script != Script::None && previousScript != Script::None) {
+            if (script != previousScript && script != Script::Cjk && previousScript != Script::Cjk) score -= 3;
+            if (isLower(previous) && isUpper(c)) score -= 2;
+            // Greek writes the final sigma only at the end of a word.
+            if (previous == U'ς') score -= 6;
+        }
+        previous = c;
+    }
+    return score;
+}
+
+}  // namespace
+
+void CodePageGuess::add(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint64_t high = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        ++high;
+        const std::size_t length = utf8SequenceLength(p + i, text.size() - i);
+        utf8Broken_ = utf8Broken_ || length == 0;
+        high += length > 1 ? length - 1 : 0;
+        i += std::max<std::size_t>(length, 1);
+    }
+    if (high == 0 || keptBytes_ >= kSampleBytes) return;
+    highBytes_ += high;
+    keptBytes_ += text.size();
+    texts_.emplace_back(text);
+}
+
+std::int64_t CodePageGuess::score(const CodePage& codePage) const {
+    const Family family = familyOf(codePage.number());
+    std::int64_t total = 0;
+    std::string utf8;
+    for (const std::string& text : texts_) {
+        utf8.clear();
+        codePage.appendUtf8(utf8, text);
+        total += textScore(utf8, family);
+    }
+    return total;
+}
+
+bool CodePageGuess::contradicts(const CodePage& codePage) const {
+    std::string utf8;
+    for (const std::string& text : texts_) {
+        utf8.clear();
+        codePage.appendUtf8(utf8, text);
+        if (utf8.find("\xEF\xBF\xBD") != std::string::npos) return true;
+    }
+    return false;
+}
+
+const CodePage& CodePageGuess::best(const CodePage& fallback, bool fallbackIsLabel) const {
+    if (highBytes_ == 0) return fallback;
+    if (!utf8Broken_) return CodePage::get(CodePage::kUtf8);
+    // A wrong label is mostly wrong within its region (a DOS table marked
+    // with the Windows code page of its language): the label's family is
+    // tried first, and the others only when none of it reads the text.
+    const Family home = fallbackIsLabel ? familyOf(fallback.number()) : Family::Other;
+    const CodePage* best = &fallback;
+    std::int64_t bestScore = contradicts(fallback) ? std::numeric_limits<std::int64_t>::min() : score(fallback);
+    for (const bool inHome : {true, false}) {
+        for (const Candidate& candidate : kCandidates) {
+            if ((candidate.family == home) != inHome) continue;
+            const CodePage* page = CodePage::find(candidate.number);
+            if (!page || page == &fallback || contradicts(*page)) continue;
+            const std::int64_t s = score(*page);
+            if (s > bestScore) {
+                best = page;
+                bestScore = s;
+            }
+        }
+        if (home != Family::Other && best != &fallback && bestScore > 0) break;
+    }
+    return *best;
+}
+
+}  // namespace engine

@@ -1,0 +1,319 @@
+// dBASE III/IV/5/7, FoxBASE, FoxPro 2.x and Visual FoxPro tables (and
+// dBASE II): the record walk straight over the mapped table file.
+//
+// The layout of header, descriptors and records is drawn in dbase_layout.h,
+// the field types in dbase_field_types.cpp, the null rules of the values in
+// dbase_values.cpp, the memo files in dbase_memo.cpp, the character sets in
+// dbase_code_pages.cpp.
+//
+// Record walk: record i sits at data start + i x record length. Records
+// flagged '*' are deleted and left out; any other flag byte counts as live
+// (a Visual FoxPro table with 0x00 flags was seen). 0x1A in the flag position
+// of a counted record means the data ended before the count: damage, which
+// salvage steps around by ending the walk there (after an interrupted pack
+// the records behind the mark are stale copies of moved ones). It is met by
+// the walk, not looked for when the table opens, so that opening a large
+// table does not read all of it twice. Since every record's place is known,
+// the walk can be split into ranges of records walked side by side.
+//
+// Visual FoxPro _NullFlags (hidden field of type 0): a bit array over the
+// fields in table order, bit 0 of its first byte first. Each V or Q field
+// takes one bit that says its length is in its last byte; then each nullable
+// field (flag 0x02) takes one bit that says it is null.
+//
+// Unverified for the engine being replaced: whether it lists records whose
+// flag is neither ' ' nor '*', and whether it read dBASE II, Visual FoxPro and
+// Harbour's binary date types at all; they are read here because real files
+// carry them.
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "engine/code_pages/code_page.h"
+#include "engine/code_pages/code_page_guess.h"
+#include "engine/companion_file.h"
+#include "engine/drivers/dbase/dbase_code_pages.h"
+#include "engine/drivers/dbase/dbase_field_types.h"
+#include "engine/drivers/dbase/dbase_layout.h"
+#include "engine/drivers/dbase/dbase_memo.h"
+#include "engine/drivers/dbase/dbase_values.h"
+#include "engine/drivers/drivers.h"
+#include "engine/mapped_file.h"
+#include "engine/salvage.h"
+#include "engine/code_pages/text_code_page.h"
+
+namespace engine {
+
+bool belongsToDbaseTable(std::string_view extension) {
+    return extensionIsOneOf(extension, {".DBT", ".FPT", ".CDX", ".MDX"});
+}
+
+namespace {
+
+using namespace dbase;
+
+constexpr std::uint8_t kDeletedFlag = '*';
+constexpr std::uint8_t kEndOfData = 0x1A;
+constexpr std::uint8_t kFoxNullable = 0x02;
+constexpr std::uint8_t kFoxBinary = 0x04;
+constexpr char kNullFlagsType = '0';
+// The character fields of the first records feed the character-set guess:
+// at most this many records and about this many bytes of text.
+constexpr std::uint64_t kCharsetSampleRecords = 10000;
+constexpr std::size_t kCharsetSampleBytes = 256 * 1024;
+// Tables that name no code page and whose text tells none are read as
+// windows-1251.
+constexpr int kUndeclaredCodePage = 1251;
+// Text of binary (untranslated) Visual FoxPro fields reaches the page as the
+// bytes are, i.e. as windows-1251.
+constexpr int kUntranslatedCodePage = 1251;
+
+struct Column {
+    FieldType type;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    bool binaryText = false;
+    int nullBit = -1;
+    int varLengthBit = -1;
+};
+
+bool isTextField(const FieldLayout& f) { return (f.type == 'C' || f.type == 'V') && !(f.foxFlags & kFoxBinary); }
+
+// Field names and the character fields of the first records, for the
+// check and the guess of the code page.
+void sampleText(const TableLayout& layout, Bytes file, CodePageGuess& guess) {
+    for (const FieldLayout& f : layout.fields) guess.add(f.rawName);
+    std::size_t sampled = 0;
+    const std::uint64_t records = std::min(layout.recordCount, kCharsetSampleRecords);
+    for (std::uint64_t i = 0; i < records && sampled < kCharsetSampleBytes; ++i) {
+        const std::uint64_t offset = layout.dataStart + i * layout.recordLength;
+        if (offset + layout.recordLength > file.size()) break;
+        const std::uint8_t* record = file.data() + offset;
+        for (const FieldLayout& f : layout.fields) {
+            if (!isTextField(f)) continue;
+            const std::string_view text = characterBytes(Bytes(record + f.offset, f.length));
+            guess.add(text);
+            sampled += text.size();
+        }
+    }
+}
+
+const CodePage& tableCharset(const TableLayout& layout, Bytes file, const std::string& path) {
+    int codePage = layout.dialect == Dialect::DBase7 ? codePageOfLanguageName(layout.languageName) : 0;
+    if (codePage == 0) codePage = codePageOfLanguageId(layout.languageId);
+    return chooseTextCodePage(codePage, kUndeclaredCodePage,
+                              [&](CodePageGuess& guess) { sampleText(layout, file, guess); }, path);
+}
+
+MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {
+    if (layout.memoStyle != MemoStyle::None) return layout.memoStyle;
+    // Tables whose version byte promises no memo file may still carry memo
+    // fields (FoxBASE+, Clipper); the companion files decided the kind.
+    return foxPro ? MemoStyle::Fpt : MemoStyle::DbtIII;
+}
+
+// The open table: what every cursor over it shares, read-only once built.
+struct DbaseTable {
+    DbaseTable(const std::string& tablePath, bool foxPro)
+        : path(tablePath),
+          file(tablePath),
+          layout(file.readChecked([&] { return readTableLayout(file.bytes(), tablePath); })),
+          text(file.readChecked([&]() -> const CodePage& { return tableCharset(layout, file.bytes(), tablePath); })),
+          untranslated(CodePage::get(kUntranslatedCodePage)) {
+        buildColumns();
+        if (hasMemoFields) memo = MemoFile::open(path, memoStyleOf(layout, foxPro));
+    }
+
+    std::string path;
+    MappedFile file;
+    TableLayout layout;
+    const CodePage& text;
+    const CodePage& untranslated;
+    std::unique_ptr<MemoFile> memo;
+    bool hasMemoFields = false;
+    std::vector<FieldDef> defs;
+    std::vector<Column> columns;
+    std::uint32_t nullFlagsOffset = 0;
+    std::uint32_t nullFlagsLength = 0;
+
+private:
+    void buildColumns();
+};
+
+void DbaseTable::buildColumns() {
+    std::vector<int> columnOfField(layout.fields.size(), -1);
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const FieldLayout& f = layout.fields[i];
+        if (layout.dialect == Dialect::VisualFoxPro && f.type == kNullFlagsType) {
+            nullFlagsOffset = f.offset;
+            nullFlagsLength = f.length;
+        }
+        const std::optional<FieldType> type = fieldTypeOf(f, layout.dialect, path);
+        if (!type) continue;
+        columnOfField[i] = static_cast<int>(columns.size());
+        columns.push_back(Column{*type, f.offset, f.length, (f.foxFlags & kFoxBinary) != 0});
+        defs.push_back(FieldDef{text.toUtf8(f.rawName), type->kind});
+        hasMemoFields = hasMemoFields || type->decoding == Decoding::MemoPointer;
+    }
+    if (nullFlagsLength == 0) return;
+    int bit = 0;
+    const int bitCount = static_cast<int>(nullFlagsLength * 8);
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const FieldLayout& f = layout.fields[i];
+        if (f.type == kNullFlagsType) continue;
+        Column* column = columnOfField[i] >= 0 ? &columns[static_cast<std::size_t>(columnOfField[i])] : nullptr;
+        // Bits beyond the stored flags (a damaged header) are never read.
+        if ((f.type == 'V' || f.type == 'Q') && bit < bitCount) {
+            if (column) column->varLengthBit = bit;
+            ++bit;
+        }
+        if ((f.foxFlags & kFoxNullable) && bit < bitCount) {
+            if (column) column->nullBit = bit;
+            ++bit;
+        }
+    }
+}
+
+// A walk over records [begin, end) of the table: the whole table for the
+// driver the registry hands out, a range of it for a part cursor. Records
+// are the units of a walk in parts.
+class DbaseCursor final : public TableDriver {
+public:
+    DbaseCursor(std::shared_ptr<const DbaseTable> table, std::uint64_t begin, std::uint64_t end)
+        : table_(std::move(table)),
+          begin_(begin),
+          end_(end),
+          passed_(table_->file, recordOffset(begin)) {}
+
+    const std::vector<FieldDef>& fields() const override { return table_->defs; }
+
+    // Memo files of either dialect and the production indexes, which keep
+    // the table's name.
+    std::vector<std::string> files() const override {
+        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToDbaseTable);
+        files.insert(files.begin(), table_->path);
+        return files;
+    }
+
+    bool first() override {
+        index_ = begin_;
+        return settle();
+    }
+
+    bool next() override {
+        ++index_;
+        return settle();
+    }
+
+    void read(std::size_t index, Value& out) override;
+
+    std::optional<std::uint64_t> recordCountHint() const override { return end_ - begin_; }
+
+    std::uint64_t partUnits() const override { return end_ - begin_; }
+    std::unique_ptr<TableDriver> partCursor(std::uint64_t begin, std::uint64_t end) const override {
+        end = std::min(end, end_ - begin_);
+        return std::make_unique<DbaseCursor>(table_, begin_ + std::min(begin, end), begin_ + end);
+    }
+    bool endMarkMet() const override { return endMarkMet_; }
+
+private:
+    std::size_t recordOffset(std::uint64_t index) const {
+        return static_cast<std::size_t>(table_->layout.dataStart + index * table_->layout.recordLength);
+    }
+    bool flag(int bit) const { return (record_[table_->nullFlagsOffset + bit / 8] >> (bit % 8)) & 1; }
+    bool settle();
+    // The walk met the end-of-data mark inside the counted records.
+    void dataEndsEarly() const;
+
+    std::shared_ptr<const DbaseTable> table_;
+    std::uint64_t begin_;
+    std::uint64_t end_;
+    PassedPages passed_;
+    std::uint64_t index_ = 0;
+    const std::uint8_t* record_ = nullptr;
+    bool endMarkMet_ = false;
+    std::string scratch_;
+};
+
+bool DbaseCursor::settle() {
+    const std::uint8_t* data = table_->file.data();
+    while (index_ < end_) {
+        const std::size_t offset = recordOffset(index_);
+        const std::uint8_t* record = data + offset;
+        if (record[0] == kEndOfData) {
+            dataEndsEarly();
+            end_ = index_;
+            endMarkMet_ = true;
+            break;
+        }
+        if (record[0] != kDeletedFlag) {
+            passed_.passed(offset);
+            record_ = record;
+            return true;
+        }
+        ++index_;
+    }
+    passed_.ended(recordOffset(index_));
+    record_ = nullptr;
+    // Records read as zeros past a cut would pass for live ones.
+    table_->file.throwIfCut();
+    if (table_->memo) table_->memo->throwIfCut();
+    return false;
+}
+
+void DbaseCursor::dataEndsEarly() const {
+    const std::uint64_t count = table_->layout.recordCount;
+    const std::uint64_t record = index_ + 1;
+    damagedButSalvageable(EngineStatus::DamagedData,
+                          "The table is damaged: record " + std::to_string(record) + " of " + std::to_string(count) +
+                              " holds the end-of-data mark (0x1A) in place of its deletion flag.",
+                          "Published the records before it; skipped " +
+                              (record == count ? "record " + std::to_string(record)
+                                               : "records " + std::to_string(record) + "-" + std::to_string(count)) +
+                              ".",
+                          table_->path);
+}
+
+void DbaseCursor::read(std::size_t index, Value& out) {
+    const DbaseTable& t = *table_;
+    const Column& c = t.columns[index];
+    if (c.nullBit >= 0 && flag(c.nullBit)) return out.setNull();
+    const Bytes field(record_ + c.offset, c.length);
+    const CodePage& text = c.binaryText ? t.untranslated : t.text;
+    const bool lengthInLastByte = c.varLengthBit >= 0 && flag(c.varLengthBit);
+    switch (c.type.decoding) {
+    case Decoding::Character: return decodeText(characterBytes(field), text, scratch_, out);
+    case Decoding::Varchar: return decodeText(varcharBytes(field, lengthInLastByte), text, scratch_, out);
+    case Decoding::Numeric: return decodeNumeric(field, c.type.kind, out);
+    case Decoding::Logical: return decodeLogical(field, out);
+    case Decoding::DateText: return decodeDateText(field, out);
+    case Decoding::JulianDate: return decodeJulianDate(field, out);
+    // Visual FoxPro keeps whole seconds, but its writer goes through floating
+    // point: 09:30:10 was found stored as 09:30:09.999 (see the decoder).
+    case Decoding::FoxDateTime: return decodeJulianDateTime(field, true, out);
+    case Decoding::JulianDateTime: return decodeJulianDateTime(field, false, out);
+    case Decoding::TimeOfDay: return decodeTimeOfDay(field, out);
+    case Decoding::LeInteger: return decodeLeInteger(field, out);
+    case Decoding::LeDouble: return decodeLeDouble(field, out);
+    case Decoding::FoxCurrency: return decodeFoxCurrency(field, out);
+    case Decoding::FlippedInteger: return decodeFlippedInteger(field, out);
+    case Decoding::FlippedDouble: return decodeFlippedDouble(field, out);
+    case Decoding::DBase7Timestamp: return decodeDBase7Timestamp(field, out);
+    case Decoding::MemoPointer: {
+        const std::uint64_t block = memoBlock(field);
+        return out.setHasContent(block != 0 && (!t.memo || t.memo->hasContent(block)));
+    }
+    case Decoding::VarBinary: return out.setHasContent(!lengthInLastByte || field.back() != 0);
+    }
+    out.setNull();
+}
+
+}  // namespace
+
+std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPro) {
+    auto table = std::make_shared<const DbaseTable>(path, foxPro);
+    const std::uint64_t records = table->layout.recordCount;
+    return std::make_unique<DbaseCursor>(std::move(table), 0, records);
+}
+
+}  // namespace engine

@@ -1,0 +1,266 @@
+// Field values of dBASE-family tables; the stored forms are listed in
+// dbase_field_types.cpp. Null and blank rules, by stored form:
+//  - text (C): never null; ends at its first NUL, trailing blanks are
+//    padding; blanks only give the empty text. V keeps trailing blanks.
+//  - ASCII number (N, F): blank (spaces or NULs) is null; so is anything that
+//    does not read as a number, e.g. the "***" a writer stores on overflow.
+//  - logical: T t Y y true, F f N n false; '?', blank or anything else null.
+//  - dates: blank, "00000000", Julian Day 0 and impossible dates (month 13,
+//    letters, years outside 1..9999) are null.
+//  - Visual FoxPro binary numbers (I, B, Y): never null by their bytes;
+//    their nulls come from _NullFlags (the caller's business).
+//  - dBASE 7 flipped numbers and timestamps: all bytes 0 is null.
+#include "engine/drivers/dbase/dbase_values.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "engine/calendar.h"
+
+namespace engine::dbase {
+namespace {
+
+// Julian Day Number 1 721 426 is 1 Jan 0001; ordinal 3 652 059 is 31 Dec 9999.
+constexpr std::int64_t kMaxOrdinal = 3652059;
+constexpr std::uint32_t kTopBit32 = 0x80000000u;
+constexpr std::uint64_t kTopBit64 = 0x8000000000000000u;
+constexpr double kCurrencyScale = 10000.0;
+
+bool isBlankByte(std::uint8_t b) { return b == ' ' || b == 0; }
+
+bool allZero(Bytes field) {
+    for (std::uint8_t b : field)
+        if (b != 0) return false;
+    return true;
+}
+
+bool allBlank(Bytes field) {
+    for (std::uint8_t b : field)
+        if (!isBlankByte(b)) return false;
+    return true;
+}
+
+bool setDateFromOrdinal(std::int64_t ordinal, std::int32_t msOfDay, bool withTime, Value& out) {
+    if (ordinal < 1 || ordinal > kMaxOrdinal) return false;
+    const CivilDate date = civilFromOrdinal(ordinal);
+    if (withTime)
+        out.setDateTime(date, msOfDay);
+    else
+        out.setDate(date);
+    return true;
+}
+
+// Nearly every stored number is a plain decimal of at most 15 digits
+// ("-1234.50"). Its digits as an integer and the power of ten it is divided
+// by are both exact doubles, and one division rounds correctly, so the
+// quotient is the very double a full decimal reader gives, at a fraction of
+// the cost. Anything else (more digits, an exponent) is left to the reader.
+std::optional<double> plainDecimal(const char* text, std::size_t size) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                              1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMostDigits = 15;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // -1 until the point
+    for (; i < size; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > kMostDigits) return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowersOfTen[std::max(decimals, 0)];
+    return negative ? -value : value;
+}
+
+// An ASCII number as writers leave it: blank- or NUL-padded on either side,
+// perhaps with a leading '+' or a ',' as its decimal point.
+std::optional<double> parseNumber(Bytes field) {
+    std::size_t begin = 0, end = field.size();
+    while (begin < end && isBlankByte(field[begin])) ++begin;
+    while (end > begin && isBlankByte(field[end - 1])) --end;
+    if (begin < end && field[begin] == '+') ++begin;
+    if (begin == end) return std::nullopt;
+    if (const std::optional<double> plain = plainDecimal(reinterpret_cast<const char*>(field.data()) + begin, end - begin))
+        return plain;
+    char text[256];
+    const std::size_t size = end - begin;
+    if (size > sizeof text) return std::nullopt;
+    bool hasPoint = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        text[i] = static_cast<char>(field[begin + i]);
+        hasPoint = hasPoint || text[i] == '.';
+    }
+    if (!hasPoint)
+        for (std::size_t i = 0; i < size; ++i)
+            if (text[i] == ',') text[i] = '.';
+    // from_chars also reads "inf" and "nan"; a stored number starts with a
+    // digit or a point after its sign.
+    const std::size_t first = text[0] == '-' ? 1 : 0;
+    if (first >= size || !(text[first] == '.' || (text[first] >= '0' && text[first] <= '9'))) return std::nullopt;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(text, text + size, value);
+    if (ec != std::errc() || ptr != text + size) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string_view characterBytes(Bytes field) {
+    // Every text cell of every record passes here, and wide text fields are
+    // mostly padding: the blanks are dropped eight at a time before the last
+    // few one by one, then memchr looks for a NUL a word at a time in what is
+    // left. Dropping the blanks first changes nothing: whatever a NUL cuts
+    // off is gone anyway, and blanks before it are trimmed either way.
+    std::size_t end = field.size();
+    static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (end >= sizeof kBlanks && std::memcmp(field.data() + end - sizeof kBlanks, kBlanks, sizeof kBlanks) == 0)
+        end -= sizeof kBlanks;
+    while (end > 0 && field[end - 1] == ' ') --end;
+    if (const void* nul = std::memchr(field.data(), 0, end)) {
+        end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field.data());
+        while (end > 0 && field[end - 1] == ' ') --end;
+    }
+    return {reinterpret_cast<const char*>(field.data()), end};
+}
+
+std::string_view varcharBytes(Bytes field, bool lengthInLastByte) {
+    std::size_t size = field.size();
+    if (lengthInLastByte) size = std::min<std::size_t>(field.back(), field.size() - 1);
+    std::size_t end = 0;
+    while (end < size && field[end] != 0) ++end;
+    return {reinterpret_cast<const char*>(field.data()), end};
+}
+
+void decodeText(std::string_view stored, const CodePage& codePage, std::string& scratch, Value& out) {
+    scratch.clear();
+    codePage.appendUtf8(scratch, stored);
+    out.setText(scratch);
+}
+
+void decodeNumeric(Bytes field, TFieldType kind, Value& out) {
+    const std::optional<double> number = parseNumber(field);
+    if (!number) return out.setNull();
+    if (kind == ftFloat) return out.setNumber(*number);
+    // A fraction in a field without decimals is rounded; a value the kind
+    // cannot hold (only a damaged field makes one) is null.
+    const double max = kind == ftSmallint ? 32767.0 : 2147483647.0;
+    const double rounded = std::round(*number);
+    if (rounded < -max - 1 || rounded > max) return out.setNull();
+    out.setInteger(static_cast<std::int64_t>(rounded));
+}
+
+void decodeLogical(Bytes field, Value& out) {
+    switch (field[0]) {
+    case 'T': case 't': case 'Y': case 'y': return out.setInteger(1);
+    case 'F': case 'f': case 'N': case 'n': return out.setInteger(0);
+    default: return out.setNull();
+    }
+}
+
+void decodeDateText(Bytes field, Value& out) {
+    int digits[8];
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (field[i] < '0' || field[i] > '9') return out.setNull();
+        digits[i] = field[i] - '0';
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    if (year < 1 || !isValidDate(year, month, day)) return out.setNull();
+    out.setDate(CivilDate{year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)});
+}
+
+void decodeJulianDate(Bytes field, Value& out) {
+    const std::uint32_t jdn = field.size() == 3
+                                  ? static_cast<std::uint32_t>(field[0] | (field[1] << 8) | (field[2] << 16))
+                                  : readLe32(field.data());
+    if (jdn == 0 || !setDateFromOrdinal(std::int64_t{jdn} - kJulianDayOfOrdinalZero, 0, false, out)) out.setNull();
+}
+
+void decodeJulianDateTime(Bytes field, bool roundToSecond, Value& out) {
+    if (allZero(field) || allBlank(field)) return out.setNull();
+    std::int64_t ordinal = std::int64_t{readLe32(field.data())} - kJulianDayOfOrdinalZero;
+    std::uint32_t ms = readLe32(field.data() + 4);
+    if (ms >= static_cast<std::uint32_t>(kMsPerDay)) return out.setNull();
+    if (roundToSecond) {
+        // Milliseconds are not counted, except one short of a whole second:
+        // the writer's floating point stores some seconds that way (09:30:10
+        // as 09:30:09.999 in a real table, javadbf/testfile.dbf).
+        ms = ms % 1000 == 999 ? ms + 1 : ms / 1000 * 1000;
+        if (ms == static_cast<std::uint32_t>(kMsPerDay)) {
+            ms = 0;
+            ++ordinal;
+        }
+    }
+    if (!setDateFromOrdinal(ordinal, static_cast<std::int32_t>(ms), true, out)) out.setNull();
+}
+
+void decodeTimeOfDay(Bytes field, Value& out) {
+    const std::uint32_t ms = readLe32(field.data());
+    if (ms >= static_cast<std::uint32_t>(kMsPerDay)) return out.setNull();
+    out.setTime(static_cast<std::int32_t>(ms));
+}
+
+void decodeLeInteger(Bytes field, Value& out) {
+    out.setInteger(static_cast<std::int32_t>(readLe32(field.data())));
+}
+
+void decodeLeDouble(Bytes field, Value& out) { out.setNumber(doubleFromBits(readLe64(field.data()))); }
+
+void decodeFoxCurrency(Bytes field, Value& out) {
+    out.setNumber(static_cast<double>(static_cast<std::int64_t>(readLe64(field.data()))) / kCurrencyScale);
+}
+
+void decodeFlippedInteger(Bytes field, Value& out) {
+    if (allZero(field)) return out.setNull();
+    out.setInteger(static_cast<std::int32_t>(readBe32(field.data()) ^ kTopBit32));
+}
+
+// Non-negative numbers are stored with the sign bit set, negative ones with
+// every bit inverted, so that the bytes sort like the numbers.
+void decodeFlippedDouble(Bytes field, Value& out) {
+    if (allZero(field)) return out.setNull();
+    std::uint64_t bits = readBe64(field.data());
+    bits = (bits & kTopBit64) ? bits & ~kTopBit64 : ~bits;
+    out.setNumber(doubleFromBits(bits));
+}
+
+// Milliseconds since the start of the ordinal day scale (1 Jan 0001 is day 1),
+// stored as a plain big-endian double; real dBASE 7 files confirm this form
+// (1 Jan 1970 is stored as 62 135 683 200 000), not the two longs a dBASE 7
+// document describes.
+void decodeDBase7Timestamp(Bytes field, Value& out) {
+    if (allZero(field)) return out.setNull();
+    const double ms = doubleFromBits(readBe64(field.data()));
+    constexpr double kMsPerDayDouble = kMsPerDay;
+    if (!(ms >= kMsPerDayDouble && ms < (kMaxOrdinal + 1) * kMsPerDayDouble)) return out.setNull();
+    const auto total = std::llround(ms);
+    setDateFromOrdinal(total / kMsPerDay, static_cast<std::int32_t>(total % kMsPerDay), true, out);
+}
+
+std::uint64_t memoBlock(Bytes field) {
+    if (field.size() == 4) return readLe32(field.data());
+    std::size_t begin = 0, end = field.size();
+    while (begin < end && isBlankByte(field[begin])) ++begin;
+    while (end > begin && isBlankByte(field[end - 1])) --end;
+    std::uint64_t block = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (field[i] < '0' || field[i] > '9') return 0;
+        block = block * 10 + (field[i] - '0');
+    }
+    return block;
+}
+
+}  // namespace engine::dbase

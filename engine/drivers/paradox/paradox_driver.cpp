@@ -1,0 +1,385 @@
+// The Paradox table driver (.DB, levels 3.0 to 7.x): walks the data-block
+// chain and hands out the fields of each record, read straight from the
+// mapped file. The header is read by paradox_header.cpp, the values are
+// decoded by paradox_field_types.cpp; this file owns the block walk.
+//
+// FORMAT of a data block (integers little-endian). Block n, numbered from 1,
+// starts at headerSize + (n - 1) x blockSize:
+//
+//   +0  u16  next block of the chain (0 = the last one)
+//   +2  u16  previous block (0 = the first one)
+//   +4  i16  offset of the last record, counted from +6:
+//            records in the block = value / recordSize + 1;
+//            an empty block holds -recordSize
+//   +6       the records, recordSize bytes each, packed without gaps or
+//            flags; the bytes after the last record are stale copies of
+//            moved or deleted records and are never read
+//
+//   | next | prev | last | record 1 | record 2 | ... | record k | stale ... |
+//
+// Order: the chain from the header's first block is the table's default
+// order. A keyed table keeps its blocks chained, and the records of each
+// block sorted, in primary-key order, so the .PX index is not needed. Once
+// the chain is known, ranges of its blocks can be walked side by side.
+//
+// The chain is walked once when the table opens: every block number must lie
+// within the blocks the file holds, no block may come twice (a loop), and
+// every block's record count must fit in the block. A damaged link fails the
+// opening, unless salvaging (engine/salvage.h): then the chain ends before it.
+//
+// Blocks outside the chain: a block the writer emptied goes to the free list
+// and keeps the record count of an empty block (-recordSize), so a block the
+// chain does not reach that still counts records is in use, and the chain
+// has lost it (a link or the first-block pointer overwritten). That fails
+// the opening; salvage publishes the records of such blocks after the
+// chain's, in file order.
+// Unverified: rparadox/biolife.db taught the shape of a freed block (its
+// count says empty, it heads the free list at 0x4D, and the header's blocks
+// in use at 0x0A leave it out); formats.md only says emptied blocks are
+// freed.
+//
+// Then the header's record count must equal the records of the blocks. It is
+// the one place the table says how many records it has, so a difference
+// means records were lost or are stale; salvage publishes what the blocks
+// hold. Unverified: whether the engine refuses such a table; every real
+// table agrees with its blocks.
+#include <algorithm>
+#include <cassert>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/message_quote.h"
+#include "engine/code_pages/code_page.h"
+#include "engine/companion_file.h"
+#include "engine/drivers/drivers.h"
+#include "engine/drivers/paradox/paradox_field_types.h"
+#include "engine/drivers/paradox/paradox_header.h"
+#include "engine/engine_error.h"
+#include "engine/mapped_file.h"
+#include "engine/salvage.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kNextBlockOffset = 0;
+constexpr std::size_t kLastRecordOffset = 4;
+
+// Text of a field rarely exceeds an Alpha of 255 bytes; UTF-8 may need up to
+// 3 bytes for each of them.
+constexpr std::size_t kScratchReserve = 255 * 3;
+
+// The records of one data block the walk visits.
+struct BlockRecords {
+    const std::uint8_t* first;
+    std::uint32_t count;
+};
+
+const std::uint8_t* blockStart(Bytes file, const paradox::TableHeader& table, std::uint16_t block) {
+    return file.data() + table.headerSize + std::size_t{block - 1u} * table.blockSize;
+}
+
+// The records the head of the block at `start` counts; nullopt when the
+// count cannot be right: neither that of an empty block nor the offset of a
+// record inside the block.
+std::optional<std::uint32_t> countedRecords(const std::uint8_t* start, const paradox::TableHeader& table) {
+    const auto recordSize = static_cast<std::int32_t>(table.recordSize);
+    const auto lastRecordLimit = static_cast<std::int32_t>(table.blockSize - paradox::kBlockHeadSize) - recordSize;
+    const auto lastRecord = static_cast<std::int16_t>(readLe16(start + kLastRecordOffset));
+    if (lastRecord == -recordSize) return 0;
+    if (lastRecord < 0 || lastRecord > lastRecordLimit || lastRecord % recordSize != 0) return std::nullopt;
+    return static_cast<std::uint32_t>(lastRecord / recordSize + 1);
+}
+
+// "block 4" or "blocks 2-8, 11"; a long list ends in "...".
+std::string blockList(const std::vector<std::uint16_t>& blocks) {
+    constexpr std::size_t kShownRanges = 8;
+    std::string text = blocks.size() == 1 ? "block " : "blocks ";
+    std::size_t ranges = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        std::size_t last = i;
+        while (last + 1 < blocks.size() && blocks[last + 1] == blocks[last] + 1) ++last;
+        if (ranges == kShownRanges) return text + ", ...";
+        if (ranges++ > 0) text += ", ";
+        text += std::to_string(blocks[i]);
+        if (last > i) text += "-" + std::to_string(blocks[last]);
+        i = last;
+    }
+    return text;
+}
+
+// The blocks of a table, as the walk visits them.
+struct BlockWalk {
+    std::vector<BlockRecords> blocks;
+    // False once a damaged block or link was stepped around: the records the
+    // walk visits are then known to be fewer than the table's.
+    bool intact = true;
+};
+
+// Follows the chain from the header's first block; `reached` marks the
+// blocks it met (a damaged one included).
+BlockWalk walkBlockChain(const MappedFile& mapped, const paradox::TableHeader& table, std::vector<bool>& reached,
+                         const std::string& path) {
+    const Bytes file = mapped.bytes();
+    // Following the chain touches every block; like the walk of the records
+    // it leaves the blocks it has passed out of this process's memory.
+    PassedPages passed(mapped, 0);
+    BlockWalk walk;
+    if (table.firstBlock == 0 || table.fileBlocks == 0) return walk;
+    // Salvage keeps the chain up to the first damaged link.
+    const auto damagedLink = [&](const std::string& what) {
+        damagedButSalvageable(EngineStatus::DamagedData, "The table is damaged: " + what + ".",
+                              "Published the records of the " + std::to_string(walk.blocks.size()) +
+                                  " blocks before it; skipped the rest of the chain.",
+                              path);
+        walk.intact = false;
+    };
+    std::uint16_t block = table.firstBlock;
+    while (block != 0) {
+        // The header check has already placed every counted block inside the file.
+        if (block > table.fileBlocks) {
+            damagedLink("the block chain points to block " + std::to_string(block) + ", but the file has only " +
+                        std::to_string(table.fileBlocks) + " blocks");
+            break;
+        }
+        if (reached[block]) {
+            damagedLink("the block chain comes back to block " + std::to_string(block));
+            break;
+        }
+        reached[block] = true;
+        const std::uint8_t* start = blockStart(file, table, block);
+        const std::optional<std::uint32_t> count = countedRecords(start, table);
+        if (!count) {
+            damagedLink("block " + std::to_string(block) + " claims records beyond its end");
+            break;
+        }
+        walk.blocks.push_back({start + paradox::kBlockHeadSize, *count});
+        block = readLe16(start + kNextBlockOffset);
+        passed.passed(static_cast<std::size_t>(start - file.data()));
+    }
+    passed.ended(file.size());
+    return walk;
+}
+
+// Blocks the chain did not reach whose heads still count records: blocks in
+// use that the chain has lost. Salvage adds the records of those whose count
+// fits in the block, in file order.
+void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader& table,
+                           const std::vector<bool>& reached, BlockWalk& walk, const std::string& path) {
+    const Bytes file = mapped.bytes();
+    PassedPages passed(mapped, 0);
+    std::vector<std::uint16_t> lost;
+    std::vector<std::uint16_t> unreadable;
+    std::vector<BlockRecords> found;
+    std::uint64_t records = 0;
+    for (std::uint32_t n = 1; n <= table.fileBlocks; ++n) {
+        const auto block = static_cast<std::uint16_t>(n);
+        if (reached[block]) continue;
+        const std::uint8_t* start = blockStart(file, table, block);
+        const std::optional<std::uint32_t> count = countedRecords(start, table);
+        passed.passed(static_cast<std::size_t>(start - file.data()));
+        if (count == 0u) continue;  // a free block
+        lost.push_back(block);
+        if (!count) {
+            unreadable.push_back(block);
+            continue;
+        }
+        found.push_back({start + paradox::kBlockHeadSize, *count});
+        records += *count;
+    }
+    passed.ended(file.size());
+    if (lost.empty()) return;
+    std::string kept = "Published their " + std::to_string(records) + " records after those of the chain";
+    if (!unreadable.empty())
+        kept = "Published the " + std::to_string(records) + " records of the others after those of the chain; skipped " +
+               blockList(unreadable) + ", whose record counts do not fit in the block";
+    damagedButSalvageable(EngineStatus::DamagedData,
+                          "The table is damaged: " +
+                              (lost.size() == 1 ? std::string("1 data block in use is")
+                                                : std::to_string(lost.size()) + " data blocks in use are") +
+                              " not reached by the block chain (" + blockList(lost) + ").",
+                          kept + ".", path);
+    walk.blocks.insert(walk.blocks.end(), found.begin(), found.end());
+    walk.intact = false;
+}
+
+// The header's record count against the records of the blocks. Only
+// compared when every block was read: after damage the difference is known.
+void checkRecordCount(const paradox::TableHeader& table, const BlockWalk& walk, const std::string& path) {
+    if (!walk.intact) return;
+    std::uint64_t records = 0;
+    for (const BlockRecords& block : walk.blocks) records += block.count;
+    if (records == table.recordCount) return;
+    damagedButSalvageable(EngineStatus::DamagedData,
+                          "The table is damaged: its header counts " + std::to_string(table.recordCount) +
+                              " records, but its data blocks hold " + std::to_string(records) + ".",
+                          "Published the " + std::to_string(records) + " records of the blocks.", path);
+}
+
+// Every block of the table the walk visits: the chain, then (salvaging) the
+// blocks in use it has lost.
+std::vector<BlockRecords> tableBlocks(const MappedFile& mapped, const paradox::TableHeader& table,
+                                      const std::string& path) {
+    std::vector<bool> reached(std::size_t{table.fileBlocks} + 1, false);
+    BlockWalk walk = walkBlockChain(mapped, table, reached, path);
+    addBlocksOutsideChain(mapped, table, reached, walk, path);
+    checkRecordCount(table, walk, path);
+    return std::move(walk.blocks);
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// The secondary indexes: .Xnn and .Ynn, or .XGn and .YGn for composite and
+// case-insensitive ones, n a hexadecimal digit.
+bool isSecondaryIndex(std::string_view extension) {
+    if (extension.size() != 4) return false;
+    const char kind = extension[1];
+    if (kind != 'X' && kind != 'x' && kind != 'Y' && kind != 'y') return false;
+    const bool grouped = extension[2] == 'G' || extension[2] == 'g';
+    return (grouped || isHexDigit(extension[2])) && isHexDigit(extension[3]);
+}
+
+}  // namespace
+
+bool belongsToParadoxTable(std::string_view extension) {
+    return extensionIsOneOf(extension, {".MB", ".PX", ".VAL", ".TV", ".FAM"}) || isSecondaryIndex(extension);
+}
+
+namespace {
+
+// The open table: what every cursor over it shares, read-only once built.
+struct ParadoxTable {
+    explicit ParadoxTable(const std::string& tablePath)
+        : path(tablePath),
+          file(tablePath),
+          header(file.readChecked([&] { return paradox::readTableHeader(file.bytes(), tablePath); })),
+          codePage(*header.codePage),
+          // A cut reads as zeros, which end the chain early.
+          blocks(file.readChecked([&] { return tableBlocks(file, header, tablePath); })) {
+        recordsBefore.reserve(blocks.size() + 1);
+        std::uint64_t records = 0;
+        for (const BlockRecords& block : blocks) {
+            recordsBefore.push_back(records);
+            records += block.count;
+        }
+        recordsBefore.push_back(records);
+    }
+
+    std::string path;
+    MappedFile file;
+    paradox::TableHeader header;
+    const CodePage& codePage;
+    std::vector<BlockRecords> blocks;
+    // Records in the blocks the walk visits before block i; the last entry
+    // is the table's record count.
+    std::vector<std::uint64_t> recordsBefore;
+};
+
+// A walk over the table's blocks [begin, end): all of them for the driver
+// the registry hands out, a range of them for a part cursor. Blocks are
+// the units of a walk in parts.
+class ParadoxCursor final : public TableDriver {
+public:
+    ParadoxCursor(std::shared_ptr<const ParadoxTable> table, std::size_t begin, std::size_t end)
+        : table_(std::move(table)),
+          begin_(begin),
+          end_(end),
+          passed_(table_->file, begin < end ? blockOffset(begin) : 0) {
+        scratch_.reserve(kScratchReserve);
+    }
+
+    const std::vector<FieldDef>& fields() const override { return table_->header.fields; }
+
+    std::vector<std::string> files() const override {
+        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToParadoxTable);
+        files.insert(files.begin(), table_->path);
+        return files;
+    }
+
+    bool first() override {
+        blockIndex_ = begin_;
+        indexInBlock_ = 0;
+        recordNumber_ = table_->recordsBefore[begin_] + 1;
+        return settle();
+    }
+
+    bool next() override {
+        ++indexInBlock_;
+        ++recordNumber_;
+        return settle();
+    }
+
+    void read(std::size_t index, Value& out) override {
+        assert(record_ != nullptr && "read() called without a current record");
+        const paradox::TableHeader& header = table_->header;
+        const paradox::FieldLayout& layout = header.layouts[index];
+        paradox::TextTarget text{table_->codePage, scratch_};
+        if (const char* problem = layout.type->decode(record_ + layout.offset, layout, text, out)) {
+            table_->file.throwIfCut();
+            tableDamaged("field " + std::to_string(index + 1) + " (" + vel::quoteForMessage(header.fields[index].name) +
+                             ") of record " + std::to_string(recordNumber_) + " holds " + problem,
+                         table_->path);
+        }
+    }
+
+    std::optional<std::uint64_t> recordCountHint() const override {
+        return table_->recordsBefore[end_] - table_->recordsBefore[begin_];
+    }
+
+    std::uint64_t partUnits() const override { return end_ - begin_; }
+    std::unique_ptr<TableDriver> partCursor(std::uint64_t begin, std::uint64_t end) const override {
+        const std::size_t last = begin_ + static_cast<std::size_t>(std::min<std::uint64_t>(end, end_ - begin_));
+        const std::size_t first = begin_ + static_cast<std::size_t>(std::min<std::uint64_t>(begin, last - begin_));
+        return std::make_unique<ParadoxCursor>(table_, first, last);
+    }
+
+private:
+    std::size_t blockOffset(std::size_t blockIndex) const {
+        return static_cast<std::size_t>(table_->blocks[blockIndex].first - table_->file.data());
+    }
+
+    // Points record_ at the record the position names, passing over blocks
+    // that are empty; false at the end of the range.
+    bool settle() {
+        const std::vector<BlockRecords>& blocks = table_->blocks;
+        while (blockIndex_ < end_ && indexInBlock_ >= blocks[blockIndex_].count) {
+            ++blockIndex_;
+            indexInBlock_ = 0;
+        }
+        if (blockIndex_ == end_) {
+            if (begin_ < end_) passed_.ended(blockOffset(end_ - 1) - paradox::kBlockHeadSize + table_->header.blockSize);
+            record_ = nullptr;
+            table_->file.throwIfCut();
+            return false;
+        }
+        record_ = blocks[blockIndex_].first + std::size_t{indexInBlock_} * table_->header.recordSize;
+        // Blocks chained in file order (every unkeyed table, most keyed
+        // ones) need not stay in memory once the walk has passed them; a
+        // block further back in the chain is simply mapped in again.
+        passed_.passed(blockOffset(blockIndex_));
+        return true;
+    }
+
+    std::shared_ptr<const ParadoxTable> table_;
+    std::size_t begin_;
+    std::size_t end_;
+    PassedPages passed_;
+
+    std::size_t blockIndex_ = 0;
+    std::uint32_t indexInBlock_ = 0;
+    std::uint64_t recordNumber_ = 0;  // from 1, for messages
+    const std::uint8_t* record_ = nullptr;
+    std::string scratch_;
+};
+
+}  // namespace
+
+std::unique_ptr<TableDriver> makeParadoxDriver(const std::string& path) {
+    auto table = std::make_shared<const ParadoxTable>(path);
+    const std::size_t blocks = table->blocks.size();
+    return std::make_unique<ParadoxCursor>(std::move(table), 0, blocks);
+}
+
+}  // namespace engine

@@ -1,0 +1,230 @@
+#include "engine/drivers/paradox/paradox_field_types.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "engine/byte_reader.h"
+#include "engine/calendar.h"
+
+namespace engine::paradox {
+
+namespace {
+
+// Where the BLOB's stored length sits, counted back from the field's end.
+constexpr std::size_t kBlobLengthFromEnd = 6;
+
+constexpr std::uint8_t kLogicalFalse = 0x80;
+constexpr std::uint8_t kBcdPositive = 0x80;
+constexpr std::size_t kBcdDigitCount = 32;
+constexpr std::int64_t kMsPerDay64 = kMsPerDay;
+// Timestamps further from day 0 than this (about 146 million years) cannot
+// be a calendar date anyone wrote; the bound keeps the arithmetic in range.
+constexpr double kTimestampLimitMs = 4.6e18;
+
+bool allZero(const std::uint8_t* p, std::size_t size) {
+    return std::all_of(p, p + size, [](std::uint8_t b) { return b == 0; });
+}
+
+std::int16_t unflip16(const std::uint8_t* p) {
+    return static_cast<std::int16_t>(readBe16(p) ^ 0x8000u);
+}
+
+std::int32_t unflip32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(readBe32(p) ^ 0x80000000u);
+}
+
+double unflipDouble(const std::uint8_t* p) {
+    std::uint64_t bits = readBe64(p);
+    if (bits & (std::uint64_t{1} << 63))
+        bits ^= std::uint64_t{1} << 63;
+    else
+        bits = ~bits;
+    return doubleFromBits(bits);
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+const char* decodeTime(const std::uint8_t* p, Value& out) {
+    const std::int32_t ms = unflip32(p);
+    if (ms < 0 || ms >= kMsPerDay) return "a time of day outside 0:00 to 24:00";
+    out.setTime(ms);
+    return nullptr;
+}
+
+const char* decodeTimestamp(const std::uint8_t* p, Value& out) {
+    const double ms = unflipDouble(p);
+    if (!std::isfinite(ms) || std::fabs(ms) > kTimestampLimitMs) return "a timestamp that is no date";
+    const std::int64_t wholeMs = std::llround(ms);
+    const std::int64_t ordinal = floorDiv(wholeMs, kMsPerDay64);
+    out.setDateTime(civilFromOrdinal(ordinal), static_cast<std::int32_t>(wholeMs - ordinal * kMsPerDay64));
+    return nullptr;
+}
+
+// The fixed-point form with 4 decimals: digits are fed in from the most
+// significant one; once the magnitude passes 2^63 - 1 it has overflowed.
+class FixedPointBuilder {
+public:
+    void push(unsigned digit) {
+        if (overflow_) return;
+        if (magnitude_ > (kLimit - digit) / 10) {
+            overflow_ = true;
+            return;
+        }
+        magnitude_ = magnitude_ * 10 + digit;
+    }
+    void roundUp() {
+        if (overflow_) return;
+        if (magnitude_ == kLimit) overflow_ = true;
+        else ++magnitude_;
+    }
+    bool overflow() const { return overflow_; }
+    std::int64_t value(bool negative) const {
+        const auto v = static_cast<std::int64_t>(magnitude_);
+        return negative ? -v : v;
+    }
+
+private:
+    static constexpr std::uint64_t kLimit = std::numeric_limits<std::int64_t>::max();
+    std::uint64_t magnitude_ = 0;
+    bool overflow_ = false;
+};
+
+// The digit at `index` (0 = most significant) of a BCD value; above 9 when
+// the nibble is no decimal digit.
+unsigned bcdDigit(const std::uint8_t* p, std::size_t index, bool positive) {
+    const std::uint8_t byte = p[1 + index / 2];
+    const unsigned nibble = (index % 2 == 0) ? (byte >> 4) : (byte & 0x0Fu);
+    return positive ? nibble : 15 - nibble;
+}
+
+// Only the digits down to the fifth decimal are read: later ones cannot
+// change the value rounded to 4 decimals. Real 5.x tables hold 32-decimal
+// values whose digits after the 19th or so are no decimal digits at all
+// (the writer went through a double), and the engine shows them fine.
+const char* decodeBcd(const std::uint8_t* p, std::uint8_t decimals, Value& out) {
+    const bool positive = (p[0] & kBcdPositive) != 0;
+    if (p[0] == 0 || (!positive && allZero(p + 1, kBcdFieldSize - 1))) {
+        out.setNull();
+        return nullptr;
+    }
+    constexpr std::size_t kFixedDecimals = 4;
+    const std::size_t integerDigits = kBcdDigitCount - decimals;
+    const std::size_t roundingDigit = integerDigits + kFixedDecimals;
+    FixedPointBuilder fixed;
+    for (std::size_t i = 0; i < roundingDigit; ++i) {
+        const unsigned digit = i < kBcdDigitCount ? bcdDigit(p, i, positive) : 0;
+        if (digit > 9) return "a BCD digit that is not decimal";
+        fixed.push(digit);
+    }
+    if (roundingDigit < kBcdDigitCount) {
+        const unsigned digit = bcdDigit(p, roundingDigit, positive);
+        if (digit > 9) return "a BCD digit that is not decimal";
+        if (digit >= 5) fixed.roundUp();
+    }
+    if (fixed.overflow())
+        out.setBcdOverflow();
+    else
+        out.setInteger(fixed.value(!positive));
+    return nullptr;
+}
+
+const char* decodeAlpha(const std::uint8_t* p, const FieldLayout& layout, TextTarget& text, Value& out) {
+    const auto* end = static_cast<const std::uint8_t*>(std::memchr(p, 0, layout.size));
+    const std::size_t length = end ? static_cast<std::size_t>(end - p) : layout.size;
+    if (length == 0) {
+        out.setNull();
+        return nullptr;
+    }
+    text.scratch.clear();
+    text.codePage.appendUtf8(text.scratch, std::string_view(reinterpret_cast<const char*>(p), length));
+    out.setText(text.scratch);
+    return nullptr;
+}
+
+const char* decodeBlob(const std::uint8_t* p, const FieldLayout& layout, TextTarget&, Value& out) {
+    out.setHasContent(readLe32(p + layout.size - kBlobLengthFromEnd) != 0);
+    return nullptr;
+}
+
+const char* decodeBytes(const std::uint8_t* p, const FieldLayout& layout, TextTarget&, Value& out) {
+    out.setHasContent(!allZero(p, layout.size));
+    return nullptr;
+}
+
+const char* decodeBcdField(const std::uint8_t* p, const FieldLayout& layout, TextTarget&, Value& out) {
+    return decodeBcd(p, layout.decimals, out);
+}
+
+// The flipped types are blank when all their bytes are 0; `decodePresent`
+// reads the others.
+template <const char* (*decodePresent)(const std::uint8_t*, Value&)>
+const char* decodeFlipped(const std::uint8_t* p, const FieldLayout& layout, TextTarget&, Value& out) {
+    if (allZero(p, layout.size)) {
+        out.setNull();
+        return nullptr;
+    }
+    return decodePresent(p, out);
+}
+
+const char* decodeDate(const std::uint8_t* p, Value& out) {
+    out.setDate(civilFromOrdinal(unflip32(p)));
+    return nullptr;
+}
+
+const char* decodeShort(const std::uint8_t* p, Value& out) {
+    out.setInteger(unflip16(p));
+    return nullptr;
+}
+
+const char* decodeLong(const std::uint8_t* p, Value& out) {
+    out.setInteger(unflip32(p));
+    return nullptr;
+}
+
+const char* decodeDouble(const std::uint8_t* p, Value& out) {
+    out.setNumber(unflipDouble(p));
+    return nullptr;
+}
+
+// 0x80 + the flag; other non-zero bytes, which no writer makes, count as
+// true like any non-zero flag.
+const char* decodeLogical(const std::uint8_t* p, Value& out) {
+    out.setInteger(p[0] != kLogicalFalse ? 1 : 0);
+    return nullptr;
+}
+
+constexpr std::array<FieldType, 17> kFieldTypes{{
+    {kTypeAlpha, ftString, "Alpha", 1, 255, decodeAlpha},
+    {kTypeDate, ftDate, "Date", 4, 4, decodeFlipped<decodeDate>},
+    {kTypeShort, ftSmallint, "Short", 2, 2, decodeFlipped<decodeShort>},
+    {kTypeLong, ftInteger, "Long", 4, 4, decodeFlipped<decodeLong>},
+    {kTypeMoney, ftCurrency, "Money", 8, 8, decodeFlipped<decodeDouble>},
+    {kTypeNumber, ftFloat, "Number", 8, 8, decodeFlipped<decodeDouble>},
+    {kTypeLogical, ftBoolean, "Logical", 1, 1, decodeFlipped<decodeLogical>},
+    {kTypeMemo, ftMemo, "Memo", kBlobPointerSize, 255, decodeBlob},
+    {kTypeBinary, ftBlob, "Binary", kBlobPointerSize, 255, decodeBlob},
+    {kTypeFmtMemo, ftFmtMemo, "Formatted memo", kBlobPointerSize, 255, decodeBlob},
+    {kTypeOle, ftParadoxOle, "OLE", kBlobPointerSize, 255, decodeBlob},
+    {kTypeGraphic, ftGraphic, "Graphic", kBlobPointerSize, 255, decodeBlob},
+    {kTypeTime, ftTime, "Time", 4, 4, decodeFlipped<decodeTime>},
+    {kTypeTimestamp, ftDateTime, "Timestamp", 8, 8, decodeFlipped<decodeTimestamp>},
+    {kTypeAutoInc, ftAutoInc, "Autoincrement", 4, 4, decodeFlipped<decodeLong>},
+    {kTypeBcd, ftBCD, "BCD", 0, kBcdMaxDecimals, decodeBcdField},
+    {kTypeBytes, ftBytes, "Bytes", 1, 255, decodeBytes},
+}};
+
+}  // namespace
+
+const FieldType* findFieldType(std::uint8_t code) {
+    for (const FieldType& type : kFieldTypes)
+        if (type.code == code) return &type;
+    return nullptr;
+}
+
+}  // namespace engine::paradox

@@ -1,0 +1,354 @@
+// The driver for text tables: a data file of text lines (usually .TXT) and
+// its schema (.SCH, see text_table_schema.h) that says how the lines split
+// into fields.
+//
+// FORMAT of the data file: one record per line, lines ended by CR LF or LF
+// (the last one may lack its end). Empty lines are not records; a lone 0x1A
+// (the DOS end-of-file mark) as the last line is not a record either.
+//
+// FIXED: every field at its schema `offset`, `width` characters wide; text
+// left-aligned and blank-padded, numbers right-aligned.
+//
+//   column  0                   20    26
+//           |NAME               |QTY  |PRICE      |
+//           Tea                     12        3.50
+//
+// VARYING: values in schema order, SEPARATOR between them, text enclosed in
+// DELIMITER; offsets are ignored.
+//
+//           "Tea",12,3.50
+//           "Green, strong",,4.75        (a separator inside delimiters is
+//                                         text; QTY is null)
+//
+// Null: a value that is empty or all blanks, and every field a short line
+// does not reach (a FIXED line that ends before the field's offset, a
+// VARYING line with fewer values than fields). Trailing separators with
+// nothing after them are allowed.
+//
+// Text values lose their trailing blanks (the padding of FIXED columns; the
+// engine keeps no trailing blanks apart from it either) and end at a NUL
+// byte; a VARYING text longer than its width is kept whole rather than cut.
+// Other values lose the blanks around them and are read as
+// text_table_values.h describes.
+//
+// How a DELIMITER inside a text is written is not documented. This driver
+// ends a delimited text only at a delimiter that is followed by the separator
+// (blanks between allowed) or by the end of the line, so a quote inside a
+// quoted text stays text: "He said "hi"",2 gives He said "hi" and 2.
+//
+// Errors, each naming the line of the data file: a VARYING line with more
+// non-empty values than the schema has fields; a delimited text that never
+// ends; text in a FIXED line in columns of no field (between fields, or
+// beyond the last one), which would otherwise never reach the page; a value
+// that is not of its field's form or out of its kind's range.
+//
+// Unverified: whether the engine cuts long VARYING texts to their width; its
+// treatment of values that do not parse (here: an error naming the line).
+#include <algorithm>
+#include <cassert>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "common/exception.h"
+#include "common/message_quote.h"
+#include "engine/code_pages/code_page.h"
+#include "engine/companion_file.h"
+#include "engine/drivers/drivers.h"
+#include "engine/drivers/text_table/text_lines.h"
+#include "engine/drivers/text_table/text_table_schema.h"
+#include "engine/drivers/text_table/text_table_values.h"
+#include "engine/engine_error.h"
+#include "engine/mapped_file.h"
+
+namespace engine {
+
+bool belongsToTextTable(std::string_view extension) { return extensionIsOneOf(extension, {".SCH"}); }
+
+namespace {
+
+constexpr char kDosEndOfFile = 0x1A;
+
+std::string_view textOf(const MappedFile& file) {
+    return {reinterpret_cast<const char*>(file.data()), file.size()};
+}
+
+std::string_view fileName(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string schemaFileName(const std::string& tablePath) {
+    const std::string_view name = fileName(tablePath);
+    return std::string(name.substr(0, name.size() - fileExtension(name).size())) + ".SCH";
+}
+
+TextTableSchema readSchema(const std::string& tablePath) {
+    const std::optional<std::string> schemaPath = findCompanionFile(tablePath, ".SCH");
+    if (!schemaPath)
+        throwEngineError(EngineStatus::SchemaError,
+                         "The text table has no schema: there is no " + schemaFileName(tablePath) + " beside it.",
+                         tablePath);
+    const MappedFile schemaFile(*schemaPath, "schema file");
+    return schemaFile.readChecked(
+        [&] { return parseTextTableSchema(textOf(schemaFile), fileName(*schemaPath), tablePath); });
+}
+
+class TextTableDriver final : public TableDriver {
+public:
+    explicit TextTableDriver(const std::string& path)
+        : path_(path), file_(path), schema_(readSchema(path)), codePage_(&CodePage::ofTable(schema_.codePage, path)),
+          lines_(textOf(file_)) {
+        for (const TextTableField& field : schema_.fields) {
+            fields_.push_back({field.name, field.type});
+            fixedLineWidth_ = std::max(fixedLineWidth_, field.offset + field.width);
+        }
+        if (schema_.layout == TextRecordLayout::Fixed) findColumnsOfNoField();
+        values_.resize(schema_.fields.size());
+    }
+
+    const std::vector<FieldDef>& fields() const override { return fields_; }
+
+    std::vector<std::string> files() const override {
+        std::vector<std::string> files = findCompanionFiles(path_, belongsToTextTable);
+        files.insert(files.begin(), path_);
+        return files;
+    }
+
+    bool first() override {
+        lines_.restart();
+        return moveToNextRecord();
+    }
+
+    bool next() override { return moveToNextRecord(); }
+
+    void read(std::size_t index, Value& out) override {
+        const TextTableField& field = schema_.fields[index];
+        if (field.type == ftString) {
+            readText(values_[index], out);
+            return;
+        }
+        const std::string_view text = trimBlanks(values_[index]);
+        if (text.empty()) {
+            out.setNull();
+            return;
+        }
+        switch (field.type) {
+        case ftSmallint:
+            readInteger(index, text, std::numeric_limits<std::int16_t>::min(),
+                        std::numeric_limits<std::int16_t>::max(), out);
+            return;
+        case ftInteger:
+            readInteger(index, text, std::numeric_limits<std::int32_t>::min(),
+                        std::numeric_limits<std::int32_t>::max(), out);
+            return;
+        case ftFloat:
+        case ftCurrency: {
+            const auto number = parseTextNumber(text);
+            if (!number) valueError(index, text, "not a number");
+            out.setNumber(*number);
+            return;
+        }
+        case ftBoolean: {
+            const auto flag = parseTextBoolean(text);
+            if (!flag) valueError(index, text, "neither true (T) nor false (F)");
+            out.setInteger(*flag ? 1 : 0);
+            return;
+        }
+        case ftDate: {
+            const auto date = parseTextDate(text);
+            if (!date) valueError(index, text, "not a date (month/day/year)");
+            out.setDate(*date);
+            return;
+        }
+        case ftTime: {
+            const auto ms = parseTextTime(text);
+            if (!ms) valueError(index, text, "not a time of day (hours:minutes:seconds)");
+            out.setTime(*ms);
+            return;
+        }
+        case ftDateTime: {
+            const auto stamp = parseTextTimestamp(text);
+            if (!stamp) valueError(index, text, "not a date and time");
+            out.setDateTime(stamp->date, stamp->msOfDay);
+            return;
+        }
+        default:
+            // The schema reader gives no other kind; reaching here is a bug.
+            assert(false && "text table field of an unexpected kind");
+            throw vel::Exception("Internal error: the text-table driver cannot read a field of kind " +
+                                 std::string(fieldTypeName(field.type)) + ".");
+        }
+    }
+
+private:
+    bool moveToNextRecord() {
+        std::string_view line;
+        while (lines_.next(line)) {
+            if (line.empty()) continue;
+            if (line.size() == 1 && line.front() == kDosEndOfFile && lines_.atEnd()) return false;
+            line_ = line;
+            if (schema_.layout == TextRecordLayout::Fixed)
+                splitFixed();
+            else
+                splitVarying();
+            return true;
+        }
+        // Lines read as zeros past a cut would pass for records.
+        file_.throwIfCut();
+        return false;
+    }
+
+    // The columns before the last field's end that no FIXED field covers
+    // (the schema has checked that fields share none).
+    void findColumnsOfNoField() {
+        std::vector<const TextTableField*> byOffset;
+        for (const TextTableField& field : schema_.fields) byOffset.push_back(&field);
+        std::sort(byOffset.begin(), byOffset.end(),
+                  [](const TextTableField* a, const TextTableField* b) { return a->offset < b->offset; });
+        std::size_t covered = 0;
+        for (const TextTableField* field : byOffset) {
+            if (field->offset > covered) gaps_.push_back({covered, field->offset});
+            covered = field->offset + field->width;
+        }
+    }
+
+    void splitFixed() {
+        for (std::size_t i = 0; i < values_.size(); ++i) {
+            const TextTableField& field = schema_.fields[i];
+            values_[i] = field.offset < line_.size() ? line_.substr(field.offset, field.width) : std::string_view();
+        }
+        for (const Columns& gap : gaps_) {
+            if (gap.begin >= line_.size()) break;
+            if (trimBlanks(line_.substr(gap.begin, gap.end - gap.begin)).empty()) continue;
+            const std::string first = std::to_string(gap.begin + 1);
+            lineError("has text in " + (gap.end == gap.begin + 1 ? "column " + first
+                                                                 : "columns " + first + "-" + std::to_string(gap.end)) +
+                      ", where its schema has no field");
+        }
+        if (line_.size() > fixedLineWidth_ && !trimBlanks(line_.substr(fixedLineWidth_)).empty())
+            lineError("has text beyond column " + std::to_string(fixedLineWidth_) +
+                      ", where its schema has no field");
+    }
+
+    // Blanks around values, unless the blank is itself the separator.
+    bool isPadding(char c) const { return isBlank(c) && c != schema_.separator; }
+
+    std::size_t skipPadding(std::size_t pos) const {
+        while (pos < line_.size() && isPadding(line_[pos])) ++pos;
+        return pos;
+    }
+
+    void splitVarying() {
+        std::size_t index = 0;
+        std::size_t pos = 0;
+        for (;;) {
+            std::string_view value;
+            const std::size_t start = skipPadding(pos);
+            if (start < line_.size() && line_[start] == schema_.delimiter) {
+                const DelimitedText delimited = readDelimitedText(start, index);
+                value = delimited.text;
+                pos = delimited.next;
+            } else {
+                const std::size_t end = std::min(line_.find(schema_.separator, pos), line_.size());
+                value = line_.substr(pos, end - pos);
+                pos = end;
+            }
+            if (index < values_.size())
+                values_[index] = value;
+            else if (!trimBlanks(value).empty())
+                lineError("has more values than the " + std::to_string(values_.size()) + " fields of its schema");
+            ++index;
+            if (pos >= line_.size()) break;
+            ++pos;  // the separator
+        }
+        for (; index < values_.size(); ++index) values_[index] = {};
+    }
+
+    struct DelimitedText {
+        std::string_view text;  // without its delimiters
+        std::size_t next;       // the separator after it, or the line's end
+    };
+
+    // The delimited text opened at `open` ends at a delimiter followed by the
+    // separator or the end of the line (blanks between allowed).
+    DelimitedText readDelimitedText(std::size_t open, std::size_t index) const {
+        std::size_t search = open + 1;
+        for (;;) {
+            const std::size_t close = line_.find(schema_.delimiter, search);
+            if (close == std::string_view::npos) {
+                const std::string field = index < fields_.size() ? "field " + vel::messageText(fields_[index].name)
+                                                                 : "the value after the last field";
+                lineError("opens the text of " + field + " with " + std::string(1, schema_.delimiter) +
+                          " but never closes it");
+            }
+            const std::size_t after = skipPadding(close + 1);
+            if (after == line_.size() || line_[after] == schema_.separator)
+                return {line_.substr(open + 1, close - open - 1), after};
+            search = close + 1;
+        }
+    }
+
+    void readText(std::string_view raw, Value& out) {
+        // Text ends at a NUL byte, as text of the string kind does anywhere.
+        const std::string_view text = trimTrailingBlanks(raw.substr(0, raw.find('\0')));
+        if (text.empty()) {
+            out.setNull();
+            return;
+        }
+        scratch_.clear();
+        codePage_->appendUtf8(scratch_, text);
+        out.setText(scratch_);
+    }
+
+    void readInteger(std::size_t index, std::string_view text, std::int64_t min, std::int64_t max, Value& out) {
+        const auto integer = parseTextInteger(text);
+        if (!integer) valueError(index, text, "not a whole number");
+        if (*integer < min || *integer > max)
+            valueError(index, text,
+                       "outside the range " + std::to_string(min) + ".." + std::to_string(max) + " of its field");
+        out.setInteger(*integer);
+    }
+
+    [[noreturn]] void lineError(const std::string& problem) const {
+        file_.throwIfCut();
+        throwEngineError(EngineStatus::DamagedData,
+                         "Line " + std::to_string(lines_.lineNumber()) + " of the table " + problem + ": " +
+                             quoteFileText(line_, *codePage_),
+                         path_);
+    }
+
+    [[noreturn]] void valueError(std::size_t index, std::string_view text, const std::string& problem) const {
+        file_.throwIfCut();
+        throwEngineError(EngineStatus::DamagedData,
+                         "Line " + std::to_string(lines_.lineNumber()) + " of the table gives field " +
+                             vel::messageText(fields_[index].name) + " the value " +
+                             quoteFileText(text, *codePage_) +
+                             ", which is " + problem + ".",
+                         path_);
+    }
+
+    std::string path_;
+    MappedFile file_;
+    TextTableSchema schema_;
+    const CodePage* codePage_;
+    std::vector<FieldDef> fields_;
+    std::size_t fixedLineWidth_ = 0;  // columns the FIXED fields span
+    struct Columns {
+        std::size_t begin, end;  // from 0, end excluded
+    };
+    std::vector<Columns> gaps_;  // between FIXED fields, in line order
+
+    TextLineReader lines_;
+    std::string_view line_;                 // the current record's line
+    std::vector<std::string_view> values_;  // its value of each field, padding and all
+    std::string scratch_;                   // UTF-8 text handed out by read()
+};
+
+}  // namespace
+
+std::unique_ptr<TableDriver> makeTextTableDriver(const std::string& path) {
+    return std::make_unique<TextTableDriver>(path);
+}
+
+}  // namespace engine
