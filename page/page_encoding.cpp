@@ -151,4 +151,47 @@ void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
     }
 }
 
+namespace {
+
+bool isUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = engine::utf8SequenceLength(p + i, text.size() - i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+// The name's bytes as they are; only its markup characters are escaped.
+void appendRawName(std::string& out, std::string_view name) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && static_cast<unsigned char>(name[i]) < 0x80) continue;
+        appendPageText(out, name.substr(start, i - start), true);
+        if (i < name.size()) out += name[i];
+        start = i + 1;
+    }
+}
+
+}  // namespace
+
+void appendPagePath(std::string& out, std::string_view path) {
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view name = path.substr(start, slash - start);
+        if (isUtf8(name))
+            appendPageText(out, name, true);
+        else
+            appendRawName(out, name);
+        if (slash == std::string_view::npos) return;
+        out += '/';
+        start = slash + 1;
+    }
+}
+
 }  // namespace page

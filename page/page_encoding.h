@@ -14,4 +14,11 @@ namespace page {
 // as text and never acts as markup.
 void appendPageText(std::string& out, std::string_view utf8, bool escapeMarkup);
 
+// Appends a file path as page text, markup escaped. A name between slashes
+// whose bytes are not UTF-8 was given under a legacy code page, mostly
+// windows-1251 (the page's own): its bytes go into the page as they are, so
+// the page shows the name the file manager of such a system shows, where
+// replacement characters would show nothing.
+void appendPagePath(std::string& out, std::string_view path);
+
 }  // namespace page

@@ -27,10 +27,14 @@ void appendHeadLines(PageLines& lines) {
     appendFixed(lines, R"(<BODY BGCOLOR="#FFFFEE">)");
 }
 
-void appendHeadingLine(PageLines& lines, std::string_view tableName) {
+void appendHeadingLine(PageLines& lines, std::string_view tablePath, std::string_view innerTable) {
     std::string& out = lines.buffer();
     appendPageText(out, "<H1><Center>Данные из базы данных ", false);
-    appendPageText(out, tableName, true);
+    appendPagePath(out, tablePath);
+    if (!innerTable.empty()) {
+        appendPageText(out, ", таблица ", false);
+        appendPageText(out, innerTable, true);
+    }
     out += "</Center></H1>";
     lines.endLine();
 }

@@ -10,7 +10,9 @@
 namespace page {
 
 void appendHeadLines(PageLines& lines);
-void appendHeadingLine(PageLines& lines, std::string_view tableName);
+// The heading names the table: its file, and for a database the table in it
+// (`innerTable`, empty for a file that is one table).
+void appendHeadingLine(PageLines& lines, std::string_view tablePath, std::string_view innerTable);
 void appendTableStartLine(PageLines& lines);
 void appendRowStartLine(PageLines& lines);
 void appendRowEndLine(PageLines& lines);

@@ -11,12 +11,6 @@ namespace page {
 
 namespace {
 
-// The heading names the table: the file, and for a database the table in it.
-std::string headingName(const engine::TTable& table) {
-    if (table.OpenInnerTable().empty()) return table.TableName();
-    return table.TableName() + ", таблица " + table.OpenInnerTable();
-}
-
 // The table to publish from `path` when it holds several; empty otherwise.
 std::string chooseInnerTable(const std::string& path, const TableChooser& chooseTable) {
     if (!chooseTable) return {};
@@ -32,7 +26,7 @@ std::string chooseInnerTable(const std::string& path, const TableChooser& choose
 void appendWholePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
                      const ProgressFn& progress, const PartPlan& plan) {
     appendHeadLines(lines);
-    appendHeadingLine(lines, headingName(table));
+    appendHeadingLine(lines, table.TableName(), table.OpenInnerTable());
     appendTableStartLine(lines);
 
     std::vector<engine::TFieldType> kinds;

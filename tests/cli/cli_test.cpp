@@ -77,6 +77,17 @@ TEST(Cli, EveryFailureEndsInAMessage) {
     }
 }
 
+TEST(Cli, ATableNameThatIsNotUtf8IsInTheHeadingByteForByte) {
+    TempDir dir;
+    // "При.dbf" as a windows-1251 system names it.
+    const std::string table = (dir / "\xCF\xF0\xE8.dbf").string();
+    writeFile(table, singleValueDbf("A1"));
+    const ToolRun r = runTool(quoted(std::filesystem::path(table)) + " " + quoted(dir / "p.html"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(readFile(dir / "p.html").find("\xE4\xE0\xED\xED\xFB\xF5 " + table + "</Center></H1>\r\n"),
+              std::string::npos);
+}
+
 namespace {
 
 // Three records "A1".."A3" in one character field, as a writer leaves them.

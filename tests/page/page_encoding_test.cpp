@@ -63,3 +63,22 @@ TEST(PageEncoding, LongTextsComeOutWholeAcrossEveryLengthAndMix) {
         }
     }
 }
+
+TEST(PageEncoding, APathNameThatIsNotUtf8GoesIntoThePageByteForByte) {
+    struct Case { const char* name; std::string path; std::string expected; };
+    const Case cases[] = {
+        {"UTF-8 path", "/home/Чай/t.dbf", "/home/\xD7\xE0\xE9/t.dbf"},
+        {"windows-1251 name", "/tmp/\xCF\xF0\xE8.dbf", "/tmp/\xCF\xF0\xE8.dbf"},
+        // "Жё" in windows-1251 happens to be well-formed UTF-8 (U+01B8):
+        // a name is judged whole, so its other bytes decide.
+        {"windows-1251 name holding a UTF-8 pair", "/tmp/\xC6\xB8\xEB.db", "/tmp/\xC6\xB8\xEB.db"},
+        {"UTF-8 folder, windows-1251 name", "/Чай/\xD7\xE0\xE9.dbf", "/\xD7\xE0\xE9/\xD7\xE0\xE9.dbf"},
+        {"markup in a raw name is still escaped", "/t/<\xCF>&.dbf", "/t/&lt;\xCF&gt;&amp;.dbf"},
+        {"UTF-8 name of a character the page lacks", "/t/中.dbf", "/t/&#20013;.dbf"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        page::appendPagePath(out, c.path);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
