@@ -9,11 +9,27 @@ void throwEngineError(EngineStatus status, std::string_view problem, std::string
     throw EDBEngineError(status, message);
 }
 
+namespace {
+
+std::string sentence(std::string_view start, std::string_view what) {
+    std::string text(start);
+    text += what;
+    text += '.';
+    return text;
+}
+
+}  // namespace
+
+std::string damageText(std::string_view what) { return sentence("The table is damaged: ", what); }
+
+std::string headerDamageText(std::string_view what) { return sentence("The table header is damaged: ", what); }
+
 void tableDamaged(std::string_view what, std::string_view path) {
-    std::string problem = "The table is damaged: ";
-    problem += what;
-    problem += '.';
-    throwEngineError(EngineStatus::DamagedData, problem, path);
+    throwEngineError(EngineStatus::DamagedData, damageText(what), path);
+}
+
+void headerDamaged(std::string_view what, std::string_view path) {
+    throwEngineError(EngineStatus::DamagedHeader, headerDamageText(what), path);
 }
 
 void tableOutOfMemory(std::string_view path) {

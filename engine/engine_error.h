@@ -1,7 +1,9 @@
 // Errors of the table engine. Each carries a status code and one or more
 // lines of text: what went wrong first, then the file it concerns. All of
 // them are raised through throwEngineError(), so one breakpoint there
-// catches the first place any damage is noticed.
+// catches the first place any damage is noticed. Damage is worded by
+// damageText() and headerDamageText() alone, whether it is thrown here or
+// first offered to salvage.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +44,15 @@ private:
 [[noreturn]] void throwEngineError(EngineStatus status, std::string_view problem,
                                    std::string_view path);
 
+// "The table is damaged: <what>." for bytes that contradict themselves.
+std::string damageText(std::string_view what);
+// "The table header is damaged: <what>." for a header that makes no sense.
+std::string headerDamageText(std::string_view what);
+
 // A table whose bytes contradict themselves; `what` says which part.
 [[noreturn]] void tableDamaged(std::string_view what, std::string_view path);
+// A table whose header makes no sense; `what` says which part.
+[[noreturn]] void headerDamaged(std::string_view what, std::string_view path);
 
 // Reading the table ran out of memory: a table too large for the memory
 // the process may have, or a limit set on it.

@@ -14,8 +14,8 @@ namespace {
 
 engine::Value readFloat(const std::string& stored) {
     engine::Value v;
-    engine::dbase::decodeNumeric(
-        engine::Bytes(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size()), engine::ftFloat, v);
+    const engine::Bytes bytes(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
+    engine::dbase::decodeNumeric({bytes, engine::ftFloat}, v);
     return v;
 }
 
@@ -111,11 +111,11 @@ TEST(DbaseValues, VisualFoxProTimestampsDropTheirMillisecondsUnlessOneShortOfASe
         std::memcpy(bytes, &julianDay, 4);
         std::memcpy(bytes + 4, &c.msOfDay, 4);
         engine::Value stored, next;
-        engine::dbase::decodeJulianDateTime(engine::Bytes(bytes, 8), true, stored);
+        engine::dbase::decodeFoxDateTime({engine::Bytes(bytes, 8)}, stored);
         const std::uint32_t nextDay = julianDay + 1;
         std::memcpy(bytes, &nextDay, 4);
         std::memcpy(bytes + 4, "\0\0\0\0", 4);
-        engine::dbase::decodeJulianDateTime(engine::Bytes(bytes, 8), true, next);
+        engine::dbase::decodeFoxDateTime({engine::Bytes(bytes, 8)}, next);
         EXPECT_EQ(stored.msOfDay, c.expectedMs);
         if (c.dayShift == 1) {
             EXPECT_EQ(stored.date.day, next.date.day);

@@ -52,8 +52,6 @@ namespace {
 
 using namespace dbase;
 
-constexpr std::uint8_t kDeletedFlag = '*';
-constexpr std::uint8_t kEndOfData = 0x1A;
 constexpr std::uint8_t kFoxNullable = 0x02;
 constexpr std::uint8_t kFoxBinary = 0x04;
 constexpr char kNullFlagsType = '0';
@@ -153,7 +151,7 @@ void DbaseTable::buildColumns() {
         columnOfField[i] = static_cast<int>(columns.size());
         columns.push_back(Column{*type, f.offset, f.length, (f.foxFlags & kFoxBinary) != 0});
         defs.push_back(FieldDef{text.toUtf8(f.rawName), type->kind});
-        hasMemoFields = hasMemoFields || type->decoding == Decoding::MemoPointer;
+        hasMemoFields = hasMemoFields || isBlobKind(type->kind);
     }
     if (nullFlagsLength == 0) return;
     int bit = 0;
@@ -246,7 +244,7 @@ bool DbaseCursor::settle() {
             endMarkMet_ = true;
             break;
         }
-        if (record[0] != kDeletedFlag) {
+        if (record[0] != kDeletedRecord) {
             passed_.passed(offset);
             record_ = record;
             return true;
@@ -265,8 +263,8 @@ void DbaseCursor::dataEndsEarly() const {
     const std::uint64_t count = table_->layout.recordCount;
     const std::uint64_t record = index_ + 1;
     damagedButSalvageable(EngineStatus::DamagedData,
-                          "The table is damaged: record " + std::to_string(record) + " of " + std::to_string(count) +
-                              " holds the end-of-data mark (0x1A) in place of its deletion flag.",
+                          damageText("record " + std::to_string(record) + " of " + std::to_string(count) +
+                                     " holds the end-of-data mark (0x1A) in place of its deletion flag"),
                           "Published the records before it; skipped " +
                               (record == count ? "record " + std::to_string(record)
                                                : "records " + std::to_string(record) + "-" + std::to_string(count)) +
@@ -278,34 +276,13 @@ void DbaseCursor::read(std::size_t index, Value& out) {
     const DbaseTable& t = *table_;
     const Column& c = t.columns[index];
     if (c.nullBit >= 0 && flag(c.nullBit)) return out.setNull();
-    const Bytes field(record_ + c.offset, c.length);
-    const CodePage& text = c.binaryText ? t.untranslated : t.text;
-    const bool lengthInLastByte = c.varLengthBit >= 0 && flag(c.varLengthBit);
-    switch (c.type.decoding) {
-    case Decoding::Character: return decodeText(characterBytes(field), text, scratch_, out);
-    case Decoding::Varchar: return decodeText(varcharBytes(field, lengthInLastByte), text, scratch_, out);
-    case Decoding::Numeric: return decodeNumeric(field, c.type.kind, out);
-    case Decoding::Logical: return decodeLogical(field, out);
-    case Decoding::DateText: return decodeDateText(field, out);
-    case Decoding::JulianDate: return decodeJulianDate(field, out);
-    // Visual FoxPro keeps whole seconds, but its writer goes through floating
-    // point: 09:30:10 was found stored as 09:30:09.999 (see the decoder).
-    case Decoding::FoxDateTime: return decodeJulianDateTime(field, true, out);
-    case Decoding::JulianDateTime: return decodeJulianDateTime(field, false, out);
-    case Decoding::TimeOfDay: return decodeTimeOfDay(field, out);
-    case Decoding::LeInteger: return decodeLeInteger(field, out);
-    case Decoding::LeDouble: return decodeLeDouble(field, out);
-    case Decoding::FoxCurrency: return decodeFoxCurrency(field, out);
-    case Decoding::FlippedInteger: return decodeFlippedInteger(field, out);
-    case Decoding::FlippedDouble: return decodeFlippedDouble(field, out);
-    case Decoding::DBase7Timestamp: return decodeDBase7Timestamp(field, out);
-    case Decoding::MemoPointer: {
-        const std::uint64_t block = memoBlock(field);
-        return out.setHasContent(block != 0 && (!t.memo || t.memo->hasContent(block)));
-    }
-    case Decoding::VarBinary: return out.setHasContent(!lengthInLastByte || field.back() != 0);
-    }
-    out.setNull();
+    const StoredValue stored{Bytes(record_ + c.offset, c.length),
+                             c.type.kind,
+                             c.binaryText ? &t.untranslated : &t.text,
+                             &scratch_,
+                             c.varLengthBit >= 0 && flag(c.varLengthBit),
+                             t.memo.get()};
+    c.type.decode(stored, out);
 }
 
 }  // namespace

@@ -40,6 +40,63 @@ namespace {
 
 constexpr std::uint8_t kFoxSystemColumn = 0x01;
 
+// The dialects a row of the type table holds for, one bit each.
+constexpr std::uint8_t dialectBit(Dialect dialect) { return std::uint8_t(1u << static_cast<unsigned>(dialect)); }
+constexpr std::uint8_t kAllDialects = dialectBit(Dialect::DBaseII) | dialectBit(Dialect::DBase) |
+                                      dialectBit(Dialect::DBase7) | dialectBit(Dialect::VisualFoxPro);
+constexpr std::uint8_t kLevel7 = dialectBit(Dialect::DBase7);
+constexpr std::uint8_t kBelowLevel7 = kAllDialects & ~kLevel7;
+constexpr std::uint8_t kVisualFoxPro = dialectBit(Dialect::VisualFoxPro);
+constexpr std::uint8_t kNotVisualFoxPro = kAllDialects & ~kVisualFoxPro;
+
+// The widths a field of a row may have: any, or one or two fixed ones.
+struct Widths {
+    std::uint8_t one = 0;  // 0: any width
+    std::uint8_t other = 0;
+    constexpr bool allow(std::uint32_t width) const { return one == 0 || width == one || width == other; }
+};
+constexpr Widths kAnyWidth{};
+// Memo pointers: ten ASCII digits, or a u32 in Visual FoxPro and Harbour.
+constexpr Widths kMemoPointer{10, 4};
+
+// N and F report a kind that depends on their width (numericKind).
+constexpr TFieldType kKindByWidth = ftUnknown;
+
+struct TypeRow {
+    char letter;
+    std::uint8_t dialects;
+    Widths widths;
+    TFieldType kind;
+    DecodeFunction decode;
+};
+
+// A letter's first row whose dialect and width fit the field is its type.
+constexpr TypeRow kTypes[] = {
+    {'C', kAllDialects, kAnyWidth, ftString, decodeCharacter},
+    {'V', kAllDialects, kAnyWidth, ftString, decodeVarchar},
+    {'N', kAllDialects, kAnyWidth, kKindByWidth, decodeNumeric},
+    {'F', kAllDialects, kAnyWidth, kKindByWidth, decodeNumeric},
+    {'L', kAllDialects, kAnyWidth, ftBoolean, decodeLogical},
+    {'D', kAllDialects, {3, 4}, ftDate, decodeJulianDate},
+    {'D', kAllDialects, {8}, ftDate, decodeDateText},
+    {'T', kAllDialects, {4}, ftTime, decodeTimeOfDay},
+    {'T', kAllDialects, {8}, ftDateTime, decodeFoxDateTime},
+    {'@', kLevel7, {8}, ftDateTime, decodeDBase7Timestamp},
+    {'@', kBelowLevel7, {8}, ftDateTime, decodeJulianDateTime},
+    {'I', kLevel7, {4}, ftInteger, decodeFlippedInteger},
+    {'I', kBelowLevel7, {4}, ftInteger, decodeLeInteger},
+    {'+', kAllDialects, {4}, ftAutoInc, decodeFlippedInteger},
+    {'O', kAllDialects, {8}, ftFloat, decodeFlippedDouble},
+    {'Y', kAllDialects, {8}, ftCurrency, decodeFoxCurrency},
+    {'B', kVisualFoxPro, {8}, ftFloat, decodeLeDouble},
+    {'B', kNotVisualFoxPro, kMemoPointer, ftBlob, decodeMemoPointer},
+    {'M', kAllDialects, kMemoPointer, ftMemo, decodeMemoPointer},
+    {'G', kAllDialects, kMemoPointer, ftDBaseOle, decodeMemoPointer},
+    {'P', kAllDialects, kMemoPointer, ftGraphic, decodeMemoPointer},
+    {'W', kAllDialects, kMemoPointer, ftBlob, decodeMemoPointer},
+    {'Q', kAllDialects, kAnyWidth, ftVarBytes, decodeVarBinary},
+};
+
 // N and F fields without decimals report the smallest integer kind that every
 // value of their width fits: 4 characters hold -999..9999 (16 bits), 9 hold
 // up to 999 999 999 (32 bits). Wider 0-decimal fields may exceed 32 bits and,
@@ -51,58 +108,24 @@ TFieldType numericKind(const FieldLayout& field) {
 }
 
 [[noreturn]] void badWidth(const FieldLayout& field, const std::string& path) {
-    throwEngineError(EngineStatus::DamagedHeader,
-                     "The table header is damaged: field " + vel::quoteForMessage(field.rawName) + " of type " +
-                         field.type +
-                         " cannot be " + std::to_string(field.length) + " bytes wide.",
-                     path);
-}
-
-FieldType requireWidth(const FieldLayout& field, std::uint32_t width, FieldType type, const std::string& path) {
-    if (field.length != width) badWidth(field, path);
-    return type;
-}
-
-FieldType memoField(const FieldLayout& field, TFieldType kind, const std::string& path) {
-    if (field.length != 4 && field.length != 10) badWidth(field, path);
-    return {kind, Decoding::MemoPointer};
+    headerDamaged("field " + vel::quoteForMessage(field.rawName) + " of type " + field.type + " cannot be " +
+                      std::to_string(field.length) + " bytes wide",
+                  path);
 }
 
 }  // namespace
 
 std::optional<FieldType> fieldTypeOf(const FieldLayout& field, Dialect dialect, const std::string& path) {
     if (field.foxFlags & kFoxSystemColumn) return std::nullopt;
-    const bool level7 = dialect == Dialect::DBase7;
-    const bool vfp = dialect == Dialect::VisualFoxPro;
-    switch (field.type) {
-    case 'C': return FieldType{ftString, Decoding::Character};
-    case 'V': return FieldType{ftString, Decoding::Varchar};
-    case 'N': case 'F': return FieldType{numericKind(field), Decoding::Numeric};
-    case 'L': return FieldType{ftBoolean, Decoding::Logical};
-    case 'D':
-        if (field.length == 3 || field.length == 4) return FieldType{ftDate, Decoding::JulianDate};
-        return requireWidth(field, 8, {ftDate, Decoding::DateText}, path);
-    case 'T':
-        if (field.length == 4) return FieldType{ftTime, Decoding::TimeOfDay};
-        return requireWidth(field, 8, {ftDateTime, Decoding::FoxDateTime}, path);
-    case '@':
-        return requireWidth(field, 8, {ftDateTime, level7 ? Decoding::DBase7Timestamp : Decoding::JulianDateTime},
-                            path);
-    case 'I':
-        return requireWidth(field, 4, {ftInteger, level7 ? Decoding::FlippedInteger : Decoding::LeInteger}, path);
-    case '+': return requireWidth(field, 4, {ftAutoInc, Decoding::FlippedInteger}, path);
-    case 'O': return requireWidth(field, 8, {ftFloat, Decoding::FlippedDouble}, path);
-    case 'Y': return requireWidth(field, 8, {ftCurrency, Decoding::FoxCurrency}, path);
-    case 'B':
-        if (vfp) return requireWidth(field, 8, {ftFloat, Decoding::LeDouble}, path);
-        return memoField(field, ftBlob, path);
-    case 'M': return memoField(field, ftMemo, path);
-    case 'G': return memoField(field, ftDBaseOle, path);
-    case 'P': return memoField(field, ftGraphic, path);
-    case 'W': return memoField(field, ftBlob, path);
-    case 'Q': return FieldType{ftVarBytes, Decoding::VarBinary};
-    default: return std::nullopt;  // '0' (_NullFlags, _DBASELOCK) and unknown letters
+    bool letterKnown = false;
+    for (const TypeRow& row : kTypes) {
+        if (row.letter != field.type || !(row.dialects & dialectBit(dialect))) continue;
+        letterKnown = true;
+        if (!row.widths.allow(field.length)) continue;
+        return FieldType{row.kind == kKindByWidth ? numericKind(field) : row.kind, row.decode};
     }
+    if (letterKnown) badWidth(field, path);
+    return std::nullopt;  // '0' (_NullFlags, _DBASELOCK) and unknown letters
 }
 
 }  // namespace engine::dbase

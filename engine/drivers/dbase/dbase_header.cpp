@@ -51,16 +51,9 @@ constexpr std::size_t kIIDataStart = 521;
 constexpr std::uint8_t kHeaderEnd = 0x0D;
 // Some writers end the descriptors with a line feed instead.
 constexpr std::uint8_t kHeaderEndLineFeed = 0x0A;
-constexpr std::uint8_t kEndOfData = 0x1A;
-constexpr std::uint8_t kLiveFlag = ' ';
-constexpr std::uint8_t kDeletedFlag = '*';
 
 [[noreturn]] void notATable(const std::string& path) {
     throwEngineError(EngineStatus::NotATable, "The file is not a dBASE or FoxPro table.", path);
-}
-
-[[noreturn]] void headerDamaged(const std::string& what, const std::string& path) {
-    throwEngineError(EngineStatus::DamagedHeader, "The table header is damaged: " + what + ".", path);
 }
 
 // Dialect and memo style by version byte; nullopt for bytes no dBASE-family
@@ -134,21 +127,20 @@ void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCoun
     }
     std::uint64_t count = headerCount;
     std::uint64_t position = layout.dataStart + count * layout.recordLength;
-    while (count < available && (file[position] == kLiveFlag || file[position] == kDeletedFlag)) {
+    while (count < available && (file[position] == kLiveRecord || file[position] == kDeletedRecord)) {
         ++count;
         position += layout.recordLength;
     }
     if (count > headerCount)
         damagedButSalvageable(EngineStatus::DamagedData,
-                              "The table is damaged: its header counts " + std::to_string(headerCount) +
-                                  " records, but the file holds " + std::to_string(count) + ".",
+                              damageText("its header counts " + std::to_string(headerCount) +
+                                         " records, but the file holds " + std::to_string(count)),
                               "Published all " + std::to_string(count) + ".", path);
     layout.recordCount = count;
     if (position == file.size() || file[position] == kEndOfData) return;
     damagedButSalvageable(EngineStatus::DamagedData,
-                          "The table is damaged: the bytes after its last record (" +
-                              std::to_string(file.size() - position) + ", from byte " + std::to_string(position) +
-                              " on) belong to no record.",
+                          damageText("the bytes after its last record (" + std::to_string(file.size() - position) +
+                                     ", from byte " + std::to_string(position) + " on) belong to no record"),
                           "Skipped them.", path);
 }
 
@@ -234,7 +226,7 @@ std::uint64_t vfpDataStart(Bytes file, std::uint64_t headerLength, std::uint64_t
     if (records > body) return headerLength;
     const std::uint64_t start = body - records;
     if (start <= headerLength || start > backlinkEnd || start >= file.size()) return headerLength;
-    if (file[start] != kLiveFlag && file[start] != kDeletedFlag) return headerLength;
+    if (file[start] != kLiveRecord && file[start] != kDeletedRecord) return headerLength;
     return start;
 }
 

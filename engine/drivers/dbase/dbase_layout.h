@@ -67,6 +67,11 @@ enum class Dialect : std::uint8_t {
 
 enum class MemoStyle : std::uint8_t { None, DbtIII, DbtIV, Fpt };
 
+// The deletion flag that starts each record, and the mark after the last.
+constexpr std::uint8_t kLiveRecord = ' ';
+constexpr std::uint8_t kDeletedRecord = '*';
+constexpr std::uint8_t kEndOfData = 0x1A;
+
 struct FieldLayout {
     std::string rawName;       // bytes of the name in the table's code page
     char type = 0;             // type letter as stored

@@ -19,14 +19,14 @@
 #include <optional>
 
 #include "engine/calendar.h"
+#include "engine/drivers/dbase/dbase_memo.h"
+#include "engine/flipped_number.h"
 
 namespace engine::dbase {
 namespace {
 
 // Julian Day Number 1 721 426 is 1 Jan 0001; ordinal 3 652 059 is 31 Dec 9999.
 constexpr std::int64_t kMaxOrdinal = 3652059;
-constexpr std::uint32_t kTopBit32 = 0x80000000u;
-constexpr std::uint64_t kTopBit64 = 0x8000000000000000u;
 constexpr double kCurrencyScale = 10000.0;
 
 bool isBlankByte(std::uint8_t b) { return b == ' ' || b == 0; }
@@ -115,6 +115,30 @@ std::optional<double> parseNumber(Bytes field) {
     return value;
 }
 
+void julianDateTime(Bytes field, bool roundToSecond, Value& out) {
+    if (allZero(field) || allBlank(field)) return out.setNull();
+    std::int64_t ordinal = std::int64_t{readLe32(field.data())} - kJulianDayOfOrdinalZero;
+    std::uint32_t ms = readLe32(field.data() + 4);
+    if (ms >= static_cast<std::uint32_t>(kMsPerDay)) return out.setNull();
+    if (roundToSecond) {
+        // Milliseconds are not counted, except one short of a whole second:
+        // the writer's floating point stores some seconds that way (09:30:10
+        // as 09:30:09.999 in a real table, javadbf/testfile.dbf).
+        ms = ms % 1000 == 999 ? ms + 1 : ms / 1000 * 1000;
+        if (ms == static_cast<std::uint32_t>(kMsPerDay)) {
+            ms = 0;
+            ++ordinal;
+        }
+    }
+    if (!setDateFromOrdinal(ordinal, static_cast<std::int32_t>(ms), true, out)) out.setNull();
+}
+
+void decodeText(std::string_view text, const StoredValue& stored, Value& out) {
+    stored.scratch->clear();
+    stored.codePage->appendUtf8(*stored.scratch, text);
+    out.setText(*stored.scratch);
+}
+
 }  // namespace
 
 std::string_view characterBytes(Bytes field) {
@@ -143,33 +167,36 @@ std::string_view varcharBytes(Bytes field, bool lengthInLastByte) {
     return {reinterpret_cast<const char*>(field.data()), end};
 }
 
-void decodeText(std::string_view stored, const CodePage& codePage, std::string& scratch, Value& out) {
-    scratch.clear();
-    codePage.appendUtf8(scratch, stored);
-    out.setText(scratch);
+void decodeCharacter(const StoredValue& stored, Value& out) {
+    decodeText(characterBytes(stored.bytes), stored, out);
 }
 
-void decodeNumeric(Bytes field, TFieldType kind, Value& out) {
-    const std::optional<double> number = parseNumber(field);
+void decodeVarchar(const StoredValue& stored, Value& out) {
+    decodeText(varcharBytes(stored.bytes, stored.lengthInLastByte), stored, out);
+}
+
+void decodeNumeric(const StoredValue& stored, Value& out) {
+    const std::optional<double> number = parseNumber(stored.bytes);
     if (!number) return out.setNull();
-    if (kind == ftFloat) return out.setNumber(*number);
+    if (stored.kind == ftFloat) return out.setNumber(*number);
     // A fraction in a field without decimals is rounded; a value the kind
     // cannot hold (only a damaged field makes one) is null.
-    const double max = kind == ftSmallint ? 32767.0 : 2147483647.0;
+    const double max = stored.kind == ftSmallint ? 32767.0 : 2147483647.0;
     const double rounded = std::round(*number);
     if (rounded < -max - 1 || rounded > max) return out.setNull();
     out.setInteger(static_cast<std::int64_t>(rounded));
 }
 
-void decodeLogical(Bytes field, Value& out) {
-    switch (field[0]) {
+void decodeLogical(const StoredValue& stored, Value& out) {
+    switch (stored.bytes[0]) {
     case 'T': case 't': case 'Y': case 'y': return out.setInteger(1);
     case 'F': case 'f': case 'N': case 'n': return out.setInteger(0);
     default: return out.setNull();
     }
 }
 
-void decodeDateText(Bytes field, Value& out) {
+void decodeDateText(const StoredValue& stored, Value& out) {
+    const Bytes field = stored.bytes;
     int digits[8];
     for (std::size_t i = 0; i < 8; ++i) {
         if (field[i] < '0' || field[i] > '9') return out.setNull();
@@ -182,68 +209,55 @@ void decodeDateText(Bytes field, Value& out) {
     out.setDate(CivilDate{year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)});
 }
 
-void decodeJulianDate(Bytes field, Value& out) {
+void decodeJulianDate(const StoredValue& stored, Value& out) {
+    const Bytes field = stored.bytes;
     const std::uint32_t jdn = field.size() == 3
                                   ? static_cast<std::uint32_t>(field[0] | (field[1] << 8) | (field[2] << 16))
                                   : readLe32(field.data());
     if (jdn == 0 || !setDateFromOrdinal(std::int64_t{jdn} - kJulianDayOfOrdinalZero, 0, false, out)) out.setNull();
 }
 
-void decodeJulianDateTime(Bytes field, bool roundToSecond, Value& out) {
-    if (allZero(field) || allBlank(field)) return out.setNull();
-    std::int64_t ordinal = std::int64_t{readLe32(field.data())} - kJulianDayOfOrdinalZero;
-    std::uint32_t ms = readLe32(field.data() + 4);
-    if (ms >= static_cast<std::uint32_t>(kMsPerDay)) return out.setNull();
-    if (roundToSecond) {
-        // Milliseconds are not counted, except one short of a whole second:
-        // the writer's floating point stores some seconds that way (09:30:10
-        // as 09:30:09.999 in a real table, javadbf/testfile.dbf).
-        ms = ms % 1000 == 999 ? ms + 1 : ms / 1000 * 1000;
-        if (ms == static_cast<std::uint32_t>(kMsPerDay)) {
-            ms = 0;
-            ++ordinal;
-        }
-    }
-    if (!setDateFromOrdinal(ordinal, static_cast<std::int32_t>(ms), true, out)) out.setNull();
-}
+// Visual FoxPro keeps whole seconds, but its writer goes through floating
+// point (see julianDateTime).
+void decodeFoxDateTime(const StoredValue& stored, Value& out) { julianDateTime(stored.bytes, true, out); }
 
-void decodeTimeOfDay(Bytes field, Value& out) {
-    const std::uint32_t ms = readLe32(field.data());
+void decodeJulianDateTime(const StoredValue& stored, Value& out) { julianDateTime(stored.bytes, false, out); }
+
+void decodeTimeOfDay(const StoredValue& stored, Value& out) {
+    const std::uint32_t ms = readLe32(stored.bytes.data());
     if (ms >= static_cast<std::uint32_t>(kMsPerDay)) return out.setNull();
     out.setTime(static_cast<std::int32_t>(ms));
 }
 
-void decodeLeInteger(Bytes field, Value& out) {
-    out.setInteger(static_cast<std::int32_t>(readLe32(field.data())));
+void decodeLeInteger(const StoredValue& stored, Value& out) {
+    out.setInteger(static_cast<std::int32_t>(readLe32(stored.bytes.data())));
 }
 
-void decodeLeDouble(Bytes field, Value& out) { out.setNumber(doubleFromBits(readLe64(field.data()))); }
-
-void decodeFoxCurrency(Bytes field, Value& out) {
-    out.setNumber(static_cast<double>(static_cast<std::int64_t>(readLe64(field.data()))) / kCurrencyScale);
+void decodeLeDouble(const StoredValue& stored, Value& out) {
+    out.setNumber(doubleFromBits(readLe64(stored.bytes.data())));
 }
 
-void decodeFlippedInteger(Bytes field, Value& out) {
-    if (allZero(field)) return out.setNull();
-    out.setInteger(static_cast<std::int32_t>(readBe32(field.data()) ^ kTopBit32));
+void decodeFoxCurrency(const StoredValue& stored, Value& out) {
+    out.setNumber(static_cast<double>(static_cast<std::int64_t>(readLe64(stored.bytes.data()))) / kCurrencyScale);
 }
 
-// Non-negative numbers are stored with the sign bit set, negative ones with
-// every bit inverted, so that the bytes sort like the numbers.
-void decodeFlippedDouble(Bytes field, Value& out) {
-    if (allZero(field)) return out.setNull();
-    std::uint64_t bits = readBe64(field.data());
-    bits = (bits & kTopBit64) ? bits & ~kTopBit64 : ~bits;
-    out.setNumber(doubleFromBits(bits));
+void decodeFlippedInteger(const StoredValue& stored, Value& out) {
+    if (allZero(stored.bytes)) return out.setNull();
+    out.setInteger(readFlipped32(stored.bytes.data()));
+}
+
+void decodeFlippedDouble(const StoredValue& stored, Value& out) {
+    if (allZero(stored.bytes)) return out.setNull();
+    out.setNumber(readFlippedDouble(stored.bytes.data()));
 }
 
 // Milliseconds since the start of the ordinal day scale (1 Jan 0001 is day 1),
 // stored as a plain big-endian double; real dBASE 7 files confirm this form
 // (1 Jan 1970 is stored as 62 135 683 200 000), not the two longs a dBASE 7
 // document describes.
-void decodeDBase7Timestamp(Bytes field, Value& out) {
-    if (allZero(field)) return out.setNull();
-    const double ms = doubleFromBits(readBe64(field.data()));
+void decodeDBase7Timestamp(const StoredValue& stored, Value& out) {
+    if (allZero(stored.bytes)) return out.setNull();
+    const double ms = doubleFromBits(readBe64(stored.bytes.data()));
     constexpr double kMsPerDayDouble = kMsPerDay;
     if (!(ms >= kMsPerDayDouble && ms < (kMaxOrdinal + 1) * kMsPerDayDouble)) return out.setNull();
     const auto total = std::llround(ms);
@@ -261,6 +275,15 @@ std::uint64_t memoBlock(Bytes field) {
         block = block * 10 + (field[i] - '0');
     }
     return block;
+}
+
+void decodeMemoPointer(const StoredValue& stored, Value& out) {
+    const std::uint64_t block = memoBlock(stored.bytes);
+    out.setHasContent(block != 0 && (!stored.memo || stored.memo->hasContent(block)));
+}
+
+void decodeVarBinary(const StoredValue& stored, Value& out) {
+    out.setHasContent(!stored.lengthInLastByte || stored.bytes.back() != 0);
 }
 
 }  // namespace engine::dbase

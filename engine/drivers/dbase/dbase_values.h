@@ -1,6 +1,7 @@
 // Decoding the bytes of one dBASE-family field into the engine's neutral
-// value. Each function reads exactly the field's bytes and never fails:
-// bytes that make no value of the field's type give null.
+// value. Each decoder reads exactly the field's bytes and never fails:
+// bytes that make no value of the field's type give null. The type table
+// (dbase_field_types.cpp) says which decoder reads which field.
 #pragma once
 
 #include <cstdint>
@@ -14,26 +15,43 @@
 
 namespace engine::dbase {
 
+class MemoFile;
+
+// One stored value and what its decoder may need besides the bytes.
+struct StoredValue {
+    Bytes bytes;
+    TFieldType kind = ftUnknown;         // N, F: the integer kind or ftFloat
+    const CodePage* codePage = nullptr;  // C, V: the field's code page
+    std::string* scratch = nullptr;      // C, V: where the UTF-8 text is built
+    bool lengthInLastByte = false;       // V, Q: the varlength bit of _NullFlags
+    const MemoFile* memo = nullptr;      // memo pointers: the memo file, if any
+};
+
+using DecodeFunction = void (*)(const StoredValue& stored, Value& out);
+
+void decodeCharacter(const StoredValue& stored, Value& out);
+void decodeVarchar(const StoredValue& stored, Value& out);
+void decodeNumeric(const StoredValue& stored, Value& out);
+void decodeLogical(const StoredValue& stored, Value& out);
+void decodeDateText(const StoredValue& stored, Value& out);
+void decodeJulianDate(const StoredValue& stored, Value& out);
+void decodeFoxDateTime(const StoredValue& stored, Value& out);
+void decodeJulianDateTime(const StoredValue& stored, Value& out);
+void decodeTimeOfDay(const StoredValue& stored, Value& out);
+void decodeLeInteger(const StoredValue& stored, Value& out);
+void decodeLeDouble(const StoredValue& stored, Value& out);
+void decodeFoxCurrency(const StoredValue& stored, Value& out);
+void decodeFlippedInteger(const StoredValue& stored, Value& out);
+void decodeFlippedDouble(const StoredValue& stored, Value& out);
+void decodeDBase7Timestamp(const StoredValue& stored, Value& out);
+void decodeMemoPointer(const StoredValue& stored, Value& out);
+void decodeVarBinary(const StoredValue& stored, Value& out);
+
 // The stored text of a C field: up to its first NUL, trailing blanks removed.
 std::string_view characterBytes(Bytes field);
 // The stored text of a V field: `lengthInLastByte` when its varlength flag
 // is set, otherwise the whole width; cut at its first NUL.
 std::string_view varcharBytes(Bytes field, bool lengthInLastByte);
-
-void decodeText(std::string_view stored, const CodePage& codePage, std::string& scratch, Value& out);
-void decodeNumeric(Bytes field, TFieldType kind, Value& out);
-void decodeLogical(Bytes field, Value& out);
-void decodeDateText(Bytes field, Value& out);
-void decodeJulianDate(Bytes field, Value& out);
-void decodeJulianDateTime(Bytes field, bool roundToSecond, Value& out);
-void decodeTimeOfDay(Bytes field, Value& out);
-void decodeLeInteger(Bytes field, Value& out);
-void decodeLeDouble(Bytes field, Value& out);
-void decodeFoxCurrency(Bytes field, Value& out);
-void decodeFlippedInteger(Bytes field, Value& out);
-void decodeFlippedDouble(Bytes field, Value& out);
-void decodeDBase7Timestamp(Bytes field, Value& out);
-
 // The memo block a memo field points at; 0 when blank, zero or unreadable.
 std::uint64_t memoBlock(Bytes field);
 

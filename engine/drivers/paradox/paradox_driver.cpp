@@ -130,7 +130,7 @@ BlockWalk walkBlockChain(const MappedFile& mapped, const paradox::TableHeader& t
     if (table.firstBlock == 0 || table.fileBlocks == 0) return walk;
     // Salvage keeps the chain up to the first damaged link.
     const auto damagedLink = [&](const std::string& what) {
-        damagedButSalvageable(EngineStatus::DamagedData, "The table is damaged: " + what + ".",
+        damagedButSalvageable(EngineStatus::DamagedData, damageText(what),
                               "Published the records of the " + std::to_string(walk.blocks.size()) +
                                   " blocks before it; skipped the rest of the chain.",
                               path);
@@ -196,10 +196,9 @@ void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader&
         kept = "Published the " + std::to_string(records) + " records of the others after those of the chain; skipped " +
                blockList(unreadable) + ", whose record counts do not fit in the block";
     damagedButSalvageable(EngineStatus::DamagedData,
-                          "The table is damaged: " +
-                              (lost.size() == 1 ? std::string("1 data block in use is")
-                                                : std::to_string(lost.size()) + " data blocks in use are") +
-                              " not reached by the block chain (" + blockList(lost) + ").",
+                          damageText((lost.size() == 1 ? std::string("1 data block in use is")
+                                                       : std::to_string(lost.size()) + " data blocks in use are") +
+                                     " not reached by the block chain (" + blockList(lost) + ")"),
                           kept + ".", path);
     walk.blocks.insert(walk.blocks.end(), found.begin(), found.end());
     walk.intact = false;
@@ -213,8 +212,8 @@ void checkRecordCount(const paradox::TableHeader& table, const BlockWalk& walk, 
     for (const BlockRecords& block : walk.blocks) records += block.count;
     if (records == table.recordCount) return;
     damagedButSalvageable(EngineStatus::DamagedData,
-                          "The table is damaged: its header counts " + std::to_string(table.recordCount) +
-                              " records, but its data blocks hold " + std::to_string(records) + ".",
+                          damageText("its header counts " + std::to_string(table.recordCount) +
+                                     " records, but its data blocks hold " + std::to_string(records)),
                           "Published the " + std::to_string(records) + " records of the blocks.", path);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/byte_reader.h"
 #include "engine/calendar.h"
+#include "engine/flipped_number.h"
 
 namespace engine::paradox {
 
@@ -28,37 +29,20 @@ bool allZero(const std::uint8_t* p, std::size_t size) {
     return std::all_of(p, p + size, [](std::uint8_t b) { return b == 0; });
 }
 
-std::int16_t unflip16(const std::uint8_t* p) {
-    return static_cast<std::int16_t>(readBe16(p) ^ 0x8000u);
-}
-
-std::int32_t unflip32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(readBe32(p) ^ 0x80000000u);
-}
-
-double unflipDouble(const std::uint8_t* p) {
-    std::uint64_t bits = readBe64(p);
-    if (bits & (std::uint64_t{1} << 63))
-        bits ^= std::uint64_t{1} << 63;
-    else
-        bits = ~bits;
-    return doubleFromBits(bits);
-}
-
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 const char* decodeTime(const std::uint8_t* p, Value& out) {
-    const std::int32_t ms = unflip32(p);
+    const std::int32_t ms = readFlipped32(p);
     if (ms < 0 || ms >= kMsPerDay) return "a time of day outside 0:00 to 24:00";
     out.setTime(ms);
     return nullptr;
 }
 
 const char* decodeTimestamp(const std::uint8_t* p, Value& out) {
-    const double ms = unflipDouble(p);
+    const double ms = readFlippedDouble(p);
     if (!std::isfinite(ms) || std::fabs(ms) > kTimestampLimitMs) return "a timestamp that is no date";
     const std::int64_t wholeMs = std::llround(ms);
     const std::int64_t ordinal = floorDiv(wholeMs, kMsPerDay64);
@@ -173,22 +157,22 @@ const char* decodeFlipped(const std::uint8_t* p, const FieldLayout& layout, Text
 }
 
 const char* decodeDate(const std::uint8_t* p, Value& out) {
-    out.setDate(civilFromOrdinal(unflip32(p)));
+    out.setDate(civilFromOrdinal(readFlipped32(p)));
     return nullptr;
 }
 
 const char* decodeShort(const std::uint8_t* p, Value& out) {
-    out.setInteger(unflip16(p));
+    out.setInteger(readFlipped16(p));
     return nullptr;
 }
 
 const char* decodeLong(const std::uint8_t* p, Value& out) {
-    out.setInteger(unflip32(p));
+    out.setInteger(readFlipped32(p));
     return nullptr;
 }
 
 const char* decodeDouble(const std::uint8_t* p, Value& out) {
-    out.setNumber(unflipDouble(p));
+    out.setNumber(readFlippedDouble(p));
     return nullptr;
 }
 

@@ -27,10 +27,8 @@
 //                                     byte holds the decimals, 0..32
 //   0x18  Y      1..255 ftBytes       raw bytes                       all 0
 //
-// Flipped integer: the two's-complement value big-endian with the top bit
-// of the first byte toggled (1 -> 80 01, 0 -> 80 00, -1 -> 7F FF).
-// Flipped double: IEEE big-endian; a value >= 0 has the top bit set, a
-// negative one has all 64 bits inverted (0.0 -> 80 00 .. 00, not blank).
+// Flipped numbers are drawn in engine/flipped_number.h; a flipped 0.0 is
+// 80 00 .. 00, not blank.
 //
 // BCD, 17 bytes:
 //   byte 0      bit 7 sign (1 = positive), bit 6 set by the writers,

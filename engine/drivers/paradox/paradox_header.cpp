@@ -48,10 +48,6 @@ constexpr std::uint8_t kLevel7Version = 12;        // 7.x
 constexpr std::uint8_t kLastRecognisedVersion = 15;
 constexpr std::uint32_t kEncryptionMovedMarker = 0xFF00FF00;
 
-[[noreturn]] void headerDamaged(const std::string& what, const std::string& path) {
-    throwEngineError(EngineStatus::DamagedHeader, "The table header is damaged: " + what + ".", path);
-}
-
 std::string hexByte(std::uint8_t b) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     return {'0', 'x', kDigits[b >> 4], kDigits[b & 0x0F]};
@@ -190,9 +186,9 @@ void checkBlocks(TableHeader& table, std::size_t fileSize, const std::string& pa
     if (!fitsIn(table.headerSize, blocksSize, fileSize)) {
         const auto wholeBlocks = static_cast<std::uint16_t>((fileSize - table.headerSize) / table.blockSize);
         damagedButSalvageable(EngineStatus::DamagedHeader,
-                              "The table header is damaged: it counts " + std::to_string(table.fileBlocks) +
-                                  " data blocks of " + std::to_string(table.blockSize) +
-                                  " bytes, but the file ends after " + std::to_string(fileSize) + " bytes.",
+                              headerDamageText("it counts " + std::to_string(table.fileBlocks) + " data blocks of " +
+                                               std::to_string(table.blockSize) + " bytes, but the file ends after " +
+                                               std::to_string(fileSize) + " bytes"),
                               "Published the records of the " + std::to_string(wholeBlocks) +
                                   " whole blocks that are there.",
                               path);

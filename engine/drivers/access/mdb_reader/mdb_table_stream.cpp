@@ -189,7 +189,7 @@ struct Refusal {
 };
 
 [[noreturn]] void refuseDamaged(std::string_view what) {
-    throw Refusal{EngineStatus::DamagedData, "The table is damaged: " + std::string(what) + "."};
+    throw Refusal{EngineStatus::DamagedData, damageText(what)};
 }
 
 struct MdbCloser {
