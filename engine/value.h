@@ -35,6 +35,12 @@ struct Value {
     //  ftDateTime, ftTimeStamp              date and msOfDay
     //  byte and BLOB kinds                  nothing: Present means "has content"
     std::string_view text;
+    // ftFloat, when the driver reads the number from decimal text: that text
+    // as stored, blanks and a leading '+' trimmed ("-0012.50"): an optional
+    // '-', digits and perhaps a '.' among them. A stored number may hold more
+    // digits than a double keeps; exports write every one. Empty when the
+    // driver has no such text. Valid as long as `text`.
+    std::string_view digits;
     std::int64_t integer = 0;
     double number = 0;
     CivilDate date;
@@ -42,10 +48,11 @@ struct Value {
 
     bool isNull() const { return state == State::Null; }
 
-    void setNull() { state = State::Null; }
+    void setNull() { state = State::Null; digits = {}; }
     void setText(std::string_view t) { state = State::Present; text = t; }
     void setInteger(std::int64_t v) { state = State::Present; integer = v; }
-    void setNumber(double v) { state = State::Present; number = v; }
+    void setNumber(double v) { state = State::Present; number = v; digits = {}; }
+    void setDecimal(double v, std::string_view stored) { state = State::Present; number = v; digits = stored; }
     void setDate(CivilDate d) { state = State::Present; date = d; msOfDay = 0; }
     void setTime(std::int32_t ms) { state = State::Present; msOfDay = ms; }
     void setDateTime(CivilDate d, std::int32_t ms) { state = State::Present; date = d; msOfDay = ms; }

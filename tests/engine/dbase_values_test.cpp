@@ -45,16 +45,23 @@ TEST(DbaseValues, EveryDecimalReadsAsTheCorrectlyRoundedDouble) {
 }
 
 TEST(DbaseValues, UnusualFormsReadOrAreNull) {
-    struct Case { const char* stored; bool null; double value; };
+    // `digits`: the stored text kept for exports, only where it is a plain
+    // decimal; more digits than a double holds are kept all the same.
+    struct Case { const char* stored; bool null; double value; const char* digits; };
     const Case cases[] = {
-        {" -0", false, -0.0}, {"5.", false, 5.0}, {".5", false, 0.5}, {"-.25", false, -0.25},
-        {"+7", false, 7.0}, {"1,5", false, 1.5}, {"1e3", false, 1000.0}, {"0.1", false, 0.1},
-        {"9007199254740993", false, 9007199254740992.0}, {".", true, 0}, {"-", true, 0},
-        {"***", true, 0}, {"1.2.3", true, 0}, {"inf", true, 0}, {"   ", true, 0},
+        {" -0", false, -0.0, "-0"}, {"5.", false, 5.0, "5."}, {".5", false, 0.5, ".5"},
+        {"-.25", false, -0.25, "-.25"}, {"+7", false, 7.0, "7"}, {"1,5", false, 1.5, ""},
+        {"1e3", false, 1000.0, ""}, {"0.1", false, 0.1, "0.1"}, {" 0012.50 ", false, 12.5, "0012.50"},
+        {"9007199254740993", false, 9007199254740992.0, "9007199254740993"},
+        {"-12345678901234567.89", false, -12345678901234567.89, "-12345678901234567.89"},
+        {".", true, 0, ""}, {"-", true, 0, ""}, {"***", true, 0, ""}, {"1.2.3", true, 0, ""},
+        {"inf", true, 0, ""}, {"   ", true, 0, ""},
     };
     for (const Case& c : cases) {
-        const engine::Value v = readFloat(c.stored);
+        const std::string stored = c.stored;  // the digits point into it
+        const engine::Value v = readFloat(stored);
         EXPECT_EQ(v.isNull(), c.null) << c.stored;
+        EXPECT_EQ(v.digits, c.digits) << c.stored;
         if (!c.null) {
             EXPECT_TRUE(sameBits(v.number, c.value)) << c.stored << " read as " << v.number;
         }

@@ -84,16 +84,39 @@ std::optional<double> plainDecimal(const char* text, std::size_t size) {
     return negative ? -value : value;
 }
 
+// The stored text is a plain decimal: an optional '-', then digits with at
+// most one '.' among them.
+bool isPlainDecimalText(std::string_view text) {
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    bool digit = false, point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            digit = true;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
 // An ASCII number as writers leave it: blank- or NUL-padded on either side,
-// perhaps with a leading '+' or a ',' as its decimal point.
-std::optional<double> parseNumber(Bytes field) {
+// perhaps with a leading '+' or a ',' as its decimal point. `plainText` is
+// the stored text without its padding and '+' when it is a plain decimal,
+// else empty.
+std::optional<double> parseNumber(Bytes field, std::string_view& plainText) {
     std::size_t begin = 0, end = field.size();
     while (begin < end && isBlankByte(field[begin])) ++begin;
     while (end > begin && isBlankByte(field[end - 1])) --end;
     if (begin < end && field[begin] == '+') ++begin;
     if (begin == end) return std::nullopt;
-    if (const std::optional<double> plain = plainDecimal(reinterpret_cast<const char*>(field.data()) + begin, end - begin))
+    const std::string_view trimmed(reinterpret_cast<const char*>(field.data()) + begin, end - begin);
+    if (const std::optional<double> plain = plainDecimal(trimmed.data(), trimmed.size())) {
+        plainText = trimmed;
         return plain;
+    }
+    if (isPlainDecimalText(trimmed)) plainText = trimmed;
     char text[256];
     const std::size_t size = end - begin;
     if (size > sizeof text) return std::nullopt;
@@ -176,9 +199,10 @@ void decodeVarchar(const StoredValue& stored, Value& out) {
 }
 
 void decodeNumeric(const StoredValue& stored, Value& out) {
-    const std::optional<double> number = parseNumber(stored.bytes);
+    std::string_view plainText;
+    const std::optional<double> number = parseNumber(stored.bytes, plainText);
     if (!number) return out.setNull();
-    if (stored.kind == ftFloat) return out.setNumber(*number);
+    if (stored.kind == ftFloat) return out.setDecimal(*number, plainText);
     // A fraction in a field without decimals is rounded; a value the kind
     // cannot hold (only a damaged field makes one) is null.
     const double max = stored.kind == ftSmallint ? 32767.0 : 2147483647.0;
