@@ -8,11 +8,11 @@
 #include "app/command_line.h"
 #include "app/display_required.h"
 #include "app/startup.h"
-#include "page/temporary_cleanup.h"
+#include "common/temporary_cleanup.h"
 #include "ui/veltrano_application.h"
 
 int main(int argc, char** argv) {
-    page::removeTemporariesOnSignals();
+    vel::removeTemporariesOnSignals();
     const app::CommandLine line = app::readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
         case app::CommandLine::Action::PrintHelp: std::fputs(app::helpText().c_str(), stdout); return 0;

@@ -12,11 +12,11 @@
 #include "engine/ttable.h"
 #include "page/locale_settings.h"
 #include "page/page_generator.h"
-#include "page/page_writer.h"
+#include "common/output_file.h"
 
 namespace {
 
-class UnflushedOps : public page::FileOps {
+class UnflushedOps : public vel::FileOps {
 public:
     bool flush(int) override { return true; }
 };
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         table.SetTableName(std::filesystem::absolute(argv[1]).string());
         table.Open();
         UnflushedOps ops;
-        page::PageFile file(argv[2], ops);
+        vel::OutputFile file(argv[2], ops);
         page::PageLines lines;
         lines.streamTo([&file](std::string_view piece) { file.write(piece); }, std::size_t{4} << 20);
         page::appendPage(lines, table, page::regionalSettingsFromEnvironment());

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "page/page_errors.h"
+#include "common/file_errors.h"
 
 namespace cli {
 
@@ -53,7 +53,7 @@ std::string systemErrorText(int error) {
 
 std::string failureText(const std::exception& failure) {
     std::string text = oneLine(failure.what());
-    const auto* reason = dynamic_cast<const page::ESystemReason*>(&failure);
+    const auto* reason = dynamic_cast<const vel::ESystemReason*>(&failure);
     if (reason && reason->systemError() != 0) text += ": " + systemErrorText(reason->systemError());
     return text;
 }

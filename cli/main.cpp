@@ -20,7 +20,7 @@
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/text_code_page.h"
 #include "page/locale_settings.h"
-#include "page/temporary_cleanup.h"
+#include "common/temporary_cleanup.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    page::removeTemporariesOnSignals();
+    vel::removeTemporariesOnSignals();
     // Nothing may end the tool with an abort: whatever escapes a table's
     // own handling is still reported as a message.
     try {

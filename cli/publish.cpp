@@ -15,10 +15,10 @@
 #include "engine/salvage.h"
 #include "engine/code_pages/text_code_page.h"
 #include "engine/ttable.h"
-#include "page/page_errors.h"
+#include "common/file_errors.h"
 #include "page/page_generator.h"
-#include "page/page_over_table.h"
-#include "page/page_writer.h"
+#include "engine/table_file_identity.h"
+#include "common/output_file.h"
 
 namespace cli {
 
@@ -46,7 +46,7 @@ void writeToStandardOutput(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw page::EWriteError(n < 0 ? errno : 0);
+        if (n <= 0) throw vel::EWriteError(n < 0 ? errno : 0);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -56,9 +56,9 @@ void writePage(engine::TTable& table, const PublishRequest& request, const page:
     // The page goes to its file while it is built: written as it grows,
     // it never has to be held whole, and the writing overlaps the walk.
     // The file still replaces the old one only once it is complete.
-    std::optional<page::PageFile> file;
+    std::optional<vel::OutputFile> file;
     if (pagePath != kStandardOutput) {
-        page::refusePageOverTable(table, pagePath);
+        engine::refuseOutputOverTable(table, pagePath);
         refuseTableAsPage(pagePath);
         file.emplace(pagePath);
     }

@@ -4,7 +4,7 @@
 #include "engine/driver_registry.h"
 #include "engine/engine_error.h"
 #include "page/page_format.h"
-#include "page/page_over_table.h"
+#include "engine/table_file_identity.h"
 #include "page/record_rows.h"
 
 namespace page {
@@ -60,7 +60,7 @@ void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings&
 }
 
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,
-                   const RegionalSettings& settings, FileOps& fileOps, const TableChooser& chooseTable) {
+                   const RegionalSettings& settings, vel::FileOps& fileOps, const TableChooser& chooseTable) {
     table.Close();
     if (openDialog.Execute()) {
         table.SetTableName(openDialog.FileName);
@@ -69,8 +69,8 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
     table.Open();
     PageLines lines = buildPage(table, settings);
     if (!saveDialog.Execute()) return;
-    refusePageOverTable(table, saveDialog.FileName);
-    writePageFile(lines, saveDialog.FileName, fileOps);
+    engine::refuseOutputOverTable(table, saveDialog.FileName);
+    vel::writeOutputFile(lines.bytes(), saveDialog.FileName, fileOps);
 }
 
 }  // namespace page

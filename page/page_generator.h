@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "common/output_file.h"
 #include "engine/ttable.h"
 #include "page/file_dialog.h"
 #include "page/page_lines.h"
 #include "page/record_rows.h"
 #include "page/rows_in_parts.h"
-#include "page/page_writer.h"
 #include "page/regional_settings.h"
 
 namespace page {
@@ -40,7 +40,7 @@ using TableChooser = std::function<std::optional<std::string>(const std::vector<
 // cancelled table choice leaves as vel::EAbort. The table stays open after
 // a walk. Without a chooser a database of several tables fails to open.
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,
-                   const RegionalSettings& settings, FileOps& fileOps = systemFileOps(),
+                   const RegionalSettings& settings, vel::FileOps& fileOps = vel::systemFileOps(),
                    const TableChooser& chooseTable = {});
 
 }  // namespace page

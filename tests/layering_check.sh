@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The folders are layers that only look down: the engine (drivers included)
-# knows nothing of pages, windows or the tool, the page nothing of windows,
+# knows nothing of pages, exports, windows or the tool, pages and exports
+# nothing of each other nor of windows,
 # and nothing below ui/ and app/ includes a widget header.
 # Prints every include that breaks a rule and fails if there is one.
 set -u
@@ -10,9 +11,10 @@ cd "$root" || exit 2
 
 # folder|folders its files may not include
 rules=(
-    "common|engine page ui app cli"
-    "engine|page ui app cli"
-    "page|ui app cli"
+    "common|engine page export ui app cli"
+    "engine|page export ui app cli"
+    "page|export ui app cli"
+    "export|page ui app cli"
     "cli|ui app"
 )
 

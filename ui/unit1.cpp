@@ -145,7 +145,7 @@ void TForm1::setLauncher(Launcher& launcher) { launcher_ = &launcher; }
 
 void TForm1::Button1Click() {
     BusyCursor busy;
-    page::runGeneration(Table1, OpenDialog1, SaveDialog1, regionalSettings_, page::systemFileOps(),
+    page::runGeneration(Table1, OpenDialog1, SaveDialog1, regionalSettings_, vel::systemFileOps(),
                         tableChooser_);
 }
 

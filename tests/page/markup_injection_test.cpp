@@ -122,7 +122,7 @@ TEST(MarkupInjection, ChromiumShowsHostileTableContentAsTextAndRunsNoScript) {
         engine::TTable table("Table1");
         table.SetTableName(tablePath.string());
         table.Open();
-        page::writePageFile(page::buildPage(table, {}), pagePath.string());
+        vel::writeOutputFile(page::buildPage(table, {}).bytes(), pagePath.string());
     }
 
     const std::string dom = dumpDom(chromium, pagePath);

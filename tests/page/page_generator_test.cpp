@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_error.h"
-#include "page/page_errors.h"
+#include "common/file_errors.h"
 #include "page/page_generator.h"
 #include "support/memory_table.h"
 #include "support/scripted_dialogs.h"

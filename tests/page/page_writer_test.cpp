@@ -9,9 +9,9 @@
 #include <csignal>
 #include <functional>
 
-#include "page/page_errors.h"
-#include "page/page_writer.h"
-#include "page/temporary_cleanup.h"
+#include "common/file_errors.h"
+#include "common/output_file.h"
+#include "common/temporary_cleanup.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
@@ -21,7 +21,7 @@ namespace {
 
 // Fails one chosen step; everything else is the real file system. With
 // `named`, the file system is one without unnamed files, as some are.
-class FailingOps : public page::FileOps {
+class FailingOps : public vel::FileOps {
 public:
     enum class Step { None, Create, Write, Flush, Link, Close, Rename } failAt;
     explicit FailingOps(Step s, bool named = false) : failAt(s), named_(named) {}
@@ -77,9 +77,9 @@ enum Outcome { kWritten = 0, kRefused = 1, kOtherFailure = 2 };
 
 int writeNew(const fs::path& page) {
     try {
-        page::writePageFile(std::string_view("new"), page.string());
+        vel::writeOutputFile(std::string_view("new"), page.string());
         return kWritten;
-    } catch (const page::EFCreateError&) {
+    } catch (const vel::EFCreateError&) {
         return kRefused;
     } catch (...) {
         return kOtherFailure;
@@ -104,7 +104,7 @@ void giveTo(const fs::path& path, uid_t owner) { ASSERT_EQ(::lchown(path.c_str()
 TEST(PageWriter, ReplacesALongerFileExactly) {
     TempDir dir;
     writeFile(dir / "p.html", std::string(10000, 'x'));
-    page::writePageFile(std::string_view("<p>\r\n"), (dir / "p.html").string());
+    vel::writeOutputFile(std::string_view("<p>\r\n"), (dir / "p.html").string());
     EXPECT_EQ(readFile(dir / "p.html"), "<p>\r\n");
     EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
 }
@@ -127,7 +127,7 @@ TEST(PageWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
         std::string expected = c.message;
         if (expected.back() == ' ') expected += name;
         try {
-            page::writePageFile(std::string_view("new page, long enough to be cut"), name, ops);
+            vel::writeOutputFile(std::string_view("new page, long enough to be cut"), name, ops);
             ADD_FAILURE() << "expected a failure for " << c.message;
         } catch (const vel::Exception& e) {
             EXPECT_EQ(e.what(), expected);
@@ -141,9 +141,9 @@ TEST(PageWriter, MissingFolderNamesTheChosenPath) {
     TempDir dir;
     const std::string name = (dir / "no" / "such" / "p.html").string();
     try {
-        page::writePageFile(std::string_view("x"), name);
+        vel::writeOutputFile(std::string_view("x"), name);
         FAIL();
-    } catch (const page::EFCreateError& e) {
+    } catch (const vel::EFCreateError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file " + name);
     }
 }
@@ -159,9 +159,9 @@ TEST(PageWriter, FileTheCallerMayNotWriteIsLeftAsItWas) {
     fs::permissions(page, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (!root) {
         try {
-            page::writePageFile(std::string_view("new"), page.string());
+            vel::writeOutputFile(std::string_view("new"), page.string());
             ADD_FAILURE() << "a read-only file was replaced";
-        } catch (const page::EFCreateError& e) {
+        } catch (const vel::EFCreateError& e) {
             EXPECT_EQ(std::string(e.what()),
                       "Cannot create file " + page.string() + "\nYou may not write to " + page.string() +
                           "; it is left as it was.");
@@ -178,7 +178,7 @@ TEST(PageWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
     fs::create_directory(dir / "real");
     writeFile(dir / "real" / "p.html", "old");
     fs::create_symlink("real/p.html", dir / "link.html");
-    page::writePageFile(std::string_view("new"), (dir / "link.html").string());
+    vel::writeOutputFile(std::string_view("new"), (dir / "link.html").string());
     EXPECT_TRUE(fs::is_symlink(dir / "link.html"));
     EXPECT_EQ(readFile(dir / "real" / "p.html"), "new");
     EXPECT_EQ(fileNames(dir / "real"), std::vector<std::string>{"p.html"});
@@ -193,7 +193,7 @@ TEST(PageWriter, KeepsOwnerGroupAndPermissionsButNoSpecialBits) {
         ASSERT_EQ(::chown(page.c_str(), kOtherUser, kThirdUser), 0);
     }
     ASSERT_EQ(::chmod(page.c_str(), 07754), 0);
-    page::writePageFile(std::string_view("new"), page.string());
+    vel::writeOutputFile(std::string_view("new"), page.string());
     struct stat st {};
     ASSERT_EQ(::stat(page.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0754u);
@@ -281,9 +281,9 @@ TEST(PageWriter, AnotherUsersLinkAnywhereOnTheWayIsRefusedByName) {
     for (const Case& c : {Case{dir / "mine.html", shared / "trap.html"},
                           Case{shared / "folder" / "p.html", shared / "folder"}}) {
         try {
-            page::writePageFile(std::string_view("new"), c.page.string());
+            vel::writeOutputFile(std::string_view("new"), c.page.string());
             ADD_FAILURE() << "followed " << c.refusedLink;
-        } catch (const page::EFCreateError& e) {
+        } catch (const vel::EFCreateError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot create file " + c.page.string() + "\nThe symbolic link " +
                                                  c.refusedLink.string() +
                                                  " belongs to another user in the shared folder " + shared.string() +
@@ -301,8 +301,8 @@ TEST(PageWriter, PageNamesUpToTheLongestAFolderAllows) {
             TempDir dir;
             const std::string name = std::string(length - 5, 'p') + ".html";
             FailingOps ops(FailingOps::Step::None, named);
-            page::writePageFile(std::string_view("first"), (dir / name).string(), ops);
-            page::writePageFile(std::string_view("second"), (dir / name).string(), ops);
+            vel::writeOutputFile(std::string_view("first"), (dir / name).string(), ops);
+            vel::writeOutputFile(std::string_view("second"), (dir / name).string(), ops);
             EXPECT_EQ(readFile(dir / name), "second");
             EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{name});
         }
@@ -311,7 +311,7 @@ TEST(PageWriter, PageNamesUpToTheLongestAFolderAllows) {
 namespace {
 
 // Notes the steps that bring the page to the disk and put it in place.
-class RecordingOps : public page::FileOps {
+class RecordingOps : public vel::FileOps {
 public:
     std::vector<std::string> steps;
     bool flush(int fd) override {
@@ -332,7 +332,7 @@ TEST(PageWriter, PageAndItsFolderReachTheDiskBeforeSuccess) {
     TempDir dir;
     writeFile(dir / "p.html", "old");
     RecordingOps ops;
-    page::writePageFile(std::string_view("new"), (dir / "p.html").string(), ops);
+    vel::writeOutputFile(std::string_view("new"), (dir / "p.html").string(), ops);
     EXPECT_EQ(ops.steps, (std::vector<std::string>{"flush page", "rename", "flush folder"}));
 }
 
@@ -356,9 +356,9 @@ TEST(PageWriter, SignalRemovesTheNamedTemporaryAndEndsTheProgramByIt) {
             // half-way through a page.
             for (const int signal : {SIGINT, SIGTERM, SIGHUP})
                 ::signal(signal, signal == c.ignoredAtStart ? SIG_IGN : SIG_DFL);
-            page::removeTemporariesOnSignals();
+            vel::removeTemporariesOnSignals();
             FailingOps ops(FailingOps::Step::None, true);
-            page::PageFile file(name, ops);
+            vel::OutputFile file(name, ops);
             file.write("new, but not all of it");
             if (::write(ready[1], "!", 1) != 1) ::_exit(1);
             for (;;) ::pause();
@@ -383,14 +383,14 @@ TEST(PageWriter, PageWrittenInPiecesReplacesTheFileOnlyOnCommit) {
     writeFile(name, "old page");
     {
         // A walk that fails half-way: the file goes without commit.
-        page::PageFile file(name);
+        vel::OutputFile file(name);
         file.write("first piece ");
         EXPECT_EQ(readFile(name), "old page");
     }
     EXPECT_EQ(readFile(name), "old page");
     EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
 
-    page::PageFile file(name);
+    vel::OutputFile file(name);
     for (const char* piece : {"<p>", "two ", "", "three</p>\r\n"}) file.write(piece);
     EXPECT_EQ(readFile(name), "old page");
     file.commit();

@@ -39,7 +39,7 @@ struct GenerationRun {
     void generate(const std::string& tableFile) {
         openAnswers.answers.push_back(page::DialogChoice{tableFile, 4});
         saveAnswers.answers.push_back(page::DialogChoice{(dir / "page.html").string(), 1});
-        page::runGeneration(table, open, save, page::RegionalSettings::fallback(), page::systemFileOps(),
+        page::runGeneration(table, open, save, page::RegionalSettings::fallback(), vel::systemFileOps(),
                             choose.chooser());
     }
     // The heading line of the written page, back in UTF-8 for comparing.
@@ -72,7 +72,7 @@ TEST(TableChoice, SeveralTablesAreOfferedAndTheChosenOneIsPublished) {
     // A cancelled open dialog publishes the same table of the same database again.
     run.openAnswers.answers.push_back(std::nullopt);
     run.saveAnswers.answers.push_back(page::DialogChoice{(run.dir / "again.html").string(), 1});
-    page::runGeneration(run.table, run.open, run.save, page::RegionalSettings::fallback(), page::systemFileOps(),
+    page::runGeneration(run.table, run.open, run.save, page::RegionalSettings::fallback(), vel::systemFileOps(),
                         run.choose.chooser());
     EXPECT_EQ(run.choose.offered.size(), 1U);
     EXPECT_EQ(readFile(run.dir / "again.html"), readFile(run.dir / "page.html"));

@@ -1,4 +1,4 @@
-#include "page/page_target.h"
+#include "common/output_target.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/message_quote.h"
-#include "page/page_errors.h"
+#include "common/file_errors.h"
 
-namespace page {
+namespace vel {
 
 namespace {
 
@@ -58,7 +58,7 @@ std::string readLink(const std::string& link) {
 
 }  // namespace
 
-std::string resolvePageTarget(const std::string& fileName) {
+std::string resolveOutputTarget(const std::string& fileName) {
     // `resolved` never holds a link, so ".." after it means its real parent.
     std::string resolved = fileName.front() == '/' ? "" : ".";
     std::deque<std::string> rest;
@@ -84,4 +84,4 @@ std::string resolvePageTarget(const std::string& fileName) {
     return resolved.empty() ? "/" : resolved;
 }
 
-}  // namespace page
+}  // namespace vel

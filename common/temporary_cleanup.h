@@ -4,7 +4,7 @@
 // this (the same exit status for the shell).
 #pragma once
 
-namespace page {
+namespace vel {
 
 // Installs the cleanup for the three signals, for the life of the program.
 // A signal the program was started with ignored (nohup) stays ignored.
@@ -25,4 +25,4 @@ private:
     int slot_;
 };
 
-}  // namespace page
+}  // namespace vel

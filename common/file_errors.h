@@ -5,7 +5,7 @@
 
 #include "common/exception.h"
 
-namespace page {
+namespace vel {
 
 // A failure the system gave a reason for carries its error number: the
 // command-line tool adds the system's text, the window keeps the message
@@ -37,4 +37,4 @@ public:
     const char* className() const noexcept override { return "EWriteError"; }
 };
 
-}  // namespace page
+}  // namespace vel

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace page {
+namespace vel {
 
 // `fileName` with every symbolic link on the way (in the folders and at the
 // end, link after link) replaced by what it leads to. A name that does not
@@ -17,6 +17,6 @@ namespace page {
 // may write to and belongs neither to the caller nor to the folder's owner
 // (the rule the kernel applies when fs.protected_symlinks is on), or when
 // the links go round in circles.
-std::string resolvePageTarget(const std::string& fileName);
+std::string resolveOutputTarget(const std::string& fileName);
 
-}  // namespace page
+}  // namespace vel

@@ -1,11 +1,11 @@
-// Writing the page file. The page goes to a temporary file beside the chosen
-// one and replaces it by a rename only once every byte is written and on the
-// disk, so a failed save never costs the user the file that was there; on
-// failure no temporary file is left behind. Where the file system allows,
-// the temporary file has no name until the end, so not even a killed
-// program leaves one. A chosen name that is a symbolic link keeps the link:
-// the file it leads to is replaced (see page_target.h for the links that
-// are refused). A replaced page keeps its permission bits and, where the
+// Writing an output file (a page, an export). The bytes go to a temporary
+// file beside the chosen one, which they replace by a rename only once every
+// byte is written and on the disk, so a failed save never costs the user the
+// file that was there; on failure no temporary file is left behind. Where
+// the file system allows, the temporary file has no name until the end, so
+// not even a killed program leaves one. A chosen name that is a symbolic
+// link keeps the link: the file it leads to is replaced (see output_target.h
+// for the links that are refused). A replaced page keeps its permission bits and, where the
 // caller may set them, its owner and group.
 #pragma once
 
@@ -15,10 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "page/page_lines.h"
-#include "page/temporary_cleanup.h"
+#include "common/temporary_cleanup.h"
 
-namespace page {
+namespace vel {
 
 // The file operations the writer needs, in a folder given by a descriptor;
 // tests substitute failing ones. Each returns -1 or false on failure, with
@@ -44,20 +43,25 @@ FileOps& systemFileOps();
 
 // A page file being written: the bytes go to a temporary file beside the
 // chosen one, which replaces it on commit(). Until then the chosen file is
-// untouched; a PageFile that goes without commit() (a failure on the way)
+// untouched; a OutputFile that goes without commit() (a failure on the way)
 // removes its temporary file.
 // Failures: EFCreateError("Cannot create file <fileName>") when the file
 // cannot be created or put in place, with a second line saying why when the
 // chosen file is a link that is not followed, a folder, or a file the caller
 // may not write; EWriteError when not every byte is written or flushed.
-class PageFile {
+class OutputFile {
 public:
-    PageFile(const std::string& fileName, FileOps& ops = systemFileOps());
-    ~PageFile();
-    PageFile(const PageFile&) = delete;
-    PageFile& operator=(const PageFile&) = delete;
+    OutputFile(const std::string& fileName, FileOps& ops = systemFileOps());
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view bytes);
+    // For a writer that must open the file by a path itself (a database
+    // library): the temporary file, given a name now if it has none. Its
+    // bytes are then written through that path, not write(); the file must
+    // be closed there before commit().
+    std::string temporaryPath();
     void commit();
 
 private:
@@ -69,6 +73,7 @@ private:
     std::string fileName_;
     FileOps& ops_;
     int folder_ = -1;
+    std::string folderPath_;
     bool folderFlushable_ = false;
     // The replaced file's name in its folder.
     std::string name_;
@@ -79,11 +84,6 @@ private:
 };
 
 // The whole page at once.
-void writePageFile(std::string_view bytes, const std::string& fileName, FileOps& ops = systemFileOps());
+void writeOutputFile(std::string_view bytes, const std::string& fileName, FileOps& ops = systemFileOps());
 
-inline void writePageFile(const PageLines& lines, const std::string& fileName,
-                          FileOps& ops = systemFileOps()) {
-    writePageFile(lines.bytes(), fileName, ops);
-}
-
-}  // namespace page
+}  // namespace vel

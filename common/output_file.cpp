@@ -1,4 +1,4 @@
-#include "page/page_writer.h"
+#include "common/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <random>
 
-#include "page/page_errors.h"
-#include "page/page_target.h"
+#include "common/file_errors.h"
+#include "common/output_target.h"
 
-namespace page {
+namespace vel {
 
 int FileOps::createUnnamed(int folder, mode_t mode) {
     // Linking the file in goes through /proc (the other way, AT_EMPTY_PATH,
@@ -84,10 +84,10 @@ void takeOverOwnerAndMode(int fd, const struct stat& old) {
 
 }  // namespace
 
-PageFile::PageFile(const std::string& fileName, FileOps& ops) : fileName_(fileName), ops_(ops) {
+OutputFile::OutputFile(const std::string& fileName, FileOps& ops) : fileName_(fileName), ops_(ops) {
     if (fileName.empty()) throw EFCreateError(fileName);
     try {
-        openFolder(resolvePageTarget(fileName));
+        openFolder(resolveOutputTarget(fileName));
         createTemporary();
     } catch (...) {
         discard();
@@ -95,13 +95,14 @@ PageFile::PageFile(const std::string& fileName, FileOps& ops) : fileName_(fileNa
     }
 }
 
-PageFile::~PageFile() { discard(); }
+OutputFile::~OutputFile() { discard(); }
 
 // The folder is held open: every later step happens in the folder checked
 // here, whatever is renamed on the way, and its entries can be flushed.
-void PageFile::openFolder(const std::string& target) {
+void OutputFile::openFolder(const std::string& target) {
     const std::size_t slash = target.find_last_of('/');
     const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
+    folderPath_ = folder;
     name_ = target.substr(slash + 1);
     folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     folderFlushable_ = folder_ >= 0;
@@ -110,7 +111,7 @@ void PageFile::openFolder(const std::string& target) {
     if (folder_ < 0) throw EFCreateError(fileName_, errno);
 }
 
-void PageFile::createTemporary() {
+void OutputFile::createTemporary() {
     struct stat old {};
     const bool replacing = name_.empty() || ::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing && !S_ISREG(old.st_mode))
@@ -138,7 +139,7 @@ void PageFile::createTemporary() {
 
 // Links the unnamed temporary file in under a name of its own: linkat cannot
 // replace the page, rename can.
-void PageFile::nameTemporary() {
+void OutputFile::nameTemporary() {
     for (int i = 0; i < kNameTries; ++i) {
         const std::string name = temporaryName();
         if (ops_.linkIn(fd_, folder_, name.c_str())) {
@@ -153,7 +154,7 @@ void PageFile::nameTemporary() {
     throw EFCreateError(fileName_, error);
 }
 
-void PageFile::discard() {
+void OutputFile::discard() {
     if (fd_ >= 0) ops_.close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ops_.remove(folder_, temporary_.c_str());
@@ -163,7 +164,7 @@ void PageFile::discard() {
     folder_ = -1;
 }
 
-void PageFile::write(std::string_view bytes) {
+void OutputFile::write(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const long n = fd_ < 0 ? -1 : ops_.write(fd_, bytes.data() + done, bytes.size() - done);
@@ -176,10 +177,16 @@ void PageFile::write(std::string_view bytes) {
     }
 }
 
+std::string OutputFile::temporaryPath() {
+    if (fd_ < 0) throw EWriteError();
+    if (temporary_.empty()) nameTemporary();
+    return (folderPath_ == "/" ? "" : folderPath_) + "/" + temporary_;
+}
+
 // The page's bytes reach the disk before it takes the old page's place, and
 // the folder's entry after, so that a crash leaves the old page or the new
 // one, whole.
-void PageFile::commit() {
+void OutputFile::commit() {
     if (fd_ < 0 || !ops_.flush(fd_)) {
         discard();
         throw EWriteError();
@@ -202,10 +209,10 @@ void PageFile::commit() {
     if (!flushed) throw EWriteError();
 }
 
-void writePageFile(std::string_view bytes, const std::string& fileName, FileOps& ops) {
-    PageFile file(fileName, ops);
+void writeOutputFile(std::string_view bytes, const std::string& fileName, FileOps& ops) {
+    OutputFile file(fileName, ops);
     file.write(bytes);
     file.commit();
 }
 
-}  // namespace page
+}  // namespace vel

@@ -1,4 +1,4 @@
-#include "page/temporary_cleanup.h"
+#include "common/temporary_cleanup.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace page {
+namespace vel {
 
 namespace {
 
@@ -65,4 +65,4 @@ PendingTemporary::~PendingTemporary() {
     if (slot_ != kFree) slots[slot_].folder.store(kFree, std::memory_order_release);
 }
 
-}  // namespace page
+}  // namespace vel
