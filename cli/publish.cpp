@@ -10,6 +10,7 @@
 #include "cli/progress_line.h"
 #include "cli/table_path.h"
 #include "common/exception.h"
+#include "common/message_quote.h"
 #include "engine/driver_registry.h"
 #include "engine/engine_error.h"
 #include "engine/salvage.h"
@@ -100,6 +101,9 @@ Outcome publishTable(const PublishRequest& request, const page::RegionalSettings
         return engine::reportingMemoryShortage(table.TableName(), [&] {
             table.Open();
             writePage(table, request, settings);
+            for (const engine::LeftOutField& field : table.LeftOutFields())
+                printMessage(table.TableName() + ": field " + vel::messageText(field.name) + " left out: " +
+                             field.reason);
             for (const std::string& note : textNotes) printMessage(table.TableName() + ": " + note);
             for (const std::string& note : skipped.notes()) printMessage(table.TableName() + ": " + note);
             return skipped.empty() ? Outcome::Published : Outcome::Salvaged;

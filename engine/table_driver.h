@@ -22,11 +22,20 @@ struct FieldDef {
     TFieldType type = ftUnknown;
 };
 
+// A field of the table that no field of the list stands for, because the
+// engine does not read its kind, and why; the tool names each one.
+struct LeftOutField {
+    std::string name;    // UTF-8, as the table defines it
+    std::string reason;  // "its type code 0x1A is not one this program reads"
+};
+
 class TableDriver {
 public:
     virtual ~TableDriver() = default;
 
     virtual const std::vector<FieldDef>& fields() const = 0;
+    // The fields of the table that fields() leaves out, in table order.
+    virtual std::vector<LeftOutField> leftOutFields() const { return {}; }
 
     // The files of the open table: the one it was opened from and every file
     // beside it that belongs to it (memo, BLOB, index, schema...), read by

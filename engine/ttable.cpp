@@ -119,6 +119,10 @@ void TTable::Next() {
     if (!eof_) eof_ = !driver_->next();
 }
 
+std::vector<LeftOutField> TTable::LeftOutFields() const {
+    return driver_ ? driver_->leftOutFields() : std::vector<LeftOutField>();
+}
+
 std::vector<std::string> TTable::Files() const { return driver_ ? driver_->files() : std::vector<std::string>(); }
 
 std::optional<std::uint64_t> TTable::RecordCountHint() const {

@@ -65,6 +65,11 @@ public:
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField& Fields(int index);
 
+    // The fields of the open table that the field list leaves out, as the
+    // engine reads no value of their kind, each with the reason. Empty while
+    // closed.
+    std::vector<LeftOutField> LeftOutFields() const;
+
     void First();
     void Next();
     bool Eof() const { return eof_; }

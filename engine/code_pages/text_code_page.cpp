@@ -63,4 +63,13 @@ const CodePage& chooseTextCodePage(int label, int fallback, const std::function<
     return guessed;
 }
 
+TextCodePageScope::Request requestedTextCodePage() {
+    return t_scope ? t_scope->request() : TextCodePageScope::Request::Label;
+}
+
+void noteTextCodePageRequestNotFollowed(std::string_view why) {
+    if (requestedTextCodePage() == TextCodePageScope::Request::Label) return;
+    t_scope->note("text read as the file says, not as asked: " + std::string(why));
+}
+
 }  // namespace engine

@@ -55,4 +55,12 @@ private:
 const CodePage& chooseTextCodePage(int label, int fallback, const std::function<void(CodePageGuess&)>& sample,
                                    std::string_view tablePath);
 
+// What the user asked for the table being opened on this thread.
+TextCodePageScope::Request requestedTextCodePage();
+
+// For a table whose text is not read through a code page (it is kept in
+// Unicode, or says so itself beyond doubt): when the user asked for a code
+// page or a guess, a note that the request is not followed, and why.
+void noteTextCodePageRequestNotFollowed(std::string_view why);
+
 }  // namespace engine

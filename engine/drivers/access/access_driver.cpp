@@ -14,6 +14,12 @@
 // layouts are drawn), which sends them back over a pipe
 // (mdb_reader_protocol.h).
 //
+// Text: a Jet 3 database names the code page of its text; the reader hands
+// its bytes over, and they are read here in that code page, or in the one
+// the user asks for, or guessed (text_code_page.h). Jet 4 and ACE keep text
+// in Unicode, which no code page changes: a request for one is noted as not
+// followed.
+//
 // Why a program of its own: libmdb trusts the file. A cut-off copy of a real
 // database sent its catalog reader into an endless loop, so libmdb never
 // runs in this process: a crash, an abort or a stall of the reader becomes
@@ -24,6 +30,9 @@
 #include <optional>
 
 #include "engine/byte_reader.h"
+#include "engine/code_pages/code_page.h"
+#include "engine/code_pages/code_page_guess.h"
+#include "engine/code_pages/text_code_page.h"
 #include "engine/drivers/drivers.h"
 #include "engine/drivers/access/helper_process.h"
 #include "engine/drivers/access/mdb_reader_protocol.h"
@@ -46,6 +55,13 @@ constexpr std::uint8_t kLastKnownFormat = 6;
 constexpr std::size_t kJet3PageSize = 2048;
 constexpr std::size_t kJet4PageSize = 4096;
 constexpr std::size_t kHeaderSize = kFormatOffset + 1;
+
+// Read when a Jet 3 database names no code page: the Western one, which
+// Access writes most.
+constexpr int kJet3DefaultCodePage = 1252;
+// The first rows, up to a bound of bytes, are the evidence for the code page.
+constexpr std::size_t kCodePageSampleRows = 10000;
+constexpr std::size_t kCodePageSampleBytes = 256 * 1024;
 
 // A working libmdb call never goes this long without a row to show for it.
 constexpr std::chrono::milliseconds kStallLimit{10000};
@@ -114,9 +130,16 @@ public:
         }
         if (!ended) tableDamaged("database reader output", path_);
         row_.resize(fields_.size());
+        if (rawText_)
+            text_ = &chooseTextCodePage(labelledCodePage_, kJet3DefaultCodePage,
+                                        [&](CodePageGuess& guess) { sampleText(guess); }, path_);
+        else
+            noteTextCodePageRequestNotFollowed("an Access database of version 2000 or later keeps its text in Unicode");
+        decoded_.resize(fields_.size());
     }
 
     const std::vector<FieldDef>& fields() const override { return fields_; }
+    std::vector<LeftOutField> leftOutFields() const override { return leftOut_; }
     std::vector<std::string> files() const override { return {path_}; }
     bool first() override {
         current_ = 0;
@@ -138,21 +161,59 @@ private:
             def.type = static_cast<TFieldType>(r.u8());
             fields_.push_back(std::move(def));
         }
+        rawText_ = r.u8() != 0;
+        labelledCodePage_ = r.u16();
+        for (std::uint32_t left = r.u32(); left > 0; --left) {
+            LeftOutField field;
+            field.name = std::string(r.str());
+            field.reason = std::string(r.str());
+            leftOut_.push_back(std::move(field));
+        }
+    }
+
+    bool isRawText(std::size_t field) const { return rawText_ && fields_[field].type == ftString; }
+
+    void sampleText(CodePageGuess& guess) const {
+        std::size_t sampled = 0;
+        Value value;
+        for (std::size_t row = 0; row < rowOffsets_.size() && row < kCodePageSampleRows; ++row) {
+            ValueStreamReader r(stream_, path_);
+            r.seek(rowOffsets_[row]);
+            for (std::size_t i = 0; i < fields_.size(); ++i) {
+                r.value(value);
+                if (!isRawText(i) || value.isNull()) continue;
+                guess.add(value.text);
+                sampled += value.text.size();
+            }
+            if (sampled >= kCodePageSampleBytes) return;
+        }
     }
 
     bool loadRow() {
         if (current_ >= rowOffsets_.size()) return false;
         ValueStreamReader r(stream_, path_);
         r.seek(rowOffsets_[current_]);
-        for (Value& v : row_) r.value(v);
+        for (std::size_t i = 0; i < row_.size(); ++i) {
+            Value& v = row_[i];
+            r.value(v);
+            if (!isRawText(i) || v.isNull()) continue;
+            decoded_[i].clear();
+            text_->appendUtf8(decoded_[i], v.text);
+            v.setText(decoded_[i]);
+        }
         return true;
     }
 
     std::string path_;
     std::string stream_;  // the child's stream; text values point into it
     std::vector<FieldDef> fields_;
+    std::vector<LeftOutField> leftOut_;
     std::vector<std::size_t> rowOffsets_;
     std::vector<Value> row_;
+    bool rawText_ = false;          // text values are bytes in a code page (Jet 3)
+    int labelledCodePage_ = 0;      // the one the database names; 0 for none
+    const CodePage* text_ = nullptr;  // the one they are read in
+    std::vector<std::string> decoded_;  // each raw text field's value in UTF-8
     Value scratch_;
     std::size_t current_ = 0;
 };

@@ -11,8 +11,15 @@
 // value_stream.h:
 //
 //   'L' u32 count, count x str               the user tables (listing)
-//   'F' u32 count, count x (str name, u8 kind), then per row 'R' and one
-//       value per field, then 'E'            a table
+//   'F' u32 count, count x (str name, u8 kind), u8 raw, u16 code page,
+//       u32 left out, left out x (str name, str reason),
+//       then per row 'R' and one value per field, then 'E'     a table
+//
+// raw 1 (Jet 3): text values are the bytes stored, in the code page the
+// database names (the u16; 0 when it names none), for the driver to read
+// as the user asks; raw 0 (Jet 4, ACE): they are UTF-8, the code page 0.
+// The columns left out are those of kinds the engine does not read, with
+// the reason the user is told.
 //   'X' u16 status, str message              a refusal (engine status and
 //                                            the problem, without the file)
 //

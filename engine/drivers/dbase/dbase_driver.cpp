@@ -26,6 +26,7 @@
 // Harbour's binary date types at all; they are read here because real files
 // carry them.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -103,6 +104,15 @@ const CodePage& tableCharset(const TableLayout& layout, Bytes file, const std::s
                               [&](CodePageGuess& guess) { sampleText(layout, file, guess); }, path);
 }
 
+std::string unknownTypeReason(char type) {
+    char code[8];
+    if (type > ' ' && type < 0x7F)
+        std::snprintf(code, sizeof code, "'%c'", type);
+    else
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(type)));
+    return "its type code " + std::string(code) + " is not one this program reads";
+}
+
 MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {
     if (layout.memoStyle != MemoStyle::None) return layout.memoStyle;
     // Tables whose version byte promises no memo file may still carry memo
@@ -130,6 +140,7 @@ struct DbaseTable {
     std::unique_ptr<MemoFile> memo;
     bool hasMemoFields = false;
     std::vector<FieldDef> defs;
+    std::vector<LeftOutField> leftOut;
     std::vector<Column> columns;
     std::uint32_t nullFlagsOffset = 0;
     std::uint32_t nullFlagsLength = 0;
@@ -147,7 +158,10 @@ void DbaseTable::buildColumns() {
             nullFlagsLength = f.length;
         }
         const std::optional<FieldType> type = fieldTypeOf(f, layout.dialect, path);
-        if (!type) continue;
+        if (!type) {
+            if (!isHiddenSystemField(f)) leftOut.push_back({text.toUtf8(f.rawName), unknownTypeReason(f.type)});
+            continue;
+        }
         columnOfField[i] = static_cast<int>(columns.size());
         columns.push_back(Column{*type, f.offset, f.length, (f.foxFlags & kFoxBinary) != 0});
         defs.push_back(FieldDef{text.toUtf8(f.rawName), type->kind});
@@ -184,6 +198,7 @@ public:
           passed_(table_->file, recordOffset(begin)) {}
 
     const std::vector<FieldDef>& fields() const override { return table_->defs; }
+    std::vector<LeftOutField> leftOutFields() const override { return table_->leftOut; }
 
     // Memo files of either dialect and the production indexes, which keep
     // the table's name.

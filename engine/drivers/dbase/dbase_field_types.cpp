@@ -115,8 +115,12 @@ TFieldType numericKind(const FieldLayout& field) {
 
 }  // namespace
 
+bool isHiddenSystemField(const FieldLayout& field) {
+    return (field.foxFlags & kFoxSystemColumn) != 0 || field.type == '0';
+}
+
 std::optional<FieldType> fieldTypeOf(const FieldLayout& field, Dialect dialect, const std::string& path) {
-    if (field.foxFlags & kFoxSystemColumn) return std::nullopt;
+    if (isHiddenSystemField(field)) return std::nullopt;
     bool letterKnown = false;
     for (const TypeRow& row : kTypes) {
         if (row.letter != field.type || !(row.dialects & dialectBit(dialect))) continue;
@@ -125,7 +129,7 @@ std::optional<FieldType> fieldTypeOf(const FieldLayout& field, Dialect dialect, 
         return FieldType{row.kind == kKindByWidth ? numericKind(field) : row.kind, row.decode};
     }
     if (letterKnown) badWidth(field, path);
-    return std::nullopt;  // '0' (_NullFlags, _DBASELOCK) and unknown letters
+    return std::nullopt;  // letters unknown in this dialect
 }
 
 }  // namespace engine::dbase

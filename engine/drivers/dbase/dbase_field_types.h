@@ -25,4 +25,8 @@ struct FieldType {
 // field when its width cannot hold its type.
 std::optional<FieldType> fieldTypeOf(const FieldLayout& field, Dialect dialect, const std::string& path);
 
+// Whether the field is one of the table's own bookkeeping (_NullFlags,
+// _DBASELOCK, a Visual FoxPro system column), never part of its data.
+bool isHiddenSystemField(const FieldLayout& field);
+
 }  // namespace engine::dbase

@@ -42,6 +42,10 @@
 // beyond the last one), which would otherwise never reach the page; a value
 // that is not of its field's form or out of its kind's range.
 //
+// Text, field names included, is read in the code page the schema's CHARSET
+// names; one that names none has it guessed from the field names and the
+// first lines (code 850, the "ascii" driver's, when they tell nothing).
+//
 // Unverified: whether the engine cuts long VARYING texts to their width; its
 // treatment of values that do not parse (here: an error naming the line).
 #include <algorithm>
@@ -53,6 +57,8 @@
 #include "common/exception.h"
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
+#include "engine/code_pages/code_page_guess.h"
+#include "engine/code_pages/text_code_page.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
 #include "engine/drivers/text_table/text_lines.h"
@@ -68,6 +74,9 @@ bool belongsToTextTable(std::string_view extension) { return extensionIsOneOf(ex
 namespace {
 
 constexpr char kDosEndOfFile = 0x1A;
+// The first lines, up to a bound of bytes, are the evidence for the code page.
+constexpr std::size_t kCodePageSampleLines = 10000;
+constexpr std::size_t kCodePageSampleBytes = 256 * 1024;
 
 std::string_view textOf(const MappedFile& file) {
     return {reinterpret_cast<const char*>(file.data()), file.size()};
@@ -97,10 +106,9 @@ TextTableSchema readSchema(const std::string& tablePath) {
 class TextTableDriver final : public TableDriver {
 public:
     explicit TextTableDriver(const std::string& path)
-        : path_(path), file_(path), schema_(readSchema(path)), codePage_(&CodePage::ofTable(schema_.codePage, path)),
-          lines_(textOf(file_)) {
+        : path_(path), file_(path), schema_(readSchema(path)), codePage_(&chooseCodePage()), lines_(textOf(file_)) {
         for (const TextTableField& field : schema_.fields) {
-            fields_.push_back({field.name, field.type});
+            fields_.push_back({codePage_->toUtf8(field.rawName), field.type});
             fixedLineWidth_ = std::max(fixedLineWidth_, field.offset + field.width);
         }
         if (schema_.layout == TextRecordLayout::Fixed) findColumnsOfNoField();
@@ -182,6 +190,24 @@ public:
     }
 
 private:
+    const CodePage& chooseCodePage() const {
+        return file_.readChecked([&]() -> const CodePage& {
+            return chooseTextCodePage(schema_.codePage, kTextTableDefaultCodePage,
+                                      [&](CodePageGuess& guess) { sampleText(guess); }, path_);
+        });
+    }
+
+    void sampleText(CodePageGuess& guess) const {
+        for (const TextTableField& field : schema_.fields) guess.add(field.rawName);
+        TextLineReader lines(textOf(file_));
+        std::string_view line;
+        std::size_t sampled = 0;
+        while (sampled < kCodePageSampleBytes && lines.lineNumber() < kCodePageSampleLines && lines.next(line)) {
+            guess.add(line);
+            sampled += line.size();
+        }
+    }
+
     bool moveToNextRecord() {
         std::string_view line;
         while (lines_.next(line)) {

@@ -16,8 +16,6 @@ namespace engine {
 
 namespace {
 
-// Text written in the schema when it names no CHARSET: the 'ascii' driver.
-constexpr int kDefaultCodePage = 850;
 // Widths, decimals and offsets above this are typing errors, not tables.
 constexpr std::size_t kMaxNumberDigits = 6;
 
@@ -53,11 +51,11 @@ public:
         : schemaName_(schemaName), tablePath_(tablePath) {}
 
     TextTableSchema read(std::string_view text) {
-        codePage_ = &CodePage::get(kDefaultCodePage);
+        codePage_ = &CodePage::get(kTextTableDefaultCodePage);
         readEntries(text);
         TextTableSchema schema;
         schema.codePage = readCodePage();
-        codePage_ = &CodePage::ofTable(schema.codePage, tablePath_);
+        if (schema.codePage != 0) codePage_ = &CodePage::ofTable(schema.codePage, tablePath_);
         schema.layout = readLayout();
         if (schema.layout == TextRecordLayout::Varying) {
             schema.delimiter = readCharacter("DELIMITER");
@@ -124,7 +122,7 @@ private:
 
     int readCodePage() const {
         const Entry* entry = find("CHARSET");
-        if (entry == nullptr) return kDefaultCodePage;
+        if (entry == nullptr) return 0;
         const std::optional<int> codePage = codePageOfLanguageDriver(entry->value);
         if (!codePage) fail(*entry, "names a character set (language driver) this program does not know");
         return *codePage;
@@ -207,6 +205,7 @@ private:
         if (name.find('\0') != std::string_view::npos) fail(entry, "gives a field name holding a NUL byte");
 
         TextTableField field;
+        field.rawName = name;
         field.name = codePage_->toUtf8(name);
         field.type = typeFromName(entry, items[0]);
         const auto width = readNumber(items[1]);

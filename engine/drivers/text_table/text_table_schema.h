@@ -19,8 +19,8 @@
 // | DELIMITER  | one character, "#9" (code) or "^I" | error for VARYING        |
 // |            | (control letter) for unprintables  |                          |
 // | SEPARATOR  | as DELIMITER                       | error for VARYING        |
-// | CHARSET    | language driver name (see          | "ascii" (code page 850)  |
-// |            | language_driver.h)                 |                          |
+// | CHARSET    | language driver name (see          | guessed from the text,   |
+// |            | language_driver.h)                 | "ascii" (850) if in doubt|
 // | FieldN     | name,type,width,decimals,offset    | at least Field1          |
 //
 // Field lines: numbered from 1 without gaps. The name may hold blanks and
@@ -58,7 +58,8 @@ namespace engine {
 enum class TextRecordLayout { Fixed, Varying };
 
 struct TextTableField {
-    std::string name;  // UTF-8
+    std::string rawName;  // as the schema writes it, in the table's code page
+    std::string name;     // UTF-8, read in the CHARSET's code page (for messages)
     TFieldType type = ftUnknown;
     std::size_t width = 0;
     std::size_t decimals = 0;
@@ -69,9 +70,13 @@ struct TextTableSchema {
     TextRecordLayout layout = TextRecordLayout::Fixed;
     char delimiter = '"';  // VARYING only
     char separator = ',';  // VARYING only
-    int codePage = 850;
+    int codePage = 0;  // the CHARSET's code page; 0 when the schema names none
     std::vector<TextTableField> fields;
 };
+
+// The code page of a table whose schema names none and whose text tells
+// nothing: the one of the engine's "ascii" language driver.
+inline constexpr int kTextTableDefaultCodePage = 850;
 
 // Reads the schema `text` of the file named `schemaName` (used in messages).
 // Throws EDBEngineError (SchemaError) saying which line is wrong, with

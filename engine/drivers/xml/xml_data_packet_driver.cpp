@@ -67,9 +67,14 @@
 // Encodings follow the XML declaration; single-byte code pages that expat
 // lacks come from the engine's code pages. A packet without a declaration
 // whose bytes are not UTF-8 was saved in the writer's ANSI code page, which
-// the file does not name; it is read as windows-1251, the code page of the
-// pages this program writes. A DTD is refused before anything in it is
-// read, so no entity (internal or external) is ever expanded.
+// the file does not name; it is guessed from the bytes (windows-1251, the
+// code page of the pages this program writes, when they tell nothing).
+// The user's code page (or guess) replaces the declaration, which writers
+// are known to stamp whatever the text: the document is read in it as a
+// whole. A byte-order mark is no such stamp (the bytes would not even parse
+// otherwise): it is followed, and a request noted as not followed.
+// A DTD is refused before anything in it is read, so no entity (internal or
+// external) is ever expanded.
 //
 // Unverified: the deleted bit and delete triples (no real packet deletes a
 // row); ADO update/insert/delete sections (the real recordset has none);
@@ -82,6 +87,8 @@
 
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
+#include "engine/code_pages/code_page_guess.h"
+#include "engine/code_pages/text_code_page.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
 #include "engine/drivers/xml/xml_value_text.h"
@@ -101,7 +108,9 @@ constexpr std::string_view kRowsetNamespace = "urn:schemas-microsoft-com:rowset"
 constexpr std::string_view kSchemaNamespace = "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882";
 constexpr std::string_view kDatatypeNamespace = "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882";
 constexpr std::string_view kRowNamespace = "#RowsetSchema";
-constexpr const char* kAnsiFallbackName = "windows-1251";
+constexpr int kAnsiFallbackCodePage = 1251;
+// The evidence for a guessed code page is read in pieces of about this size.
+constexpr std::size_t kSamplePiece = 4096;
 constexpr std::size_t kParseChunk = 1 << 20;
 
 enum RowStateBits : unsigned { kOriginal = 1, kDeleted = 2, kInserted = 4, kModified = 8 };
@@ -181,6 +190,7 @@ struct Cell {
 // many fields the table declares and however few of them its rows fill.
 struct XmlTable {
     std::vector<XmlField> fields;
+    std::vector<LeftOutField> leftOut;
     std::string texts;
     std::vector<Cell> cells;               // row after row, each row's in field order
     std::vector<std::size_t> rowEnds;      // one per row: the end of its cells
@@ -297,18 +307,9 @@ private:
     PassedOver strays_;
 };
 
-// Single-byte code pages expat lacks, named by number (windows-1251, cp866, ibm437 ...).
+// Single-byte code pages expat lacks (windows-1251, cp866, ibm437, KOI8-R ...).
 int XMLCALL XmlTableParser::onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
-    std::string lower;
-    for (const char* c = name; *c; ++c) lower += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
-    int number = 0;
-    for (const std::string_view prefix : {"windows-", "cp-", "cp", "ibm", "x-cp"}) {
-        if (lower.rfind(prefix, 0) != 0) continue;
-        if (const auto n = parseInteger(std::string_view(lower).substr(prefix.size()))) number = static_cast<int>(*n);
-        break;
-    }
-    if (number <= 0) return XML_STATUS_ERROR;
-    const CodePage* found = CodePage::find(number);
+    const CodePage* found = CodePage::named(name);
     if (!found) return XML_STATUS_ERROR;  // not a code page the engine has
     const CodePage& page = *found;
     for (int byte = 0; byte < 256; ++byte) {
@@ -416,7 +417,11 @@ void XmlTableParser::readField(const XML_Char** attributes) {
         else if (equalsIgnoreAsciiCase(key, "SUBTYPE")) subtype = a[1];
     }
     if (attrname.empty()) return refuse("A FIELD of the data packet has no attrname.");
-    if (fieldtype == "nested") return;  // a nested dataset: an object kind, not a field
+    if (fieldtype == "nested") {  // a nested dataset: an object kind, not a field
+        table.leftOut.push_back({std::string(fieldname.empty() ? attrname : fieldname),
+                                 "it is a nested dataset, the records of another table"});
+        return;
+    }
     const std::optional<TFieldType> kind = packetKind(fieldtype, subtype);
     if (!kind)
         return refuse("The field " + vel::quoteForMessage(attrname) + " has the type " +
@@ -564,6 +569,7 @@ public:
     }
 
     const std::vector<FieldDef>& fields() const override { return fields_; }
+    std::vector<LeftOutField> leftOutFields() const override { return table_.leftOut; }
     std::vector<std::string> files() const override { return {path_}; }
     bool first() override {
         current_ = 0;
@@ -649,6 +655,60 @@ std::string asciiStart(Bytes head) {
     return text == std::string::npos ? std::string() : s.substr(text);
 }
 
+bool startsWithByteOrderMark(std::string_view bytes) {
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+// The encoding the XML declaration names, if the document starts with one
+// that names any.
+std::optional<std::string_view> declaredEncoding(std::string_view bytes) {
+    if (!bytes.starts_with("<?xml")) return std::nullopt;
+    const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+    std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return std::nullopt;
+    at = declaration.find_first_not_of(" \t\r\n=", at + std::string_view("encoding").size());
+    if (at == std::string_view::npos || (declaration[at] != '"' && declaration[at] != '\'')) return std::nullopt;
+    const std::size_t end = declaration.find(declaration[at], at + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return declaration.substr(at + 1, end - at - 1);
+}
+
+// The document's bytes in pieces that end after a '>': markup is ASCII, so
+// no piece cuts a character of a multi-byte code page in two.
+void sampleDocument(std::string_view bytes, CodePageGuess& guess) {
+    while (!bytes.empty()) {
+        const std::size_t close = bytes.find('>', std::min(kSamplePiece, bytes.size() - 1));
+        const std::size_t size = close == std::string_view::npos ? bytes.size() : close + 1;
+        guess.add(bytes.substr(0, size));
+        bytes.remove_prefix(size);
+    }
+}
+
+XmlTable parsedTable(XmlTableParser& parser, XmlTableParser::Result result, const std::string& path) {
+    if (result != XmlTableParser::Result::Parsed) throwEngineError(EngineStatus::DamagedData, parser.problem(), path);
+    return std::move(parser.table);
+}
+
+XmlTable readXmlTable(std::string_view bytes, const std::string& path) {
+    const bool marked = startsWithByteOrderMark(bytes);
+    if (marked)
+        noteTextCodePageRequestNotFollowed("the file starts with a byte-order mark, which says how its text is kept");
+    if (marked || requestedTextCodePage() == TextCodePageScope::Request::Label) {
+        XmlTableParser parser(path);
+        const XmlTableParser::Result result = parser.parse(bytes, nullptr);
+        if (result != XmlTableParser::Result::NotUtf8) return parsedTable(parser, result, path);
+    }
+    // The code page asked for, or one for text the file says nothing about:
+    // the document is read in it whatever it declares.
+    const std::optional<std::string_view> declared = declaredEncoding(bytes);
+    const CodePage* labelled = declared ? CodePage::named(*declared) : nullptr;
+    const CodePage& text = chooseTextCodePage(labelled ? labelled->number() : 0, kAnsiFallbackCodePage,
+                                              [&](CodePageGuess& guess) { sampleDocument(bytes, guess); }, path);
+    const std::string utf8 = text.toUtf8(bytes);
+    XmlTableParser parser(path);
+    return parsedTable(parser, parser.parse(utf8, "UTF-8"), path);
+}
+
 }  // namespace
 
 bool isXmlDataPacket(Bytes head) {
@@ -660,18 +720,7 @@ bool isXmlDataPacket(Bytes head) {
 std::unique_ptr<TableDriver> makeXmlDataPacketDriver(const std::string& path) {
     const MappedFile file(path);
     const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
-    XmlTable table = file.readChecked([&] {
-        auto parser = std::make_unique<XmlTableParser>(path);
-        XmlTableParser::Result result = parser->parse(bytes, nullptr);
-        if (result == XmlTableParser::Result::NotUtf8) {
-            // No encoding declared and not UTF-8: a packet saved in an ANSI code page.
-            parser = std::make_unique<XmlTableParser>(path);
-            result = parser->parse(bytes, kAnsiFallbackName);
-        }
-        if (result != XmlTableParser::Result::Parsed)
-            throwEngineError(EngineStatus::DamagedData, parser->problem(), path);
-        return std::move(parser->table);
-    });
+    XmlTable table = file.readChecked([&] { return readXmlTable(bytes, path); });
     table.currentRows = currentRows(table.rowStates, table.changeLog);
     return std::make_unique<XmlDataPacketDriver>(path, std::move(table));
 }

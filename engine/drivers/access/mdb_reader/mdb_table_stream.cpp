@@ -28,7 +28,8 @@
 //   Date/Time: days since 30 Dec 1899. The whole part (toward zero) is the
 //     day and the fraction's absolute value the time of day, so -1.25 is
 //     29 Dec 1899 06:00. Real files hold years 632 and 9999 this way.
-//   Text: Jet 3 stores the database's code page. Jet 4 and ACE store UCS-2,
+//   Text: Jet 3 stores the database's code page; the bytes go to the driver,
+//     which reads them in it or in the one the user asks for. Jet 4 and ACE store UCS-2,
 //     "compressed" when the value starts FF FE: then each byte is a code
 //     point below 256 until a 00 byte switches to UCS-2 pairs, and the next
 //     00 back.
@@ -43,7 +44,8 @@
 // Unverified: Decimal with a scale above 4 (no real file); Binary and
 // Replication ID values (the real tables with such columns are empty); text
 // in a Jet 3 database whose code page is not 1252 (libmdb reports the code
-// page; no such file at hand).
+// page; no such file at hand). Column names come from libmdb, which reads
+// a Jet 3 database's in the code page the database names.
 #include "engine/drivers/access/mdb_reader/mdb_table_stream.h"
 
 // glib first: mdbtools.h includes it inside extern "C", where its C++ parts fail.
@@ -74,7 +76,6 @@ constexpr std::size_t kLongValueHeaderSize = 12;
 constexpr std::size_t kDecimalSize = 17;
 constexpr std::size_t kGuidSize = 16;
 constexpr std::int64_t kOrdinalOf30Dec1899 = 693594;
-constexpr int kDefaultCodePage = 1252;
 
 CivilDate civilFromDays(std::int64_t daysSince1899) {
     return civilFromOrdinal(kOrdinalOf30Dec1899 + daysSince1899);
@@ -164,6 +165,8 @@ void decodeDecimal(const std::uint8_t* p, int scale, Value& out) {
     out.setInteger((p[0] & 0x80) != 0 ? -value : value);
 }
 
+bool isJet3(const MdbHandle& mdb) { return mdb.f->jet_version == MDB_VER_JET3; }
+
 TFieldType kindOfColumn(const MdbColumn& column) {
     switch (column.col_type) {
     case MDB_BOOL: return ftBoolean;
@@ -180,6 +183,15 @@ TFieldType kindOfColumn(const MdbColumn& column) {
     case MDB_NUMERIC: return ftBCD;
     default: return ftUnknown;  // complex columns: no field class
     }
+}
+
+// Why a column of no field kind is left out.
+std::string leftOutReason(const MdbColumn& column) {
+    if (column.col_type == MDB_COMPLEX)
+        return "it is an attachment or multi-valued column, whose values this program does not read";
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(column.col_type));
+    return "its column type " + std::string(code) + " is not one this program reads";
 }
 
 // A refusal; sent to the driver, which names the file.
@@ -237,10 +249,7 @@ int decimalScale(const MdbColumn& column) { return std::min(column.col_scale, co
 
 class ColumnDecoder {
 public:
-    explicit ColumnDecoder(MdbHandle& mdb)
-        : mdb_(mdb),
-          jet3_(mdb.f->jet_version == MDB_VER_JET3),
-          codePage_(CodePage::get(mdb.f->code_page != 0 ? mdb.f->code_page : kDefaultCodePage)) {}
+    explicit ColumnDecoder(MdbHandle& mdb) : mdb_(mdb), jet3_(isJet3(mdb)) {}
 
     // The value of `column` in the row libmdb has just fetched.
     void decode(const MdbColumn& column, Value& out) {
@@ -268,11 +277,9 @@ public:
         case MDB_DOUBLE: return out.setNumber(doubleFromBits(readLe64(need(p, length, 8))));
         case MDB_DATETIME: return decodeDateTime(doubleFromBits(readLe64(need(p, length, 8))), out);
         case MDB_TEXT:
+            if (jet3_) return out.setText(std::string_view(reinterpret_cast<const char*>(p), length));
             text_.clear();
-            if (jet3_)
-                codePage_.appendUtf8(text_, std::string_view(reinterpret_cast<const char*>(p), length));
-            else
-                appendJet4Text(text_, p, length);
+            appendJet4Text(text_, p, length);
             return out.setText(text_);
         case MDB_OLE: case MDB_MEMO:
             return out.setHasContent((readLe32(need(p, length, kLongValueHeaderSize)) & kLongValueLengthMask) != 0);
@@ -292,7 +299,6 @@ private:
 
     MdbHandle& mdb_;
     bool jet3_;
-    const CodePage& codePage_;
     std::string text_;
 };
 void writeTableList(const std::string& path, StreamOutput& out) {
@@ -313,10 +319,14 @@ void writeTable(const std::string& path, const std::string& tableName, StreamOut
 
     std::vector<const MdbColumn*> columns;
     std::vector<TFieldType> kinds;
+    std::vector<const MdbColumn*> leftOut;
     for (unsigned i = 0; i < table->num_cols; ++i) {
         const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
         const TFieldType kind = kindOfColumn(*column);
-        if (kind == ftUnknown) continue;
+        if (kind == ftUnknown) {
+            leftOut.push_back(column);
+            continue;
+        }
         columns.push_back(column);
         kinds.push_back(kind);
     }
@@ -326,6 +336,13 @@ void writeTable(const std::string& path, const std::string& tableName, StreamOut
     for (std::size_t i = 0; i < columns.size(); ++i) {
         w.str(columns[i]->name);
         w.u8(kinds[i]);
+    }
+    w.u8(isJet3(*mdb) ? 1 : 0);
+    w.u16(isJet3(*mdb) ? mdb->f->code_page : 0);
+    w.u32(static_cast<std::uint32_t>(leftOut.size()));
+    for (const MdbColumn* column : leftOut) {
+        w.str(column->name);
+        w.str(leftOutReason(*column));
     }
     out.send(w);
 
