@@ -28,6 +28,8 @@ constexpr const char* kHelp =
     "      --encoding=NAME  read the tables' text in code page NAME (cp866,\n"
     "                         windows-1251, mazovia, KOI8-R, any iconv name)\n"
     "                         whatever they say; auto guesses it from the text\n"
+    "                         (text kept in Unicode, as in Access 2000 and later,\n"
+    "                         stays as it is, and stderr says so)\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
