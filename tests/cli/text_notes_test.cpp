@@ -185,3 +185,28 @@ TEST(CliLeftOutFields, ARealHarbourUnicodeFieldIsNamed) {
     EXPECT_EQ(r.err, "veltrano-publish: " + table +
                          ": field UNICODE left out: its type code 0x1A is not one this program reads\n");
 }
+
+TEST(CliTextCodePage, AJet3DatabaseInACodePageNothingConvertsFailsNamingItUnlessOneIsGiven) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    // The code page word at 0x3C lies in the header part Jet 3 stores masked;
+    // the mask is found from the code page libmdb reads there (1252).
+    std::string bytes = readFile(realTablesDir() / "mdb" / "nwind.mdb");
+    const auto setCodePage = [&](std::uint16_t from, std::uint16_t to) {
+        bytes[0x3C] = static_cast<char>(bytes[0x3C] ^ (from & 0xFF) ^ (to & 0xFF));
+        bytes[0x3D] = static_cast<char>(bytes[0x3D] ^ (from >> 8) ^ (to >> 8));
+    };
+    setCodePage(1252, 9999);
+    const std::string database = (dir / "cp9999.mdb").string();
+    writeFile(database, bytes);
+
+    const ToolRun failed = runTool("--table Shippers " + database + " " + (dir / "p.html").string());
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err, "veltrano-publish: " + database +
+                              ": The table's text is in code page 9999, which this program cannot convert\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
+
+    const ToolRun given = runTool("--encoding windows-1252 --table Shippers " + database + " " + (dir / "p.html").string());
+    EXPECT_EQ(given.exitCode, 0) << given.err;
+    EXPECT_EQ(given.err, "");
+}
