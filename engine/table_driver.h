@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/field_type.h"
+#include "engine/stored_field.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -72,6 +73,15 @@ public:
     // After a part's walk has ended: true when it stopped at a mark that ends
     // the table's data, so no later part holds records of the table.
     virtual bool endMarkMet() const { return false; }
+
+    // Reading the record's bytes directly (stored_field.h), for the drivers
+    // whose records lie whole in memory. One entry per field, the same for
+    // every cursor over the table; empty when the driver offers none. A
+    // field whose form is not ReadOnly may still be read(): both give the
+    // same value.
+    virtual std::vector<StoredField> storedFields() const { return {}; }
+    // At a record: its first byte, which the StoredField offsets count from.
+    virtual const std::uint8_t* recordBytes() const { return nullptr; }
 };
 
 }  // namespace engine

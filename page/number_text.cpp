@@ -146,6 +146,18 @@ void appendGeneralNumber(std::string& out, double value, const RegionalSettings&
     appendGeneralDigits(out, value < 0, d, s);
 }
 
+void appendGeneralDecimal(std::string& out, bool negative, std::uint64_t digits, int decimals,
+                          const RegionalSettings& s) {
+    DecimalDigits d;
+    if (digits != 0) {
+        const int written = static_cast<int>(std::to_chars(d.digits, d.digits + kGeneralDigits, digits).ptr - d.digits);
+        d.count = written;
+        while (d.digits[d.count - 1] == '0') --d.count;
+        d.exponent = written - decimals;
+    }
+    appendGeneralDigits(out, negative, d, s);
+}
+
 void appendCurrency(std::string& out, double value, const RegionalSettings& s) {
     if (appendNotFinite(out, value)) return;
     const double magnitude = std::fabs(value);

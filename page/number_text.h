@@ -19,6 +19,14 @@ void appendZeroPadded(std::string& out, std::int64_t value, int minDigits);
 // "NAN", "INF" and "-INF" for the values that are not finite.
 void appendGeneralNumber(std::string& out, double value, const RegionalSettings& settings);
 
+// The same text for a decimal given by its digits: ±`digits` / 10^`decimals`
+// with `digits` below 10^15. Fifteen significant digits are what a double
+// keeps of any decimal, so the double nearest to this one, written by
+// appendGeneralNumber, shows these very digits: the text is made from them
+// without the double.
+void appendGeneralDecimal(std::string& out, bool negative, std::uint64_t digits, int decimals,
+                          const RegionalSettings& settings);
+
 // The currency decimals, thousands grouping and symbol arranged by the
 // positive or negative currency pattern; from 10^15 on the general form.
 void appendCurrency(std::string& out, double value, const RegionalSettings& settings);

@@ -32,6 +32,9 @@ public:
         endLine();
     }
 
+    // Counts `count` lines written through buffer(), each with its CR LF.
+    void linesWritten(std::size_t count) { count_ += count; }
+
     // Appends `count` whole lines already in page bytes, each with its CR LF.
     void appendLines(std::string_view pageBytes, std::size_t count) {
         bytes_ += pageBytes;

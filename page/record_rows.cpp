@@ -35,25 +35,52 @@ void reserveForRemainingRows(PageLines& lines, std::size_t sampleBytes, std::uin
     }
 }
 
-void appendRowsInOrder(PageLines& lines, engine::TTable& table, const std::vector<engine::TFieldType>& kinds,
-                       const RegionalSettings& settings, const ProgressFn& progress) {
-    std::string text;
+namespace {
+
+// Walks the records with `first` and `next` (each false at the end),
+// appending each one's row with `appendRow`.
+template <typename First, typename Next, typename AppendRow>
+void walkRows(PageLines& lines, std::optional<std::uint64_t> expectedRows, const ProgressFn& progress,
+              First&& first, Next&& next, AppendRow&& appendRow) {
     std::uint64_t done = 0;
     const std::size_t rowsStart = lines.bytes().size();
-    const std::optional<std::uint64_t> expectedRows = table.RecordCountHint();
-    const auto valueOf = [&table](std::size_t i) -> const engine::Value& {
-        return table.Fields(static_cast<int>(i)).GetValue();
-    };
-    table.First();
-    while (!table.Eof()) {
-        appendRecordRow(lines, kinds, valueOf, settings, text);
-        table.Next();
+    for (bool more = first(); more; more = next()) {
+        appendRow();
         lines.handOnIfLarge();
         ++done;
         if (done == kSampleRecords && expectedRows)
             reserveForRemainingRows(lines, lines.bytes().size() - rowsStart, done, *expectedRows);
         if (done % kProgressStep == 0 && progress) progress(done);
     }
+}
+
+}  // namespace
+
+void appendRowsInOrder(PageLines& lines, engine::TableDriver& cursor, const RowPlan& plan,
+                       const ProgressFn& progress) {
+    RowScratch scratch;
+    walkRows(
+        lines, cursor.recordCountHint(), progress, [&] { return cursor.first(); }, [&] { return cursor.next(); },
+        [&] { plan.appendRow(lines, cursor, scratch); });
+}
+
+void appendRowsInOrder(PageLines& lines, engine::TTable& table, const std::vector<engine::TFieldType>& kinds,
+                       const RegionalSettings& settings, const ProgressFn& progress) {
+    std::string text;
+    const auto valueOf = [&table](std::size_t i) -> const engine::Value& {
+        return table.Fields(static_cast<int>(i)).GetValue();
+    };
+    walkRows(
+        lines, table.RecordCountHint(), progress,
+        [&] {
+            table.First();
+            return !table.Eof();
+        },
+        [&] {
+            table.Next();
+            return !table.Eof();
+        },
+        [&] { appendRecordRow(lines, kinds, valueOf, settings, text); });
 }
 
 }  // namespace page

@@ -15,6 +15,7 @@
 #include "page/page_format.h"
 #include "page/page_lines.h"
 #include "page/regional_settings.h"
+#include "page/row_plan.h"
 
 namespace page {
 
@@ -48,6 +49,11 @@ void appendRecordRow(PageLines& lines, const std::vector<engine::TFieldType>& ki
 // reserved at once (see record_rows.cpp).
 void reserveForRemainingRows(PageLines& lines, std::size_t sampleBytes, std::uint64_t sampleRows,
                              std::uint64_t expectedRows);
+
+// The rows of every record, walked from the first record through `cursor`
+// (over the whole table, not yet moved), written by `plan`.
+void appendRowsInOrder(PageLines& lines, engine::TableDriver& cursor, const RowPlan& plan,
+                       const ProgressFn& progress);
 
 // The rows of every record of the open table, walked from the first record
 // through the table itself, one after another.

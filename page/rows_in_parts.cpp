@@ -32,13 +32,11 @@ struct PartRows {
 
 class PartWalk {
 public:
-    PartWalk(PageLines& page, const engine::TTable& table, const std::vector<engine::TFieldType>& kinds,
-             const RegionalSettings& settings, std::uint64_t unitsPerPart, std::uint64_t units,
+    PartWalk(PageLines& page, const engine::TTable& table, const RowPlan& rowPlan, std::uint64_t unitsPerPart, std::uint64_t units,
              std::uint64_t expectedRecords, unsigned threads)
         : page_(page),
           table_(table),
-          kinds_(kinds),
-          settings_(settings),
+          rowPlan_(rowPlan),
           unitsPerPart_(unitsPerPart),
           units_(units),
           expectedRecords_(expectedRecords),
@@ -133,14 +131,9 @@ private:
                 table_.PartCursor(begin, std::min(units_, begin + unitsPerPart_));
             const std::size_t expected = expectedPartBytes_;
             if (expected > rows.lines.buffer().capacity()) rows.lines.buffer().reserve(expected);
-            std::string text;
-            engine::Value value;
-            const auto valueOf = [&](std::size_t i) -> const engine::Value& {
-                cursor->read(i, value);
-                return value;
-            };
+            RowScratch scratch;
             for (bool more = cursor->first(); more; more = cursor->next()) {
-                appendRecordRow(rows.lines, kinds_, valueOf, settings_, text);
+                rowPlan_.appendRow(rows.lines, *cursor, scratch);
                 ++rows.records;
             }
             rows.endMarkMet = cursor->endMarkMet();
@@ -183,8 +176,7 @@ private:
 
     PageLines& page_;
     const engine::TTable& table_;
-    const std::vector<engine::TFieldType>& kinds_;
-    const RegionalSettings& settings_;
+    const RowPlan& rowPlan_;
     const std::uint64_t unitsPerPart_;
     const std::uint64_t units_;
     const std::uint64_t expectedRecords_;
@@ -224,8 +216,8 @@ PartPlan PartPlan::forThisMachine() {
     return plan;
 }
 
-bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const std::vector<engine::TFieldType>& kinds,
-                       const RegionalSettings& settings, const ProgressFn& progress, const PartPlan& plan) {
+bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const RowPlan& rowPlan,
+                       const ProgressFn& progress, const PartPlan& plan) {
     const std::uint64_t units = table.PartUnits();
     const std::optional<std::uint64_t> records = table.RecordCountHint();
     if (plan.threads < 2 || units < 2 || !records || *records < plan.minRecords || *records == 0) return false;
@@ -234,7 +226,7 @@ bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const std:
         1, static_cast<std::uint64_t>(std::llround(static_cast<double>(plan.recordsPerPart) / recordsPerUnit)));
     if (unitsPerPart >= units) return false;
 
-    PartWalk walk(lines, table, kinds, settings, unitsPerPart, units, *records, plan.threads);
+    PartWalk walk(lines, table, rowPlan, unitsPerPart, units, *records, plan.threads);
     std::vector<std::thread> helpers;
     try {
         for (unsigned i = 1; i < plan.threads; ++i)

@@ -8,13 +8,11 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "engine/field_type.h"
 #include "engine/ttable.h"
 #include "page/page_lines.h"
 #include "page/record_rows.h"
-#include "page/regional_settings.h"
+#include "page/row_plan.h"
 
 namespace page {
 
@@ -26,16 +24,20 @@ struct PartPlan {
     std::uint64_t recordsPerPart = 4096;
     // Smaller tables are walked in order: threads would only cost time.
     std::uint64_t minRecords = 32768;
+    // Cells of the stored forms the page reads itself are written from the
+    // record's bytes (row_plan.h); false sends every cell through the
+    // driver's read(), the general path they must agree with.
+    bool fromStoredBytes = true;
 
     // As many threads as the processors this process may run on.
     static PartPlan forThisMachine();
 };
 
 // Appends the rows of every record of the open table, walked in parts as
-// `plan` says. False, with nothing appended, when the table is not worth or
+// `plan` says, each row written by `rowPlan`. False, with nothing appended, when the table is not worth or
 // not able to be walked so (one thread, a small table, a driver that walks
 // only whole).
-bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const std::vector<engine::TFieldType>& kinds,
-                       const RegionalSettings& settings, const ProgressFn& progress, const PartPlan& plan);
+bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const RowPlan& rowPlan,
+                       const ProgressFn& progress, const PartPlan& plan);
 
 }  // namespace page

@@ -111,6 +111,8 @@ public:
         }
     }
 
+    bool isSingleByte() const override { return true; }
+
     void appendUtf8(std::string& out, std::string_view bytes) const override {
         // Every text cell of a table passes here. The text is written
         // straight into room made for its longest form, each byte's form as

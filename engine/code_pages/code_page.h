@@ -26,6 +26,9 @@ public:
         appendUtf8(s, bytes);
         return s;
     }
+    // True when every byte is one character on its own, so that text
+    // converts byte by byte.
+    virtual bool isSingleByte() const { return false; }
     // The Windows code page number (437, 866, 1251, 620 ...); 0 for a code
     // page known only by its iconv name.
     int number() const { return number_; }

@@ -129,6 +129,7 @@ struct DbaseTable {
           text(file.readChecked([&]() -> const CodePage& { return tableCharset(layout, file.bytes(), tablePath); })),
           untranslated(CodePage::get(kUntranslatedCodePage)) {
         buildColumns();
+        for (const Column& column : columns) stored.push_back(storedField(column));
         if (hasMemoFields) memo = MemoFile::open(path, memoStyleOf(layout, foxPro));
     }
 
@@ -142,12 +143,29 @@ struct DbaseTable {
     std::vector<FieldDef> defs;
     std::vector<LeftOutField> leftOut;
     std::vector<Column> columns;
+    std::vector<StoredField> stored;
     std::uint32_t nullFlagsOffset = 0;
     std::uint32_t nullFlagsLength = 0;
 
 private:
     void buildColumns();
+    StoredField storedField(const Column& column) const;
 };
+
+// The stored forms a reader of the record's bytes can take as they are;
+// nullable Visual FoxPro fields need their flags, which only read() looks at.
+StoredField DbaseTable::storedField(const Column& column) const {
+    if (column.nullBit >= 0) return {};
+    const auto at = [&](StoredForm form, const CodePage* codePage = nullptr) {
+        return StoredField{form, column.offset, column.length, codePage};
+    };
+    const DecodeFunction decode = column.type.decode;
+    if (decode == decodeCharacter) return at(StoredForm::BlankPaddedText, column.binaryText ? &untranslated : &text);
+    if (decode == decodeNumeric) return at(StoredForm::AsciiNumber);
+    if (decode == decodeLogical) return at(StoredForm::AsciiLogical);
+    if (decode == decodeDateText) return at(StoredForm::AsciiDate);
+    return {};
+}
 
 void DbaseTable::buildColumns() {
     std::vector<int> columnOfField(layout.fields.size(), -1);
@@ -228,6 +246,9 @@ public:
         return std::make_unique<DbaseCursor>(table_, begin_ + std::min(begin, end), begin_ + end);
     }
     bool endMarkMet() const override { return endMarkMet_; }
+
+    std::vector<StoredField> storedFields() const override { return table_->stored; }
+    const std::uint8_t* recordBytes() const override { return record_; }
 
 private:
     std::size_t recordOffset(std::uint64_t index) const {

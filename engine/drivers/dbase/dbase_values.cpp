@@ -21,6 +21,7 @@
 #include "engine/calendar.h"
 #include "engine/drivers/dbase/dbase_memo.h"
 #include "engine/flipped_number.h"
+#include "engine/stored_field.h"
 
 namespace engine::dbase {
 namespace {
@@ -58,30 +59,13 @@ bool setDateFromOrdinal(std::int64_t ordinal, std::int32_t msOfDay, bool withTim
 // by are both exact doubles, and one division rounds correctly, so the
 // quotient is the very double a full decimal reader gives, at a fraction of
 // the cost. Anything else (more digits, an exponent) is left to the reader.
-std::optional<double> plainDecimal(const char* text, std::size_t size) {
+std::optional<double> plainDecimal(std::string_view text) {
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                               1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr int kMostDigits = 15;
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    const bool negative = i == 1;
-    std::uint64_t digits = 0;
-    int count = 0;
-    int decimals = -1;  // -1 until the point
-    for (; i < size; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (++count > kMostDigits) return std::nullopt;
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            if (decimals >= 0) ++decimals;
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (count == 0) return std::nullopt;
-    const double value = static_cast<double>(digits) / kPowersOfTen[std::max(decimals, 0)];
-    return negative ? -value : value;
+    const std::optional<StoredDecimal> d = plainStoredDecimal(text);
+    if (!d) return std::nullopt;
+    const double value = static_cast<double>(d->digits) / kPowersOfTen[d->decimals];
+    return d->negative ? -value : value;
 }
 
 // The stored text is a plain decimal: an optional '-', then digits with at
@@ -106,23 +90,19 @@ bool isPlainDecimalText(std::string_view text) {
 // the stored text without its padding and '+' when it is a plain decimal,
 // else empty.
 std::optional<double> parseNumber(Bytes field, std::string_view& plainText) {
-    std::size_t begin = 0, end = field.size();
-    while (begin < end && isBlankByte(field[begin])) ++begin;
-    while (end > begin && isBlankByte(field[end - 1])) --end;
-    if (begin < end && field[begin] == '+') ++begin;
-    if (begin == end) return std::nullopt;
-    const std::string_view trimmed(reinterpret_cast<const char*>(field.data()) + begin, end - begin);
-    if (const std::optional<double> plain = plainDecimal(trimmed.data(), trimmed.size())) {
-        plainText = trimmed;
+    const std::string_view number = unpaddedNumber(field);
+    if (number.empty()) return std::nullopt;
+    if (const std::optional<double> plain = plainDecimal(number)) {
+        plainText = number;
         return plain;
     }
-    if (isPlainDecimalText(trimmed)) plainText = trimmed;
+    if (isPlainDecimalText(number)) plainText = number;
     char text[256];
-    const std::size_t size = end - begin;
+    const std::size_t size = number.size();
     if (size > sizeof text) return std::nullopt;
     bool hasPoint = false;
     for (std::size_t i = 0; i < size; ++i) {
-        text[i] = static_cast<char>(field[begin + i]);
+        text[i] = number[i];
         hasPoint = hasPoint || text[i] == '.';
     }
     if (!hasPoint)
@@ -164,23 +144,7 @@ void decodeText(std::string_view text, const StoredValue& stored, Value& out) {
 
 }  // namespace
 
-std::string_view characterBytes(Bytes field) {
-    // Every text cell of every record passes here, and wide text fields are
-    // mostly padding: the blanks are dropped eight at a time before the last
-    // few one by one, then memchr looks for a NUL a word at a time in what is
-    // left. Dropping the blanks first changes nothing: whatever a NUL cuts
-    // off is gone anyway, and blanks before it are trimmed either way.
-    std::size_t end = field.size();
-    static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    while (end >= sizeof kBlanks && std::memcmp(field.data() + end - sizeof kBlanks, kBlanks, sizeof kBlanks) == 0)
-        end -= sizeof kBlanks;
-    while (end > 0 && field[end - 1] == ' ') --end;
-    if (const void* nul = std::memchr(field.data(), 0, end)) {
-        end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field.data());
-        while (end > 0 && field[end - 1] == ' ') --end;
-    }
-    return {reinterpret_cast<const char*>(field.data()), end};
-}
+std::string_view characterBytes(Bytes field) { return storedText(StoredForm::BlankPaddedText, field); }
 
 std::string_view varcharBytes(Bytes field, bool lengthInLastByte) {
     std::size_t size = field.size();
@@ -220,17 +184,8 @@ void decodeLogical(const StoredValue& stored, Value& out) {
 }
 
 void decodeDateText(const StoredValue& stored, Value& out) {
-    const Bytes field = stored.bytes;
-    int digits[8];
-    for (std::size_t i = 0; i < 8; ++i) {
-        if (field[i] < '0' || field[i] > '9') return out.setNull();
-        digits[i] = field[i] - '0';
-    }
-    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-    const int month = digits[4] * 10 + digits[5];
-    const int day = digits[6] * 10 + digits[7];
-    if (year < 1 || !isValidDate(year, month, day)) return out.setNull();
-    out.setDate(CivilDate{year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)});
+    if (const std::optional<CivilDate> date = storedDateText(stored.bytes)) return out.setDate(*date);
+    out.setNull();
 }
 
 void decodeJulianDate(const StoredValue& stored, Value& out) {

@@ -264,6 +264,12 @@ struct ParadoxTable {
             records += block.count;
         }
         recordsBefore.push_back(records);
+        // Alpha text is the one stored form a reader of the record's bytes
+        // takes as it is; the flipped binary forms go through read().
+        for (const paradox::FieldLayout& layout : header.layouts)
+            stored.push_back(layout.type->code == paradox::kTypeAlpha
+                                 ? StoredField{StoredForm::NulEndedText, layout.offset, layout.size, &codePage}
+                                 : StoredField{});
     }
 
     std::string path;
@@ -274,6 +280,7 @@ struct ParadoxTable {
     // Records in the blocks the walk visits before block i; the last entry
     // is the table's record count.
     std::vector<std::uint64_t> recordsBefore;
+    std::vector<StoredField> stored;
 };
 
 // A walk over the table's blocks [begin, end): all of them for the driver
@@ -326,6 +333,9 @@ public:
     std::optional<std::uint64_t> recordCountHint() const override {
         return table_->recordsBefore[end_] - table_->recordsBefore[begin_];
     }
+
+    std::vector<StoredField> storedFields() const override { return table_->stored; }
+    const std::uint8_t* recordBytes() const override { return record_; }
 
     std::uint64_t partUnits() const override { return end_ - begin_; }
     std::unique_ptr<TableDriver> partCursor(std::uint64_t begin, std::uint64_t end) const override {

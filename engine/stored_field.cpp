@@ -1,0 +1,90 @@
+#include "engine/stored_field.h"
+
+#include <cstring>
+
+#include "engine/calendar.h"
+
+namespace engine {
+
+namespace {
+
+bool isBlankByte(std::uint8_t b) { return b == ' ' || b == 0; }
+
+// Blank-padded text: wide text fields are mostly padding, so the blanks are
+// dropped eight at a time before the last few one by one, then memchr looks
+// for a NUL a word at a time in what is left. Dropping the blanks first
+// changes nothing: whatever a NUL cuts off is gone anyway, and blanks before
+// it are trimmed either way.
+std::string_view blankPaddedText(Bytes field) {
+    std::size_t end = field.size();
+    static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (end >= sizeof kBlanks && std::memcmp(field.data() + end - sizeof kBlanks, kBlanks, sizeof kBlanks) == 0)
+        end -= sizeof kBlanks;
+    while (end > 0 && field[end - 1] == ' ') --end;
+    if (const void* nul = std::memchr(field.data(), 0, end)) {
+        end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field.data());
+        while (end > 0 && field[end - 1] == ' ') --end;
+    }
+    return {reinterpret_cast<const char*>(field.data()), end};
+}
+
+std::string_view nulEndedText(Bytes field) {
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(field.data(), 0, field.size()));
+    const std::size_t length = nul ? static_cast<std::size_t>(nul - field.data()) : field.size();
+    return {reinterpret_cast<const char*>(field.data()), length};
+}
+
+}  // namespace
+
+std::string_view storedText(StoredForm form, Bytes field) {
+    return form == StoredForm::BlankPaddedText ? blankPaddedText(field) : nulEndedText(field);
+}
+
+std::optional<StoredDecimal> plainStoredDecimal(std::string_view text) {
+    StoredDecimal d;
+    std::size_t i = 0;
+    if (!text.empty() && text[0] == '-') {
+        d.negative = true;
+        i = 1;
+    }
+    int count = 0;
+    int decimals = -1;  // -1 until the point
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > StoredDecimal::kMostDigits) return std::nullopt;
+            d.digits = d.digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    d.decimals = decimals < 0 ? 0 : decimals;
+    return d;
+}
+
+std::string_view unpaddedNumber(Bytes field) {
+    std::size_t begin = 0, end = field.size();
+    while (begin < end && isBlankByte(field[begin])) ++begin;
+    while (end > begin && isBlankByte(field[end - 1])) --end;
+    if (begin < end && field[begin] == '+') ++begin;
+    return {reinterpret_cast<const char*>(field.data()) + begin, end - begin};
+}
+
+std::optional<CivilDate> storedDateText(Bytes field) {
+    int digits[8];
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (field[i] < '0' || field[i] > '9') return std::nullopt;
+        digits[i] = field[i] - '0';
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    if (year < 1 || !isValidDate(year, month, day)) return std::nullopt;
+    return CivilDate{year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// How a field's value lies in a record's bytes, for a reader that turns the
+// bytes into text itself instead of taking a Value from read(): the page
+// writes the cells of the common stored forms straight from the record,
+// and asks read() for everything else. A driver that offers this describes
+// each field once per table (storedFields()) and shows the current
+// record's bytes (recordBytes()); see table_driver.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/byte_reader.h"
+#include "engine/value.h"
+
+namespace engine {
+
+class CodePage;
+
+enum class StoredForm : std::uint8_t {
+    ReadOnly,         // only read() gives the value
+    BlankPaddedText,  // text up to its first NUL, trailing blanks dropped; never null
+    NulEndedText,     // text up to its first NUL; empty is null
+    AsciiNumber,      // a decimal in ASCII, padded with blanks or NULs
+    AsciiDate,        // YYYYMMDD in ASCII
+    AsciiLogical,     // T t Y y true, F f N n false, anything else null
+};
+
+struct StoredField {
+    StoredForm form = StoredForm::ReadOnly;
+    std::uint32_t offset = 0;  // from the record's first byte
+    std::uint32_t width = 0;
+    // The text forms: the code page of the stored bytes.
+    const CodePage* codePage = nullptr;
+};
+
+// The stored bytes of a text form, cut and trimmed as the form says.
+std::string_view storedText(StoredForm form, Bytes field);
+
+// A plain decimal as it is stored: optional '-', digits, at most one point,
+// at least one digit, at most kMostDigits digits in all (leading zeros
+// included). Its value is `digits` / 10^`decimals`, and both are exact in a
+// double.
+struct StoredDecimal {
+    static constexpr int kMostDigits = 15;
+    bool negative = false;
+    std::uint64_t digits = 0;
+    int decimals = 0;
+};
+// `text` is the number without its padding; nothing when it is not such a
+// plain decimal (an exponent, more digits, a ',' as the point, "***").
+std::optional<StoredDecimal> plainStoredDecimal(std::string_view text);
+// An AsciiNumber field's text without the blanks or NULs around it and
+// without a leading '+'.
+std::string_view unpaddedNumber(Bytes field);
+
+// The date of an AsciiDate field; nothing for blanks, letters and
+// impossible dates (month 13, year 0).
+std::optional<CivilDate> storedDateText(Bytes field);
+
+}  // namespace engine

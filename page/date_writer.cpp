@@ -1,0 +1,76 @@
+#include "page/date_writer.h"
+
+#include "page/number_text.h"
+#include "page/page_encoding.h"
+
+namespace page {
+
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+std::optional<DateWriter> DateWriter::compile(std::string_view pattern, const RegionalSettings& settings) {
+    DateWriter writer;
+    // Plain characters and separators gather in UTF-8 and become page bytes
+    // when a number piece ends them: every piece boundary falls on an ASCII
+    // character, so converting piece by piece gives the bytes of converting
+    // the whole text.
+    std::string literal;
+    const auto endLiteral = [&] {
+        if (literal.empty()) return;
+        Step step{Piece::Text, 0, {}};
+        appendPageText(step.text, literal, true);
+        writer.steps_.push_back(std::move(step));
+        literal.clear();
+    };
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        if (!isAsciiLetter(c)) {
+            // Quotes open text written as it stands: rare enough to leave
+            // to the general writer.
+            if (c == '\'' || c == '"') return std::nullopt;
+            if (c == '/')
+                appendSeparator(literal, settings.dateSeparator);
+            else if (c == ':')
+                appendSeparator(literal, settings.timeSeparator);
+            else
+                literal += c;
+            ++i;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+        Piece piece;
+        switch (c) {
+        case 'y': case 'Y': piece = run <= 2 ? Piece::ShortYear : Piece::Year; break;
+        case 'm': case 'M': piece = Piece::Month; break;
+        case 'd': case 'D': piece = Piece::Day; break;
+        default: return std::nullopt;
+        }
+        // Longer runs of m and d are names and patterns in place.
+        if ((piece == Piece::Month || piece == Piece::Day) && run > 2) return std::nullopt;
+        Step step{piece, static_cast<int>(run), {}};
+        endLiteral();
+        writer.steps_.push_back(std::move(step));
+        i += run;
+    }
+    endLiteral();
+    return writer;
+}
+
+void DateWriter::append(std::string& page, const engine::CivilDate& date) const {
+    for (const Step& step : steps_) {
+        switch (step.piece) {
+        case Piece::Text: page += step.text; break;
+        case Piece::Day: appendZeroPadded(page, date.day, step.digits); break;
+        case Piece::Month: appendZeroPadded(page, date.month, step.digits); break;
+        case Piece::ShortYear: appendZeroPadded(page, (date.year % 100 + 100) % 100, 2); break;
+        case Piece::Year: appendZeroPadded(page, date.year, 4); break;
+        }
+    }
+}
+
+}  // namespace page

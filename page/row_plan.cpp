@@ -1,0 +1,153 @@
+#include "page/row_plan.h"
+
+#include "page/cell_text.h"
+#include "page/number_text.h"
+#include "page/page_encoding.h"
+
+namespace page {
+
+namespace {
+
+using engine::StoredForm;
+
+constexpr std::int64_t kSmallintMax = 32767;
+constexpr std::int64_t kIntegerMax = 2147483647;
+
+engine::Bytes fieldBytes(const std::uint8_t* record, std::uint32_t offset, std::uint32_t width) {
+    return {record + offset, width};
+}
+
+std::uint64_t powerOfTen(int exponent) {
+    std::uint64_t power = 1;
+    while (exponent-- > 0) power *= 10;
+    return power;
+}
+
+}  // namespace
+
+RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector<engine::StoredField>& stored,
+                 const RegionalSettings& settings)
+    : settings_(settings), date_(DateWriter::compile(settings.shortDateFormat, settings)) {
+    std::string separator;
+    appendSeparator(separator, settings.decimalSeparator);
+    std::string pageSeparator;
+    appendPageText(pageSeparator, separator, true);
+    plainNumbers_ = separator == pageSeparator;
+
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        Field field;
+        field.kind = kinds[i];
+        if (i < stored.size()) {
+            const engine::StoredField& s = stored[i];
+            field.form = s.form;
+            field.offset = s.offset;
+            field.width = s.width;
+            switch (s.form) {
+            case StoredForm::BlankPaddedText: case StoredForm::NulEndedText:
+                field.text = s.codePage && showsTextAsIs(field.kind) ? SingleBytePageText::of(*s.codePage) : nullptr;
+                if (field.text) field.writer = Writer::Text;
+                break;
+            case StoredForm::AsciiNumber:
+                if (field.kind == engine::ftFloat || field.kind == engine::ftSmallint || field.kind == engine::ftInteger)
+                    field.writer = Writer::Number;
+                break;
+            case StoredForm::AsciiDate:
+                if (field.kind == engine::ftDate) field.writer = Writer::Date;
+                break;
+            case StoredForm::AsciiLogical:
+                if (field.kind == engine::ftBoolean) field.writer = Writer::Logical;
+                break;
+            case StoredForm::ReadOnly: break;
+            }
+        }
+        fields_.push_back(field);
+    }
+}
+
+void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratch& scratch) const {
+    std::string& out = lines.buffer();
+    out += "<tr>\r\n";
+    const std::uint8_t* record = cursor.recordBytes();
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const Field& field = fields_[i];
+        out += "<td>";
+        const std::size_t start = out.size();
+        switch (field.writer) {
+        case Writer::Text:
+            field.text->append(out, engine::storedText(field.form, fieldBytes(record, field.offset, field.width)));
+            break;
+        case Writer::Number:
+            if (!appendNumber(out, field, record, scratch)) appendReadCell(out, field, i, cursor, scratch);
+            break;
+        case Writer::Date: appendStoredDate(out, field, record, scratch); break;
+        case Writer::Logical:
+            switch (record[field.offset]) {
+            case 'T': case 't': case 'Y': case 'y': out += "True"; break;
+            case 'F': case 'f': case 'N': case 'n': out += "False"; break;
+            default: break;
+            }
+            break;
+        case Writer::Read: appendReadCell(out, field, i, cursor, scratch); break;
+        }
+        // An empty display text shows as the placeholder.
+        if (out.size() == start) out += '_';
+        out += "</td>\r\n";
+    }
+    out += "</tr>\r\n";
+    lines.linesWritten(fields_.size() + 2);
+}
+
+bool RowPlan::appendNumber(std::string& out, const Field& field, const std::uint8_t* record,
+                           RowScratch& scratch) const {
+    const std::string_view number = engine::unpaddedNumber(fieldBytes(record, field.offset, field.width));
+    if (number.empty()) return true;  // blank: null
+    const std::optional<engine::StoredDecimal> d = engine::plainStoredDecimal(number);
+    if (!d) return false;
+    if (field.kind == engine::ftFloat) {
+        if (plainNumbers_) {
+            appendGeneralDecimal(out, d->negative, d->digits, d->decimals, settings_);
+        } else {
+            scratch.text.clear();
+            appendGeneralDecimal(scratch.text, d->negative, d->digits, d->decimals, settings_);
+            appendPageText(out, scratch.text, true);
+        }
+        return true;
+    }
+    // A field without decimals holding a fraction is rounded, and one
+    // holding more than its kind takes is null: both left to read().
+    const std::uint64_t scale = powerOfTen(d->decimals);
+    if (d->digits % scale != 0) return false;
+    const auto magnitude = static_cast<std::int64_t>(d->digits / scale);
+    const std::int64_t max = field.kind == engine::ftSmallint ? kSmallintMax : kIntegerMax;
+    if (magnitude > (d->negative ? max + 1 : max)) return false;
+    appendInteger(out, d->negative ? -magnitude : magnitude);
+    return true;
+}
+
+void RowPlan::appendStoredDate(std::string& out, const Field& field, const std::uint8_t* record,
+                               RowScratch& scratch) const {
+    const std::optional<engine::CivilDate> date =
+        engine::storedDateText(fieldBytes(record, field.offset, field.width));
+    if (!date) return;  // blank or impossible: null
+    if (date_) return date_->append(out, *date);
+    scratch.value.setDate(*date);
+    appendValueText(out, field.kind, scratch);
+}
+
+void RowPlan::appendReadCell(std::string& out, const Field& field, std::size_t index, engine::TableDriver& cursor,
+                             RowScratch& scratch) const {
+    cursor.read(index, scratch.value);
+    const engine::Value& value = scratch.value;
+    if (field.kind == engine::ftDate && date_ && value.state == engine::Value::State::Present)
+        return date_->append(out, value.date);
+    appendValueText(out, field.kind, scratch);
+}
+
+void RowPlan::appendValueText(std::string& out, engine::TFieldType kind, RowScratch& scratch) const {
+    if (showsTextAsIs(kind)) return appendPageText(out, textAsShown(scratch.value), true);
+    scratch.text.clear();
+    appendDisplayText(scratch.text, kind, scratch.value, settings_);
+    appendPageText(out, scratch.text, true);
+}
+
+}  // namespace page

@@ -1,0 +1,42 @@
+// Text of a single-byte code page straight to page bytes: every byte has
+// one page form (its windows-1251 byte, a character reference, or a markup
+// entity), worked out once per code page from the general path (the code
+// page's UTF-8, then appendPageText), so the two give the same bytes. Each
+// character of a single-byte code page converts on its own, which is what
+// makes the byte-by-byte table exact.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/code_pages/code_page.h"
+
+namespace page {
+
+class SingleBytePageText {
+public:
+    explicit SingleBytePageText(const engine::CodePage& codePage);
+
+    // The table for `codePage`, made on its first use and kept for the
+    // process; nullptr when the code page is not single-byte.
+    static const SingleBytePageText* of(const engine::CodePage& codePage);
+
+    // Appends `bytes` as escaped page text, up to the first byte whose
+    // character is U+0000 (where the text as shown ends).
+    void append(std::string& out, std::string_view bytes) const;
+
+private:
+    // Long enough for the reference of any character: "&#1114111;".
+    static constexpr std::size_t kMostFormBytes = 10;
+    struct Form {
+        char bytes[kMostFormBytes] = {};
+        std::uint8_t length = 0;
+        bool endsText = false;
+    };
+    std::array<Form, 256> forms_;
+    std::size_t longestForm_ = 1;
+};
+
+}  // namespace page

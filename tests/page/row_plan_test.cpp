@@ -1,0 +1,171 @@
+// Cells written from the record's bytes (the row plan) must give the page
+// the general path gives, every cell through the driver's read(), byte for
+// byte: on every real table, on the benchmark's table, on stored values at
+// the edges of each form and on random numbers, under several regional
+// settings, in order and in parts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "page/page_generator.h"
+#include "support/dbf_builder.h"
+#include "support/real_table_files.h"
+#include "support/test_support.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+const page::PartPlan kGeneral{1, 4096, 0, false};
+const page::PartPlan kDirectInOrder{1, 4096, 0, true};
+const page::PartPlan kDirectInParts{3, 7, 0, true};
+
+// The page of a table, or the message of the error that stopped it.
+std::string pageOf(const fs::path& path, const page::PartPlan& plan, const page::RegionalSettings& settings) {
+    engine::TTable table;
+    table.SetTableName(path.string());
+    try {
+        table.Open();
+        return std::string(page::buildPage(table, settings, {}, plan).bytes());
+    } catch (const std::exception& e) {
+        return std::string("failed: ") + e.what();
+    }
+}
+
+// The first line where two pages part, for a readable failure.
+std::string firstDifference(const std::string& expected, const std::string& actual) {
+    const auto [e, a] = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    const auto lineStart = [](const std::string& s, std::string::const_iterator at) {
+        const std::size_t from = s.rfind('\n', static_cast<std::size_t>(at - s.begin()));
+        return from == std::string::npos ? 0 : from + 1;
+    };
+    const std::size_t eFrom = lineStart(expected, e), aFrom = lineStart(actual, a);
+    return "general: " + expected.substr(eFrom, expected.find('\n', eFrom) - eFrom) +
+           "\nplan:    " + actual.substr(aFrom, actual.find('\n', aFrom) - aFrom);
+}
+
+void expectPagesOfTheGeneralPath(const fs::path& path, const page::RegionalSettings& settings) {
+    const std::string general = pageOf(path, kGeneral, settings);
+    for (const page::PartPlan& plan : {kDirectInOrder, kDirectInParts}) {
+        const std::string direct = pageOf(path, plan, settings);
+        EXPECT_TRUE(direct == general) << "threads " << plan.threads << "\n" << firstDifference(general, direct);
+    }
+}
+
+// Settings the fast writers must follow: a comma for a point and a date
+// pattern they compile; a markup character as the separator (escaped in
+// the page) with a date pattern of names they leave to the general writer;
+// and separators and pattern text that windows-1251 lacks.
+std::vector<page::RegionalSettings> settingsToTry() {
+    page::RegionalSettings russian;
+    russian.decimalSeparator = U',';
+    russian.dateSeparator = U'.';
+    russian.shortDateFormat = "dd/mm/yyyy";
+    page::RegionalSettings markup;
+    markup.decimalSeparator = U'&';
+    markup.dateSeparator = U'<';
+    markup.shortDateFormat = "d mmmm yyyy 'r.'";
+    page::RegionalSettings foreign;
+    foreign.decimalSeparator = U'\u00B7';
+    foreign.dateSeparator = U'\0';
+    foreign.shortDateFormat = "yyyy\u5E74m/d\u65E5 \"";
+    return {page::RegionalSettings::fallback(), russian, markup, foreign};
+}
+
+std::string padded(const std::string& text, std::size_t width, bool left = true) {
+    const std::string pad(width - std::min(width, text.size()), ' ');
+    return left ? pad + text : text + pad;
+}
+
+}  // namespace
+
+TEST(RowPlan, EveryRealTableGivesThePageOfTheGeneralPath) {
+    SKIP_WITHOUT_REAL_TABLES();
+    std::vector<fs::path> tables = realTableFiles(".dbf");
+    const std::vector<fs::path> paradox = realTableFiles(".db");
+    tables.insert(tables.end(), paradox.begin(), paradox.end());
+    for (const fs::path& path : tables) {
+        SCOPED_TRACE(path.string());
+        for (const page::RegionalSettings& settings : settingsToTry()) expectPagesOfTheGeneralPath(path, settings);
+    }
+}
+
+TEST(RowPlan, TheBenchmarkTableGivesThePageOfTheGeneralPath) {
+    const fs::path generator = fs::path(VELTRANO_SHARED_DIR) / "bench" / "gen_dbf.py";
+    if (!fs::exists(generator) || !fs::exists("/usr/bin/python3")) {
+        if (everyTestMustRun()) FAIL() << "needs python3 and " << generator;
+        GTEST_SKIP() << "needs python3 and " << generator;
+    }
+    TempDir dir;
+    const fs::path table = dir / "goods.dbf";
+    const std::string command = "/usr/bin/python3 '" + generator.string() + "' 3000 '" + table.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const page::RegionalSettings& settings : settingsToTry()) expectPagesOfTheGeneralPath(table, settings);
+}
+
+// Each form's edges: padding on either side, signs, points without digits
+// on one side, zeros, the 15-digit limit and what lies beyond it (exponents,
+// commas, overflow stars), integers with fractions, impossible dates,
+// every logical letter, text with markup, NULs and every byte.
+TEST(RowPlan, EdgeValuesOfEveryStoredFormGiveTheGeneralText) {
+    const std::vector<std::string> numbers = {
+        "", "0", "-0", "-0.00000", "123.45000", "+5", ".5", "-.5", "5.", "-", ".", "1e5", "1,5", "1.5.1",
+        "********", "123456789012345", "-999999999999999", "1234567890123456", "0.00000000000001",
+        "0.0001", "0.00012", "100000000000000", "1000000000000000", "000000000000007", "12 3",
+        std::string("\0\0" "42", 4), std::string("42\0", 3), "nan", "inf", "-1.000"};
+    const std::vector<std::string> wholeNumbers = {"", "0", "-0", "9999", "-999", "12.5", "12.0", "-0.5", "1e3", "+12"};
+    const std::vector<std::string> dates = {"20240229", "20230229", "00010101", "99991231", "00000000", "        ",
+                                            "2024130 ", "2024 101", "19991301", std::string("0000\0\0\0\0", 8)};
+    const std::string logicals("TtYyFfNn? \0x", 12);
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
+
+    DbfSpec spec;
+    spec.languageId = 0xC9;  // windows-1251
+    spec.fields = {{"REAL", 'N', 20, 5}, {"FLOAT", 'F', 20, 3}, {"SMALL", 'N', 4, 0}, {"WHOLE", 'N', 9, 0},
+                   {"DAY", 'D', 8},      {"OK", 'L', 1},        {"TEXT", 'C', 255}};
+    const std::size_t rows = std::max({numbers.size(), wholeNumbers.size(), dates.size(), logicals.size(), std::size_t{8}});
+    const std::vector<std::string> texts = {"", "A&B <b>\"x\"</b>", std::string("ab\0cd", 5), "  lead and trail  ",
+                                            everyByte, "\xC0\xE1\xE2 \xA8\xB8 \x98", std::string(255, ' '), "x"};
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string& number = numbers[i % numbers.size()];
+        const std::string& whole = wholeNumbers[i % wholeNumbers.size()];
+        const std::string& date = dates[i % dates.size()];
+        const std::string logical(1, logicals[i % logicals.size()]);
+        const std::string& text = texts[i % texts.size()];
+        spec.records.push_back(dbfRecord({padded(number, 20), padded(number, 20, false), padded(whole, 4),
+                                          padded(whole, 9), date.substr(0, 8) + std::string(8 - std::min<std::size_t>(8, date.size()), ' '),
+                                          logical, padded(text.substr(0, 255), 255, false)}));
+    }
+    TempDir dir;
+    writeFile(dir / "edges.dbf", buildDbf(spec));
+    for (const page::RegionalSettings& settings : settingsToTry()) expectPagesOfTheGeneralPath(dir / "edges.dbf", settings);
+}
+
+TEST(RowPlan, RandomStoredNumbersGiveTheTextOfTheirDouble) {
+    std::mt19937_64 random(20261215);
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    DbfSpec spec;
+    spec.fields = {{"N", 'N', 20, 6}, {"I", 'N', 9, 0}};
+    for (int i = 0; i < 20000; ++i) {
+        // Up to 17 digits, so that the numbers past the fast writer's
+        // limit are tried beside it; the point anywhere or nowhere.
+        const int digits = 1 + below(17);
+        std::string number;
+        for (int d = 0; d < digits; ++d) number += static_cast<char>('0' + below(10));
+        const int point = below(digits + 2);
+        if (point <= digits) number.insert(static_cast<std::size_t>(point), 1, '.');
+        if (below(2) == 0) number.insert(0, 1, '-');
+        std::string whole = std::to_string(below(2000000000) - 1000000000).substr(0, 9);
+        spec.records.push_back(dbfRecord({padded(number.substr(0, 20), 20, below(2) == 0), padded(whole, 9)}));
+    }
+    TempDir dir;
+    writeFile(dir / "random.dbf", buildDbf(spec));
+    for (const page::RegionalSettings& settings : settingsToTry()) expectPagesOfTheGeneralPath(dir / "random.dbf", settings);
+}

@@ -1,0 +1,78 @@
+// Text of a single-byte code page goes to the page through one table per
+// code page; the general path goes through UTF-8. For every single-byte code
+// page the engine knows, every byte, alone and in one text with all the
+// others, must give the same page bytes both ways.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/code_pages/code_page.h"
+#include "engine/drivers/dbase/dbase_code_pages.h"
+#include "engine/drivers/paradox/paradox_code_page.h"
+#include "page/cell_text.h"
+#include "page/page_encoding.h"
+#include "page/single_byte_page_text.h"
+
+namespace {
+
+// The code pages tables name (dBASE language ids, Paradox sort orders),
+// the engine's own tables and the ones users name by a word.
+std::set<int> knownCodePages() {
+    std::set<int> numbers = {437,  737,  850,  852,  855,  857,  860,   861,   862,   863,   864,  865,
+                             866,  869,  874,  1250, 1251, 1252, 1253,  1254,  1255,  1256,  1257, 1258,
+                             620,  895,  868,  1051, 10000, 10006, 10007, 10029, 20866};
+    for (int id = 0; id < 256; ++id) {
+        if (const int number = engine::dbase::codePageOfLanguageId(static_cast<std::uint8_t>(id))) numbers.insert(number);
+        numbers.insert(engine::paradox::tableCodePage(0, static_cast<std::uint8_t>(id)));
+    }
+    return numbers;
+}
+
+// The general path: the code page's UTF-8, shown up to its first NUL,
+// escaped into windows-1251.
+std::string generalPageText(const engine::CodePage& codePage, const std::string& bytes) {
+    engine::Value value;
+    const std::string utf8 = codePage.toUtf8(bytes);
+    value.setText(utf8);
+    std::string out;
+    page::appendPageText(out, page::textAsShown(value), true);
+    return out;
+}
+
+}  // namespace
+
+TEST(SingleBytePageText, EveryByteOfEveryKnownCodePageGivesTheGeneralPageText) {
+    int singleByte = 0;
+    for (const int number : knownCodePages()) {
+        const engine::CodePage* codePage = engine::CodePage::find(number);
+        if (!codePage || !codePage->isSingleByte()) continue;
+        ++singleByte;
+        SCOPED_TRACE(codePage->name());
+        const page::SingleBytePageText* table = page::SingleBytePageText::of(*codePage);
+        ASSERT_NE(table, nullptr);
+        std::string all;
+        for (int b = 0; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            std::string direct = "kept ";
+            table->append(direct, byte);
+            EXPECT_EQ(direct, "kept " + generalPageText(*codePage, byte)) << "byte " << b;
+            if (b != 0) all += byte;
+        }
+        // Every byte after every other one, then a NUL that ends the text.
+        all += std::string("\0tail", 5);
+        std::string direct;
+        table->append(direct, all);
+        EXPECT_EQ(direct, generalPageText(*codePage, all));
+    }
+    EXPECT_GT(singleByte, 20) << "the code pages were not found";
+}
+
+TEST(SingleBytePageText, MultiByteCodePagesHaveNone) {
+    for (const int number : {932, 936, 949, 950, engine::CodePage::kUtf8}) {
+        const engine::CodePage* codePage = engine::CodePage::find(number);
+        if (codePage) {
+            EXPECT_EQ(page::SingleBytePageText::of(*codePage), nullptr) << number;
+        }
+    }
+}
