@@ -16,7 +16,9 @@
 #   BENCH_PY_MAX    largest size the dbfread script is given (default 1M)
 #   BENCH_WIDE_MAX  largest size of the wide tables (default 1M)
 #   BENCH_ONLY      space-separated tools to run (default: all): veltrano window
-#                   limit cat px dbfread libreoffice flush
+#                   minimal limit cat px dbfread libreoffice flush
+#   BENCH_SHARED    the shared material holding bench/dbf2html_min.c and
+#                   bench/gen_dbf.py (default: ../shared beside the sources)
 #   BENCH_DISK_PAGES  folder on a disk for the flush's cost (default: pages
 #                   beside the tables): veltrano-publish, which flushes the
 #                   page and its folder, against publish_unflushed, which does not
@@ -35,7 +37,8 @@ DISK_PAGES=${BENCH_DISK_PAGES:-$WORK/disk-pages}
 LO_MAX=${BENCH_LO_MAX:-100k}
 PY_MAX=${BENCH_PY_MAX:-1M}
 WIDE_MAX=${BENCH_WIDE_MAX:-1M}
-ONLY=${BENCH_ONLY:-veltrano window limit cat px dbfread libreoffice flush}
+ONLY=${BENCH_ONLY:-veltrano window minimal limit cat px dbfread libreoffice flush}
+SHARED=${BENCH_SHARED:-$ROOT/../shared}
 SIZES=("$@")
 [ ${#SIZES[@]} -eq 0 ] && SIZES=(10k 100k 1M 10M)
 
@@ -70,6 +73,9 @@ CFLAGS_REF=(-O2 -Wall -Wextra -Werror)
 cc "${CFLAGS_REF[@]}" -o "$WORK/refs/dbf_limit" "$ROOT/bench/ref/dbf_limit.c"
 # shellcheck disable=SC2046
 cc "${CFLAGS_REF[@]}" -o "$WORK/refs/px_page" "$ROOT/bench/ref/px_page.c" $(pkg-config --cflags --libs pxlib) -lm
+# The minimal loop the ratios are taken to, built from the shared material
+# as it stands (it is not part of the project).
+cc -O2 -o "$WORK/refs/dbf2html_min" "$SHARED/bench/dbf2html_min.c"
 PUBLISH=${BENCH_PUBLISH:-$WORK/cli/veltrano-publish}
 WINDOW=${BENCH_WINDOW:-$WORK/bench/window_publish}
 UNFLUSHED=$(dirname "$WINDOW")/publish_unflushed
@@ -115,11 +121,15 @@ for size in "${SIZES[@]}"; do
     n=$(records "$size")
     runs=$(runs_for "$size")
     echo "== $size records"
-    shapes=(goods-dbf goods-db)
+    shapes=(gen-dbf goods-dbf goods-db)
     within "$size" "$WIDE_MAX" && shapes+=(wide-db wide-dbf)
     for shape in "${shapes[@]}"; do
         ext=${shape##*-}
         table=$WORK/tables/$shape-$size.$ext
+        if [ "$shape" = gen-dbf ]; then
+            # The shared generator's table, the one the minimal loop is made for.
+            [ -f "$table" ] || /usr/bin/python3 "$SHARED/bench/gen_dbf.py" "$n" "$table"
+        fi
         [ -f "$table" ] || "$GENERATE" "$shape" "$n" "$table"
         cat "$table" >/dev/null # the page cache holds the table for every tool alike
     done
@@ -130,7 +140,16 @@ for size in "${SIZES[@]}"; do
         # The minimal loop's page is the yardstick for the dBASE goods table;
         # the Paradox goods table holds the same records, so the same lines.
         reference=$PAGES/goods-dbf-$size-limit.html
-        case $shape in wide-*) reference="" ;; esac
+        case $shape in wide-* | gen-*) reference="" ;; esac
+        # The minimal loop writes dates as DD.MM.YYYY and escapes nothing, so
+        # its lines are not compared; both are timed on one processor too
+        # (the loop is single-threaded; the tool then walks in order).
+        if [ "$shape" = gen-dbf ] && wanted minimal; then
+            measure "$shape" "$size" minimal "$runs" "$pages-minimal.html" "" \
+                "$WORK/refs/dbf2html_min" "$table" "$pages-minimal.html"
+            measure "$shape" "$size" veltrano-1cpu "$runs" "$pages-veltrano-1cpu.html" "" \
+                env LC_ALL=C taskset -c 0 "$PUBLISH" "$table" "$pages-veltrano-1cpu.html"
+        fi
         if [ "$shape" = goods-dbf ]; then
             "$WORK/refs/dbf_limit" "$table" "$reference"
             wanted limit && measure "$shape" "$size" limit "$runs" "$reference" "$reference" \

@@ -10,8 +10,8 @@ import sys
 
 SIZES = ["10k", "100k", "1M", "10M"]
 RECORDS = {"10k": 1e4, "100k": 1e5, "1M": 1e6, "10M": 1e7}
-SHAPES = ["goods-dbf", "goods-db", "wide-db", "wide-dbf"]
-TOOLS = ["limit", "cat+write", "veltrano", "veltrano-disk", "unflushed-disk", "window", "pxlib", "dbfread", "libreoffice"]
+SHAPES = ["gen-dbf", "goods-dbf", "goods-db", "wide-db", "wide-dbf"]
+TOOLS = ["minimal", "limit", "cat+write", "veltrano", "veltrano-1cpu", "veltrano-disk", "unflushed-disk", "window", "pxlib", "dbfread", "libreoffice"]
 
 
 def load(path):
@@ -29,6 +29,16 @@ def seconds(row):
         return None
 
 
+# The yardstick of each shape: the shared minimal loop on the shared
+# generator's table, the limit loop on the goods tables.
+def reference(results, shape, size):
+    if shape == "gen-dbf":
+        return results.get(("gen-dbf", size, "minimal"))
+    if shape.startswith("wide"):
+        return None
+    return results.get(("goods-dbf", size, "limit"))
+
+
 def main():
     results = load(sys.argv[1])
     out = []
@@ -38,8 +48,9 @@ def main():
             continue
         out.append("### %s\n" % shape)
         out.append("Wall time (median) · CPU time (user + system, mean) · peak resident memory · "
-                   "ratios of wall and CPU time to the minimal loop on the dBASE goods table of "
-                   "the same size.\n")
+                   "ratios of wall and CPU time to %s of the same size.\n"
+                   % ("the shared minimal loop (dbf2html_min.c)" if shape == "gen-dbf"
+                      else "the limit loop on the dBASE goods table"))
         out.append("| tool | " + " | ".join(sizes) + " |")
         out.append("|---|" + "---|" * len(sizes))
         for tool in TOOLS:
@@ -56,8 +67,8 @@ def main():
                 cpu = float(row["user_s"]) + float(row["sys_s"])
                 peak = int(row["peak_kb"]) / 1024
                 text = "%.3g s · %.3g s CPU · %.0f MB" % (wall, cpu, peak)
-                limit = results.get(("goods-dbf", size, "limit"))
-                if limit and seconds(limit) and not shape.startswith("wide"):
+                limit = reference(results, shape, size)
+                if limit and seconds(limit):
                     limit_cpu = float(limit["user_s"]) + float(limit["sys_s"])
                     text += " · %.2f× (%.2f× CPU)" % (wall / seconds(limit), cpu / limit_cpu)
                 if row.get("same_lines") == "no":

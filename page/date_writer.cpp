@@ -9,6 +9,14 @@ namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// Day and month (1..31) with at least `digits` digits, as appendZeroPadded
+// writes them, without its general loop: every date cell writes two.
+void appendDayOrMonth(std::string& out, int value, int digits) {
+    if (value >= 100) return appendZeroPadded(out, value, digits);
+    if (value >= 10 || digits == 2) out += static_cast<char>('0' + value / 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
 
 std::optional<DateWriter> DateWriter::compile(std::string_view pattern, const RegionalSettings& settings) {
@@ -65,8 +73,8 @@ void DateWriter::append(std::string& page, const engine::CivilDate& date) const 
     for (const Step& step : steps_) {
         switch (step.piece) {
         case Piece::Text: page += step.text; break;
-        case Piece::Day: appendZeroPadded(page, date.day, step.digits); break;
-        case Piece::Month: appendZeroPadded(page, date.month, step.digits); break;
+        case Piece::Day: appendDayOrMonth(page, date.day, step.digits); break;
+        case Piece::Month: appendDayOrMonth(page, date.month, step.digits); break;
         case Piece::ShortYear: appendZeroPadded(page, (date.year % 100 + 100) % 100, 2); break;
         case Piece::Year: appendZeroPadded(page, date.year, 4); break;
         }

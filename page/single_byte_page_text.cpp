@@ -21,6 +21,7 @@ SingleBytePageText::SingleBytePageText(const engine::CodePage& codePage) {
         appendPageText(pageForm, utf8, true);
         std::memcpy(form.bytes, pageForm.data(), pageForm.size());
         form.length = static_cast<std::uint8_t>(pageForm.size());
+        if (pageForm.size() == 1) oneByte_[static_cast<std::size_t>(b)] = pageForm[0];
         longestForm_ = std::max(longestForm_, pageForm.size());
     }
 }
@@ -36,9 +37,20 @@ const SingleBytePageText* SingleBytePageText::of(const engine::CodePage& codePag
 }
 
 void SingleBytePageText::append(std::string& out, std::string_view bytes) const {
-    // Room for the longest form of every byte, written through a pointer
-    // with one fixed-size copy per byte, then cut to what was written.
-    const std::size_t start = out.size();
+    // Nearly all text is bytes of one-byte forms (letters, digits, blanks),
+    // taken first byte for byte; from the first byte with a longer form on,
+    // each byte goes by one fixed-size copy into room for the longest form.
+    std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    std::size_t i = 0;
+    for (char* p = out.data() + start; i < bytes.size(); ++i) {
+        const char c = oneByte_[static_cast<unsigned char>(bytes[i])];
+        if (c == 0) break;
+        p[i] = c;
+    }
+    if (i == bytes.size()) return;
+    start += i;
+    bytes.remove_prefix(i);
     out.resize(start + bytes.size() * longestForm_ + kMostFormBytes);
     char* p = out.data() + start;
     for (const char c : bytes) {

@@ -36,6 +36,8 @@ private:
         bool endsText = false;
     };
     std::array<Form, 256> forms_;
+    // The page byte of each byte whose form is one byte; 0 for the others.
+    std::array<char, 256> oneByte_{};
     std::size_t longestForm_ = 1;
 };
 
