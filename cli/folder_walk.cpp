@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "common/exception.h"
-#include "engine/driver_registry.h"
+#include "engine/table_file.h"
 
 namespace cli {
 

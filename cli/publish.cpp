@@ -11,13 +11,13 @@
 #include "cli/table_path.h"
 #include "common/exception.h"
 #include "common/message_quote.h"
-#include "engine/driver_registry.h"
 #include "engine/engine_error.h"
 #include "engine/salvage.h"
 #include "engine/code_pages/text_code_page.h"
 #include "engine/ttable.h"
 #include "common/file_errors.h"
 #include "page/page_generator.h"
+#include "engine/table_file.h"
 #include "engine/table_file_identity.h"
 #include "common/output_file.h"
 
@@ -94,7 +94,10 @@ Outcome publishTable(const PublishRequest& request, const page::RegionalSettings
     const engine::TextCodePageScope textCodePage(textNotes);
     try {
         engine::TTable table("Table1");
-        table.SetTableName(absoluteTablePath(request.tablePath));
+        if (request.database)
+            table.SetTableFile(request.database);
+        else
+            table.SetTableName(absoluteTablePath(request.tablePath));
         table.SetInnerTableName(request.innerTable);
         // Past the engine's reading, publishing takes memory too (the page's
         // buffers); running short there is told as the engine tells it.

@@ -2,8 +2,10 @@
 // messages on stderr.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "engine/table_file.h"
 #include "page/regional_settings.h"
 
 namespace cli {
@@ -20,6 +22,10 @@ struct PublishRequest {
     std::string pagePath;
     bool salvage = false;    // publish the intact part of a damaged table
     bool recordProgress = true;  // records done on a terminal; a batch shows tables done instead
+    // The database file, recognised and its tables listed while planning, so
+    // that its tables share one listing; null when the table is recognised
+    // as it is published.
+    std::shared_ptr<const engine::TableFile> database{};
 };
 
 // Writes the page. Every failure is reported on stderr and ends as

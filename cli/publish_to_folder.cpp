@@ -12,7 +12,8 @@
 #include "cli/progress_line.h"
 #include "cli/table_path.h"
 #include "common/exception.h"
-#include "engine/driver_registry.h"
+#include "engine/engine_error.h"
+#include "engine/table_file.h"
 
 namespace cli {
 
@@ -39,23 +40,38 @@ std::string describeTable(const std::string& tablePath, const std::string& inner
     return innerTable.empty() ? tablePath : tablePath + " (table \"" + innerTable + "\")";
 }
 
+// The file at `path` when it is a database, recognised once for all its
+// tables; null for a file that is one table (opened when it is published, so
+// that a plan holds no file open for it) or one that cannot be read
+// (publishing it says what is wrong, in its turn).
+std::shared_ptr<const engine::TableFile> recogniseDatabase(const std::string& path) {
+    try {
+        std::shared_ptr<const engine::TableFile> file = engine::TableFile::open(path);
+        if (file->format().listTables) return file;
+    } catch (const engine::EDBEngineError&) {
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-void FolderPublisher::addTable(const std::string& tablePath, const std::string& innerTable, const std::string& stem) {
+void FolderPublisher::addTable(const std::string& tablePath, const std::string& innerTable, const std::string& stem,
+                               std::shared_ptr<const engine::TableFile> database) {
     const std::string table = describeTable(tablePath, innerTable);
     const PageNames::Claim page = names_.claim(stem, table);
     if (!page.earlierOwner.empty())
         printMessage(table + ": " + page.wantedName + " is the page of " + page.earlierOwner +
                      "; this table's page is " + page.fileName + ".");
-    planned_.push_back({tablePath, innerTable, folder_ + "/" + page.fileName, salvage_, false});
+    planned_.push_back({tablePath, innerTable, folder_ + "/" + page.fileName, salvage_, false, std::move(database)});
 }
 
 void FolderPublisher::addTableFile(const std::string& tablePath, const std::string& innerTable,
                                    const std::string& subfolder) {
+    std::shared_ptr<const engine::TableFile> database;
     std::vector<std::string> tables;
     try {
-        const std::string path = absoluteTablePath(tablePath);
-        tables = engine::innerTableNames(path, engine::chooseTableKind(path));
+        database = recogniseDatabase(absoluteTablePath(tablePath));
+        if (database) tables = database->innerTables();
     } catch (const vel::Exception& e) {
         printMessage(failureText(e));
         ++failedToPlan_;
@@ -63,9 +79,9 @@ void FolderPublisher::addTableFile(const std::string& tablePath, const std::stri
     }
     const std::string base = subfolder + baseName(tablePath);
     // One table: a name given for a plain table file is refused by the table itself.
-    if (tables.empty() && innerTable.empty()) return addTable(tablePath, innerTable, base);
-    if (!innerTable.empty()) return addTable(tablePath, innerTable, base + "_" + fileNamePart(innerTable));
-    for (const std::string& name : tables) addTable(tablePath, name, base + "_" + fileNamePart(name));
+    if (tables.empty() && innerTable.empty()) return addTable(tablePath, innerTable, base, database);
+    if (!innerTable.empty()) return addTable(tablePath, innerTable, base + "_" + fileNamePart(innerTable), database);
+    for (const std::string& name : tables) addTable(tablePath, name, base + "_" + fileNamePart(name), database);
 }
 
 void FolderPublisher::add(const std::string& operand, const std::string& innerTable) {

@@ -5,6 +5,7 @@
 // at once.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ public:
 
 private:
     void addTableFile(const std::string& tablePath, const std::string& innerTable, const std::string& subfolder);
-    void addTable(const std::string& tablePath, const std::string& innerTable, const std::string& stem);
+    void addTable(const std::string& tablePath, const std::string& innerTable, const std::string& stem,
+                  std::shared_ptr<const engine::TableFile> database = nullptr);
 
     std::string folder_;
     bool salvage_;

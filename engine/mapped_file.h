@@ -28,6 +28,7 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
+    const std::string& path() const { return path_; }
     Bytes bytes() const { return {data_, size_}; }
     const std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }

@@ -2,13 +2,13 @@
 // driver of the open table and lists its fields.
 #pragma once
 
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/table_driver.h"
-#include "engine/table_kind.h"
+#include "engine/table_file.h"
 
 namespace engine {
 
@@ -46,6 +46,11 @@ public:
     // Only while the table is closed; setting the same name changes nothing.
     void SetTableName(const std::string& name);
 
+    // A file the engine has recognised already (engine/table_file.h), so that
+    // several tables of one database share one listing of its tables; its
+    // path becomes TableName. Only while closed.
+    void SetTableFile(std::shared_ptr<const TableFile> file);
+
     // The table to open inside a database file that holds several (an
     // Access database); empty opens its only table. Only while closed.
     const std::string& InnerTableName() const { return innerTableName_; }
@@ -54,8 +59,16 @@ public:
     // database spells it; empty for a file that is one table.
     const std::string& OpenInnerTable() const { return openInnerTable_; }
 
+    // The tables inside the file TableName names, when it is a database
+    // file; empty for a file that is one table. Recognises the file when it
+    // has not been yet, and Open then reads what was recognised. Throws
+    // EDBEngineError naming the file.
+    const std::vector<std::string>& InnerTableNames();
+
     bool Active() const { return driver_ != nullptr; }
-    TableKind Kind() const { return kind_; }
+    // The format that took the file, once it has been recognised (open, or
+    // its inner tables asked for).
+    std::optional<TableKind> Kind() const;
 
     // Starts the engine on first use, then opens TableName by its kind.
     // On failure an exception leaves and the table stays closed.
@@ -88,23 +101,27 @@ public:
     std::uint64_t PartUnits() const;
     std::unique_ptr<TableDriver> PartCursor(std::uint64_t begin, std::uint64_t end) const;
 
-    // What opens a table file; the driver registry unless replaced (tests
-    // replace it to walk tables that live in memory).
-    using DriverOpener = std::function<std::unique_ptr<TableDriver>(const std::string& path, TableKind kind)>;
-    void SetDriverOpener(DriverOpener opener) { opener_ = std::move(opener); }
+    // The formats the file is offered to; the engine's unless replaced
+    // (tests put a format of tables that live in memory here). Only while
+    // closed.
+    void SetFormats(TableFormats formats);
 
 private:
     friend class TField;
     // Misuse by the caller, caught here so that no driver ever sees it.
     void checkActive(const char* operation) const;
     void checkCurrentRecord() const;
+    void checkClosed() const;
+    const TableFile& recognise();
 
     std::string name_;
     std::string tableName_;
     std::string innerTableName_;
     std::string openInnerTable_;
-    TableKind kind_ = TableKind::Paradox;
-    DriverOpener opener_;
+    std::shared_ptr<const TableFormats> formats_;
+    // The file TableName names, once recognised; dropped when the table
+    // closes, so that the next open sees the file as it is then.
+    std::shared_ptr<const TableFile> file_;
     std::unique_ptr<TableDriver> driver_;
     std::vector<std::unique_ptr<TField>> fields_;
     bool eof_ = true;

@@ -1,7 +1,6 @@
 #include "page/page_generator.h"
 
 #include "common/exception.h"
-#include "engine/driver_registry.h"
 #include "engine/engine_error.h"
 #include "page/page_format.h"
 #include "engine/table_file_identity.h"
@@ -11,10 +10,11 @@ namespace page {
 
 namespace {
 
-// The table to publish from `path` when it holds several; empty otherwise.
-std::string chooseInnerTable(const std::string& path, const TableChooser& chooseTable) {
+// The table to publish from the table's file when it holds several; empty
+// otherwise.
+std::string chooseInnerTable(engine::TTable& table, const TableChooser& chooseTable) {
     if (!chooseTable) return {};
-    const std::vector<std::string> names = engine::innerTableNames(path, engine::chooseTableKind(path));
+    const std::vector<std::string>& names = table.InnerTableNames();
     if (names.size() < 2) return {};
     std::optional<std::string> choice = chooseTable(names);
     if (!choice) throw vel::EAbort();
@@ -74,7 +74,9 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
     table.Close();
     if (openDialog.Execute()) {
         table.SetTableName(openDialog.FileName);
-        table.SetInnerTableName(chooseInnerTable(openDialog.FileName, chooseTable));
+        // The earlier table's choice goes, whether or not this file can be read.
+        table.SetInnerTableName({});
+        table.SetInnerTableName(chooseInnerTable(table, chooseTable));
     }
     table.Open();
     PageLines lines = buildPage(table, settings);

@@ -1,4 +1,5 @@
-// Factory functions of the table drivers; each driver file exposes exactly one.
+// Factory functions of the table drivers, each over the file the door
+// (engine/table_file.h) mapped, and what the format table asks of them.
 #pragma once
 
 #include <memory>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "engine/byte_reader.h"
-
+#include "engine/mapped_file.h"
 #include "engine/table_driver.h"
 
 namespace engine {
@@ -15,19 +16,19 @@ namespace engine {
 // dBASE III/IV/5/7, FoxBASE, FoxPro and Visual FoxPro tables. `foxPro` is the
 // kind chosen from the companion files; the driver reads the dialects from the
 // header either way.
-std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPro);
+std::unique_ptr<TableDriver> makeDbaseDriver(std::shared_ptr<const MappedFile> table, bool foxPro);
 // Whether a file of `extension` (with its dot) beside a table of the same
 // name belongs to it: one of the memo files or production indexes.
 bool belongsToDbaseTable(std::string_view extension);
 
 // Text tables: a data file of text lines and its .SCH schema beside it.
-std::unique_ptr<TableDriver> makeTextTableDriver(const std::string& path);
+std::unique_ptr<TableDriver> makeTextTableDriver(std::shared_ptr<const MappedFile> data);
 // The schema is the one file of `extension` that belongs to a text table.
 bool belongsToTextTable(std::string_view extension);
 
-// Paradox tables, levels 3.0 to 7.x; also every file of an extension no
-// other driver claims, which fails its recognition unless it is one.
-std::unique_ptr<TableDriver> makeParadoxDriver(const std::string& path);
+// Paradox tables, levels 3.0 to 7.x; also every file no other format
+// takes, which fails its recognition unless it is one.
+std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> table);
 // Every file of a Paradox table's family but the table itself: BLOBs,
 // indexes, validity checks, view settings.
 bool belongsToParadoxTable(std::string_view extension);
@@ -35,12 +36,12 @@ bool belongsToParadoxTable(std::string_view extension);
 // Access / Jet databases (Jet 3, Jet 4, ACE). A database holds several
 // tables: `tableName` names the user table to read; empty means the only one.
 bool isAccessDatabase(Bytes head);
-std::vector<std::string> listAccessTables(const std::string& path);
-std::unique_ptr<TableDriver> makeAccessDriver(const std::string& path, const std::string& tableName);
+std::vector<std::string> listAccessTables(const MappedFile& database);
+std::unique_ptr<TableDriver> makeAccessDriver(const MappedFile& database, const std::string& tableName);
 
 // XML data packets of a client dataset (DATAPACKET) and ADO persisted
 // recordsets (rs:data / z:row); each file is one table.
 bool isXmlDataPacket(Bytes head);
-std::unique_ptr<TableDriver> makeXmlDataPacketDriver(const std::string& path);
+std::unique_ptr<TableDriver> makeXmlDataPacketDriver(const MappedFile& packet);
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 
-#include "engine/driver_registry.h"
+#include "engine/table_file.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/real_table_files.h"
@@ -142,7 +142,7 @@ TEST(AccessDriver, RealDatabasesAgreeWithTheMdbtoolsDumps) {
         dumpPath.replace_extension(".mdbtools.txt");
         const std::map<std::string, DumpTable> dump = readDump(dumpPath);
 
-        const std::vector<std::string> tables = engine::innerTableNames(file.string(), engine::TableKind::Paradox);
+        const std::vector<std::string> tables = engine::TableFile::open(file.string())->innerTables();
         ASSERT_EQ(tables.size(), dump.size());
         for (const std::string& tableName : tables) {
             SCOPED_TRACE(tableName);
@@ -300,7 +300,7 @@ TEST(AccessDriver, DamagedDatabasesGiveEngineErrors) {
         };
         std::vector<std::string> names;
         try {
-            names = engine::innerTableNames(damaged.string(), engine::TableKind::Paradox);
+            names = engine::TableFile::open(damaged.string())->innerTables();
         } catch (const engine::EDBEngineError& e) {
             expectDamaged(e);
         }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/drivers/drivers.h"
 #include "engine/engine_error.h"
 #include "support/paradox_table_builder.h"
 #include "support/real_table_files.h"
@@ -38,7 +37,7 @@ void writeFresh(const fs::path& path, std::string_view bytes) {
 // number of records read; throws what the driver throws. A walk longer than
 // the file has bytes would be endless.
 std::size_t readWholeTable(const fs::path& path) {
-    auto driver = engine::makeParadoxDriver(path.string());
+    auto driver = testing_support::openTableDriver(path.string());
     const std::size_t limit = fs::file_size(path);
     std::size_t records = 0;
     engine::Value value;

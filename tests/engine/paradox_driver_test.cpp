@@ -3,6 +3,7 @@
 // order of the block walk, and the files it must refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/drivers/drivers.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/paradox_table_builder.h"
@@ -42,7 +42,7 @@ using engine::Value;
 std::unique_ptr<engine::TableDriver> openBuilt(const testing_support::TempDir& dir, const px::TableSpec& definition) {
     const fs::path path = dir / "built.db";
     testing_support::writeFile(path, px::buildTable(definition));
-    return engine::makeParadoxDriver(path.string());
+    return testing_support::openTableDriver(path.string());
 }
 
 px::TableSpec oneFieldTable(px::FieldSpec field, std::vector<std::string> records) {
@@ -370,10 +370,15 @@ TEST(ParadoxDriver, BlobFieldsNeedNoMbFile) {
     EXPECT_EQ(withContent, 2);
 }
 
-// What opening `path` with the Paradox driver throws.
+// What opening `path` with the Paradox driver throws: the door offers the
+// file to the Paradox format alone, whatever its name or bytes.
 engine::EDBEngineError openingError(const fs::path& path) {
+    const engine::TableFormats& formats = engine::tableFormats();
+    const auto paradox = std::find_if(formats.begin(), formats.end(), [](const engine::TableFormat& format) {
+        return format.kind == engine::TableKind::Paradox;
+    });
     try {
-        engine::makeParadoxDriver(path.string());
+        engine::TableFile::open(path.string(), {*paradox})->openDriver({});
     } catch (const engine::EDBEngineError& e) {
         return e;
     }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/drivers/drivers.h"
 #include "engine/engine_error.h"
 #include "engine/salvage.h"
 #include "engine/ttable.h"
@@ -26,8 +25,6 @@ namespace fs = std::filesystem;
 namespace px = testing_support::paradox;
 using testing_support::putLe16;
 using testing_support::putLe32;
-
-using DriverFactory = std::function<std::unique_ptr<engine::TableDriver>(const std::string&)>;
 
 // The text of field 0 in every record the driver walks.
 std::vector<std::string> firstFieldTexts(engine::TableDriver& driver) {
@@ -47,8 +44,9 @@ struct Case {
     std::vector<std::string> notes;  // the first is also the error without salvage
 };
 
-void checkSalvage(const std::string& intact, const char* fileName, const DriverFactory& open,
-                  const std::vector<Case>& cases) {
+// The damaged copies are opened as any table is: the file name's extension
+// and the bytes choose the driver.
+void checkSalvage(const std::string& intact, const char* fileName, const std::vector<Case>& cases) {
     testing_support::TempDir dir;
     const fs::path path = dir / fileName;
     for (const Case& c : cases) {
@@ -61,13 +59,13 @@ void checkSalvage(const std::string& intact, const char* fileName, const DriverF
         engine::SalvageLog log;
         {
             engine::SalvageScope salvaging(log);
-            auto driver = open(path.string());
+            auto driver = testing_support::openTableDriver(path.string());
             EXPECT_EQ(firstFieldTexts(*driver), c.kept);
         }
         EXPECT_EQ(log.notes(), c.notes);
 
         try {
-            firstFieldTexts(*open(path.string()));
+            firstFieldTexts(*testing_support::openTableDriver(path.string()));
             ADD_FAILURE() << "read without salvage";
         } catch (const engine::EDBEngineError& e) {
             const std::string message = e.what();
@@ -147,7 +145,7 @@ TEST(Salvage, ParadoxKeepsTheChainUpToItsFirstDamagedLinkAndTheBlocksInUseItLost
          {"The table is damaged: its header counts 4 records, but its data blocks hold 6. "
           "Published the 6 records of the blocks."}},
     };
-    checkSalvage(intact, "damaged.db", [](const std::string& p) { return engine::makeParadoxDriver(p); }, cases);
+    checkSalvage(intact, "damaged.db", cases);
 }
 
 TEST(Salvage, ParadoxPublishesEveryRecordOfARealTableWhoseChainWasCut) {
@@ -184,7 +182,7 @@ TEST(Salvage, ParadoxPublishesEveryRecordOfARealTableWhoseChainWasCut) {
         fs::remove(path);
         testing_support::writeFile(path, file);
         try {
-            engine::makeParadoxDriver(path.string());
+            testing_support::openTableDriver(path.string());
             ADD_FAILURE() << "opened without salvage";
         } catch (const engine::EDBEngineError& e) {
             EXPECT_EQ(std::string(e.what()), cut.problem + "\nTable: " + path.string());
@@ -228,7 +226,7 @@ TEST(Salvage, DBaseKeepsTheWholeRecordsTheFileHoldsAndThoseItsCountLeavesOut) {
          {"The table is damaged: record 2 of 4 holds the end-of-data mark (0x1A) in place of its deletion flag. "
           "Published the records before it; skipped records 2-4."}},
     };
-    checkSalvage(intact, "damaged.dbf", [](const std::string& p) { return engine::makeDbaseDriver(p, false); }, cases);
+    checkSalvage(intact, "damaged.dbf", cases);
 }
 
 TEST(Salvage, XmlLeavesOutWhatNamesNoFieldOrIsNoRow) {
@@ -253,7 +251,7 @@ TEST(Salvage, XmlLeavesOutWhatNamesNoFieldOrIsNoRow) {
          {"The XML table is damaged: among its rows, line 1 holds the element \"row\", which is not a row. "
           "Left out 2 such elements."}},
     };
-    checkSalvage(intact, "damaged.xml", [](const std::string& p) { return engine::makeXmlDataPacketDriver(p); }, cases);
+    checkSalvage(intact, "damaged.xml", cases);
 }
 
 TEST(Salvage, ScopesNestAndEndWithTheirLifetime) {

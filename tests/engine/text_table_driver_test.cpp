@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 
-#include "engine/drivers/drivers.h"
 #include "engine/code_pages/language_driver.h"
 #include "engine/drivers/text_table/text_table_values.h"
 #include "engine/engine_error.h"
@@ -99,7 +98,7 @@ struct TextTable {
         writeFile(dir / dataName, data);
         writeFile(dir / schemaName, schema);
     }
-    std::unique_ptr<engine::TableDriver> open() const { return engine::makeTextTableDriver(path); }
+    std::unique_ptr<engine::TableDriver> open() const { return openTableDriver(path); }
 };
 
 // The message of the engine error that opening and reading everything gives.
@@ -249,7 +248,7 @@ TEST(TextTable, MissingFilesAreNamed) {
     TempDir dir;
     writeFile(dir / "lonely.txt", "\"a\"\n");
     try {
-        engine::makeTextTableDriver((dir / "lonely.txt").string());
+        openTableDriver((dir / "lonely.txt").string());
         FAIL() << "opened without a schema";
     } catch (const engine::EDBEngineError& e) {
         EXPECT_EQ(e.status(), engine::EngineStatus::SchemaError);
@@ -257,7 +256,7 @@ TEST(TextTable, MissingFilesAreNamed) {
                                              (dir / "lonely.txt").string());
     }
     try {
-        engine::makeTextTableDriver((dir / "absent.txt").string());
+        openTableDriver((dir / "absent.txt").string());
         FAIL() << "opened a missing file";
     } catch (const engine::EDBEngineError& e) {
         EXPECT_EQ(e.status(), engine::EngineStatus::FileNotFound);
@@ -489,7 +488,7 @@ TEST(TextTable, GarbledFilesGiveEngineErrorsOnly) {
         overwriteFile(dir / "t.sch", schema);
         overwriteFile(dir / "t.txt", data);
         try {
-            auto driver = engine::makeTextTableDriver((dir / "t.txt").string());
+            auto driver = openTableDriver((dir / "t.txt").string());
             readAll(*driver);
             ++readWhole;
         } catch (const engine::EDBEngineError&) {

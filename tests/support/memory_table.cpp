@@ -33,9 +33,11 @@ private:
 }  // namespace
 
 void useMemoryTable(engine::TTable& table, std::shared_ptr<MemoryTable> data) {
-    table.SetDriverOpener([data](const std::string&, engine::TableKind) {
-        return std::make_unique<MemoryDriver>(data);
-    });
+    // One format that takes every file by its name alone and never reads it.
+    engine::TableFormat memory;
+    memory.bid = [](const engine::TableFile&) { return true; };
+    memory.open = [data](const engine::TableFile&, const std::string&) { return std::make_unique<MemoryDriver>(data); };
+    table.SetFormats({memory});
 }
 
 }  // namespace testing_support

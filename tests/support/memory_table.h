@@ -22,7 +22,8 @@ struct MemoryTable {
     engine::Value text(const std::string& s);
 };
 
-// Makes `table` open `data` whatever its TableName names.
+// Makes `table` open `data` whatever its TableName names: the table's only
+// format takes any file and reads `data` in its place.
 void useMemoryTable(engine::TTable& table, std::shared_ptr<MemoryTable> data);
 
 }  // namespace testing_support

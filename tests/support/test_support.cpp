@@ -50,6 +50,10 @@ std::vector<std::string> fileNames(const std::filesystem::path& folder) {
     return names;
 }
 
+std::unique_ptr<engine::TableDriver> openTableDriver(const std::string& path) {
+    return engine::TableFile::open(path)->openDriver({}).driver;
+}
+
 std::vector<std::vector<std::string>> tableCells(engine::TTable& table, const page::RegionalSettings& settings) {
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> header;

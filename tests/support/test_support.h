@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, std::string_view bytes);
 // The names of the entries of `folder`, sorted.
 std::vector<std::string> fileNames(const std::filesystem::path& folder);
+
+// The driver the engine's door builds for the file at `path` (its only
+// table), as opening a table does.
+std::unique_ptr<engine::TableDriver> openTableDriver(const std::string& path);
 
 // Every cell of an opened table as display text under the given settings,
 // row by row (header row of field names first).

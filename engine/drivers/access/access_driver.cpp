@@ -38,7 +38,7 @@
 #include "engine/drivers/access/mdb_reader_protocol.h"
 #include "engine/drivers/access/value_stream.h"
 #include "engine/engine_error.h"
-#include "engine/input_file.h"
+#include "engine/mapped_file.h"
 
 namespace engine {
 
@@ -76,13 +76,10 @@ bool hasAccessSignature(Bytes head) {
     return signature == kJetSignature || signature == kAceSignature;
 }
 
-void checkDatabaseFile(const std::string& path) {
-    const InputFile file(path, "database file");
-    std::uint8_t head[kHeaderSize] = {};
-    const ssize_t got = ::pread(file.descriptor(), head, kHeaderSize, 0);
-    if (got < 0) throwEngineError(EngineStatus::CannotOpenFile, "The database file cannot be read.", path);
-    if (!hasAccessSignature(Bytes(head, static_cast<std::size_t>(got))))
-        throwEngineError(EngineStatus::NotATable, "The file is not an Access database.", path);
+void checkDatabaseFile(const MappedFile& file) {
+    const std::string& path = file.path();
+    const Bytes head = file.bytes();
+    if (!hasAccessSignature(head)) throwEngineError(EngineStatus::NotATable, "The file is not an Access database.", path);
     const std::uint8_t format = head[kFormatOffset];
     if (format > kLastKnownFormat)
         throwEngineError(EngineStatus::Unsupported, "The Access database has a format this engine does not read.", path);
@@ -94,8 +91,9 @@ void checkDatabaseFile(const std::string& path) {
 // The reader's answer about `path`: the table list, or the table named
 // `table`. A refusal stays in the answer; a crash or a stall becomes an
 // engine error naming the file.
-std::string askReader(const std::string& path, const std::optional<std::string>& table) {
-    checkDatabaseFile(path);
+std::string askReader(const MappedFile& database, const std::optional<std::string>& table) {
+    checkDatabaseFile(database);
+    const std::string& path = database.path();
     const std::string reader = locateHelper(mdb_reader::kProgramName, path);
     std::vector<std::string> arguments{std::to_string(::getpid()), path};
     if (table) arguments.push_back(*table);
@@ -222,8 +220,9 @@ private:
 
 bool isAccessDatabase(Bytes head) { return hasAccessSignature(head); }
 
-std::vector<std::string> listAccessTables(const std::string& path) {
-    const std::string stream = askReader(path, std::nullopt);
+std::vector<std::string> listAccessTables(const MappedFile& database) {
+    const std::string& path = database.path();
+    const std::string stream = askReader(database, std::nullopt);
     ValueStreamReader r(stream, path);
     const auto reply = static_cast<Reply>(r.u8());
     if (reply == Reply::Refusal) throwRefusal(r, path);
@@ -233,9 +232,9 @@ std::vector<std::string> listAccessTables(const std::string& path) {
     return names;
 }
 
-std::unique_ptr<TableDriver> makeAccessDriver(const std::string& path, const std::string& tableName) {
-    std::string stream = askReader(path, tableName);
-    return std::make_unique<AccessDriver>(path, std::move(stream));
+std::unique_ptr<TableDriver> makeAccessDriver(const MappedFile& database, const std::string& tableName) {
+    std::string stream = askReader(database, tableName);
+    return std::make_unique<AccessDriver>(database.path(), std::move(stream));
 }
 
 }  // namespace engine

@@ -122,11 +122,12 @@ MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {
 
 // The open table: what every cursor over it shares, read-only once built.
 struct DbaseTable {
-    DbaseTable(const std::string& tablePath, bool foxPro)
-        : path(tablePath),
-          file(tablePath),
-          layout(file.readChecked([&] { return readTableLayout(file.bytes(), tablePath); })),
-          text(file.readChecked([&]() -> const CodePage& { return tableCharset(layout, file.bytes(), tablePath); })),
+    DbaseTable(std::shared_ptr<const MappedFile> tableFile, bool foxPro)
+        : path(tableFile->path()),
+          mapping(std::move(tableFile)),
+          file(*mapping),
+          layout(file.readChecked([&] { return readTableLayout(file.bytes(), path); })),
+          text(file.readChecked([&]() -> const CodePage& { return tableCharset(layout, file.bytes(), path); })),
           untranslated(CodePage::get(kUntranslatedCodePage)) {
         buildColumns();
         for (const Column& column : columns) stored.push_back(storedField(column));
@@ -134,7 +135,8 @@ struct DbaseTable {
     }
 
     std::string path;
-    MappedFile file;
+    std::shared_ptr<const MappedFile> mapping;
+    const MappedFile& file;
     TableLayout layout;
     const CodePage& text;
     const CodePage& untranslated;
@@ -323,8 +325,8 @@ void DbaseCursor::read(std::size_t index, Value& out) {
 
 }  // namespace
 
-std::unique_ptr<TableDriver> makeDbaseDriver(const std::string& path, bool foxPro) {
-    auto table = std::make_shared<const DbaseTable>(path, foxPro);
+std::unique_ptr<TableDriver> makeDbaseDriver(std::shared_ptr<const MappedFile> tableFile, bool foxPro) {
+    auto table = std::make_shared<const DbaseTable>(std::move(tableFile), foxPro);
     const std::uint64_t records = table->layout.recordCount;
     return std::make_unique<DbaseCursor>(std::move(table), 0, records);
 }

@@ -250,13 +250,14 @@ namespace {
 
 // The open table: what every cursor over it shares, read-only once built.
 struct ParadoxTable {
-    explicit ParadoxTable(const std::string& tablePath)
-        : path(tablePath),
-          file(tablePath),
-          header(file.readChecked([&] { return paradox::readTableHeader(file.bytes(), tablePath); })),
+    explicit ParadoxTable(std::shared_ptr<const MappedFile> tableFile)
+        : path(tableFile->path()),
+          mapping(std::move(tableFile)),
+          file(*mapping),
+          header(file.readChecked([&] { return paradox::readTableHeader(file.bytes(), path); })),
           codePage(*header.codePage),
           // A cut reads as zeros, which end the chain early.
-          blocks(file.readChecked([&] { return tableBlocks(file, header, tablePath); })) {
+          blocks(file.readChecked([&] { return tableBlocks(file, header, path); })) {
         recordsBefore.reserve(blocks.size() + 1);
         std::uint64_t records = 0;
         for (const BlockRecords& block : blocks) {
@@ -273,7 +274,8 @@ struct ParadoxTable {
     }
 
     std::string path;
-    MappedFile file;
+    std::shared_ptr<const MappedFile> mapping;
+    const MappedFile& file;
     paradox::TableHeader header;
     const CodePage& codePage;
     std::vector<BlockRecords> blocks;
@@ -284,7 +286,7 @@ struct ParadoxTable {
 };
 
 // A walk over the table's blocks [begin, end): all of them for the driver
-// the registry hands out, a range of them for a part cursor. Blocks are
+// the door hands out, a range of them for a part cursor. Blocks are
 // the units of a walk in parts.
 class ParadoxCursor final : public TableDriver {
 public:
@@ -385,8 +387,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TableDriver> makeParadoxDriver(const std::string& path) {
-    auto table = std::make_shared<const ParadoxTable>(path);
+std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> tableFile) {
+    auto table = std::make_shared<const ParadoxTable>(std::move(tableFile));
     const std::size_t blocks = table->blocks.size();
     return std::make_unique<ParadoxCursor>(std::move(table), 0, blocks);
 }

@@ -105,8 +105,13 @@ TextTableSchema readSchema(const std::string& tablePath) {
 
 class TextTableDriver final : public TableDriver {
 public:
-    explicit TextTableDriver(const std::string& path)
-        : path_(path), file_(path), schema_(readSchema(path)), codePage_(&chooseCodePage()), lines_(textOf(file_)) {
+    explicit TextTableDriver(std::shared_ptr<const MappedFile> data)
+        : path_(data->path()),
+          mapping_(std::move(data)),
+          file_(*mapping_),
+          schema_(readSchema(path_)),
+          codePage_(&chooseCodePage()),
+          lines_(textOf(file_)) {
         for (const TextTableField& field : schema_.fields) {
             fields_.push_back({codePage_->toUtf8(field.rawName), field.type});
             fixedLineWidth_ = std::max(fixedLineWidth_, field.offset + field.width);
@@ -355,7 +360,8 @@ private:
     }
 
     std::string path_;
-    MappedFile file_;
+    std::shared_ptr<const MappedFile> mapping_;
+    const MappedFile& file_;
     TextTableSchema schema_;
     const CodePage* codePage_;
     std::vector<FieldDef> fields_;
@@ -373,8 +379,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TableDriver> makeTextTableDriver(const std::string& path) {
-    return std::make_unique<TextTableDriver>(path);
+std::unique_ptr<TableDriver> makeTextTableDriver(std::shared_ptr<const MappedFile> data) {
+    return std::make_unique<TextTableDriver>(std::move(data));
 }
 
 }  // namespace engine

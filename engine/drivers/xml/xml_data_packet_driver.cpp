@@ -717,10 +717,13 @@ bool isXmlDataPacket(Bytes head) {
     return start.find("<DATAPACKET") != std::string::npos || start.find(kRowsetNamespace) != std::string::npos;
 }
 
-std::unique_ptr<TableDriver> makeXmlDataPacketDriver(const std::string& path) {
-    const MappedFile file(path);
+std::unique_ptr<TableDriver> makeXmlDataPacketDriver(const MappedFile& file) {
+    const std::string& path = file.path();
     const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
     XmlTable table = file.readChecked([&] { return readXmlTable(bytes, path); });
+    // The table is read whole; the door keeps the file mapped while the
+    // table is open, but its pages need not stay in memory beside it.
+    file.release(0, file.size());
     table.currentRows = currentRows(table.rowStates, table.changeLog);
     return std::make_unique<XmlDataPacketDriver>(path, std::move(table));
 }

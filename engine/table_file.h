@@ -1,0 +1,83 @@
+// The one door into the engine: a table file opened and mapped once, the
+// format that takes it (the first row of the format table whose bid says
+// yes), and for a database file the tables it holds, listed once. Every
+// driver is built here, from that one mapping.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/byte_reader.h"
+#include "engine/mapped_file.h"
+#include "engine/table_driver.h"
+#include "engine/table_format.h"
+
+namespace engine {
+
+class TableFile {
+public:
+    // Recognises the file at `path` by asking `formats` in order. Throws
+    // EDBEngineError naming the file when it cannot be read or no format
+    // takes it.
+    static std::shared_ptr<const TableFile> open(const std::string& path, const TableFormats& formats = tableFormats());
+
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The extension of the file name with its dot, as written ("" when none).
+    std::string_view extension() const;
+    // Up to the first 4096 bytes: enough to tell a database or a data packet
+    // by its content. Maps the file when nothing has yet.
+    Bytes head() const;
+    // The file mapped, once for all who read it. Throws EDBEngineError naming
+    // the file (engine/mapped_file.h).
+    std::shared_ptr<const MappedFile> mapping() const;
+
+    const TableFormat& format() const { return format_; }
+    TableKind kind() const { return format_.kind; }
+
+    // The tables a database file holds, listed when first asked for and
+    // never again; empty for a file that is one table.
+    const std::vector<std::string>& innerTables() const;
+
+    struct OpenTable {
+        std::unique_ptr<TableDriver> driver;
+        std::string innerTable;  // as the database spells it; empty for a file that is one table
+    };
+    // A driver over the file. `wanted` names the table inside a database
+    // file, matched exactly or else without regard to ASCII case (Access
+    // names ignore case); empty opens its only table. Throws EDBEngineError
+    // naming the file.
+    OpenTable openDriver(const std::string& wanted) const;
+
+private:
+    explicit TableFile(std::string path) : path_(std::move(path)) {}
+    std::string resolveInnerTable(const std::string& wanted) const;
+
+    std::string path_;
+    TableFormat format_;
+    // A database's tables may be opened on several threads at once.
+    mutable std::mutex mappingLock_;
+    mutable std::shared_ptr<const MappedFile> mapping_;
+    mutable std::mutex listLock_;  // held while listing, which maps the file
+    mutable std::optional<std::vector<std::string>> innerTables_;
+};
+
+// Whether the engine takes the file at `path` for a table, judged by its
+// content as opening it would judge it: its driver reads it, or recognises it
+// but finds it damaged, encrypted or of a level this engine does not read. A
+// file no format takes, one that cannot be read, or anything but a regular
+// file is no table.
+bool isTableFile(const std::string& path);
+
+// Whether a file named `path` is, by its extension, one a table of any
+// format keeps beside it (memo, BLOB, index, schema, validity or lock file):
+// it is read with its table, never published on its own.
+bool isCompanionFileName(std::string_view path);
+
+}  // namespace engine

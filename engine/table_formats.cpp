@@ -1,0 +1,74 @@
+// The format table: every format this engine reads, in the order the door
+// asks them. A format known by its file name comes before those known by
+// content, so a .dbf or .txt file is always read as one.
+#include "engine/table_format.h"
+
+#include "engine/companion_file.h"
+#include "engine/drivers/drivers.h"
+#include "engine/table_file.h"
+
+namespace engine {
+
+namespace {
+
+bool hasExtension(const TableFile& file, std::string_view extension) {
+    return equalsIgnoreAsciiCase(file.extension(), extension);
+}
+
+// The files of the dBASE family's tables, with the indexes of other
+// dBASE-family programs and a FoxPro memo backup.
+bool belongsToDbaseFamily(std::string_view extension) {
+    return belongsToDbaseTable(extension) || extensionIsOneOf(extension, {".NDX", ".NTX", ".IDX", ".TBK"});
+}
+
+}  // namespace
+
+const TableFormats& tableFormats() {
+    static const TableFormats formats{
+        // A .DBF with a FoxPro memo file or, failing that, a compound index
+        // beside it: the dialect its memo fields take when the header's
+        // version byte promises no memo file.
+        {.kind = TableKind::FoxPro,
+         .bid = [](const TableFile& file) {
+             return hasExtension(file, ".DBF") &&
+                    (findCompanionFile(file.path(), ".FPT") || findCompanionFile(file.path(), ".CDX"));
+         },
+         .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), true); },
+         .belongsToTable = belongsToDbaseFamily},
+        {.kind = TableKind::DBase,
+         .bid = [](const TableFile& file) { return hasExtension(file, ".DBF"); },
+         .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), false); },
+         .belongsToTable = belongsToDbaseFamily},
+        {.kind = TableKind::Ascii,
+         .bid = [](const TableFile& file) { return hasExtension(file, ".TXT"); },
+         .open = [](const TableFile& file, const std::string&) { return makeTextTableDriver(file.mapping()); },
+         .belongsToTable = belongsToTextTable},
+        // Every other extension: the .mdb and .xml files of the open dialog
+        // among them, told apart by their first bytes.
+        {.kind = TableKind::Access,
+         .bid = [](const TableFile& file) { return isAccessDatabase(file.head()); },
+         .bidIsProof = true,
+         .listTables = [](const TableFile& file) { return listAccessTables(*file.mapping()); },
+         .open = [](const TableFile& file, const std::string& innerTable) {
+             return makeAccessDriver(*file.mapping(), innerTable);
+         },
+         // The lock files of Access databases.
+         .belongsToTable = [](std::string_view extension) { return extensionIsOneOf(extension, {".LDB", ".LACCDB"}); }},
+        {.kind = TableKind::XmlDataPacket,
+         .bid = [](const TableFile& file) { return isXmlDataPacket(file.head()); },
+         .bidIsProof = true,
+         .open = [](const TableFile& file, const std::string&) { return makeXmlDataPacketDriver(*file.mapping()); }},
+        // Whatever is left; a file that is no Paradox table fails its
+        // recognition with the message that says so.
+        {.kind = TableKind::Paradox,
+         .bid = [](const TableFile&) { return true; },
+         .open = [](const TableFile& file, const std::string&) { return makeParadoxDriver(file.mapping()); },
+         // With the lock files of Paradox networks.
+         .belongsToTable = [](std::string_view extension) {
+             return belongsToParadoxTable(extension) || extensionIsOneOf(extension, {".LCK", ".NET"});
+         }},
+    };
+    return formats;
+}
+
+}  // namespace engine
