@@ -65,7 +65,8 @@
 // another table's records and stay out of this one.
 //
 // Encodings follow the XML declaration; single-byte code pages that expat
-// lacks come from the engine's code pages. A packet without a declaration
+// lacks come from the engine's code pages, and a multi-byte one (Shift_JIS,
+// Big5, GBK) converts the document to UTF-8 before expat reads it. A packet without a declaration
 // whose bytes are not UTF-8 was saved in the writer's ANSI code page, which
 // the file does not name; it is guessed from the bytes (windows-1251, the
 // code page of the pages this program writes, when they tell nothing).
@@ -235,6 +236,7 @@ public:
     enum class Result {
         Parsed,
         NotUtf8,    // bytes that are not UTF-8, and no encoding declared
+        UnknownEncoding,  // a declared encoding expat cannot read; problem() says so
         Malformed,  // not well-formed XML; problem() says where
     };
     // Parses `bytes` into `table`. A file that is XML but not a table, or a
@@ -307,10 +309,11 @@ private:
     PassedOver strays_;
 };
 
-// Single-byte code pages expat lacks (windows-1251, cp866, ibm437, KOI8-R ...).
+// Single-byte code pages expat lacks (windows-1251, cp866, ibm437, KOI8-R ...);
+// multi-byte ones are converted before expat sees the text.
 int XMLCALL XmlTableParser::onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     const CodePage* found = CodePage::named(name);
-    if (!found) return XML_STATUS_ERROR;  // not a code page the engine has
+    if (!found || !found->isSingleByte()) return XML_STATUS_ERROR;
     const CodePage& page = *found;
     for (int byte = 0; byte < 256; ++byte) {
         const std::string utf8 = page.toUtf8(std::string(1, static_cast<char>(byte)));
@@ -548,7 +551,7 @@ XmlTableParser::Result XmlTableParser::parse(std::string_view bytes, const char*
             if (code == XML_ERROR_INVALID_TOKEN && !declaredEncoding_ && !forcedEncoding) return Result::NotUtf8;
             problem_ = "The XML file is not well-formed: " + std::string(XML_ErrorString(code)) + " at line " +
                        std::to_string(XML_GetCurrentLineNumber(parser_)) + ".";
-            return Result::Malformed;
+            return code == XML_ERROR_UNKNOWN_ENCODING ? Result::UnknownEncoding : Result::Malformed;
         }
         pos += n;
     } while (pos < bytes.size());
@@ -693,17 +696,24 @@ XmlTable readXmlTable(std::string_view bytes, const std::string& path) {
     const bool marked = startsWithByteOrderMark(bytes);
     if (marked)
         noteTextCodePageRequestNotFollowed("the file starts with a byte-order mark, which says how its text is kept");
-    if (marked || requestedTextCodePage() == TextCodePageScope::Request::Label) {
-        XmlTableParser parser(path);
-        const XmlTableParser::Result result = parser.parse(bytes, nullptr);
-        if (result != XmlTableParser::Result::NotUtf8) return parsedTable(parser, result, path);
-    }
-    // The code page asked for, or one for text the file says nothing about:
-    // the document is read in it whatever it declares.
     const std::optional<std::string_view> declared = declaredEncoding(bytes);
     const CodePage* labelled = declared ? CodePage::named(*declared) : nullptr;
-    const CodePage& text = chooseTextCodePage(labelled ? labelled->number() : 0, kAnsiFallbackCodePage,
-                                              [&](CodePageGuess& guess) { sampleDocument(bytes, guess); }, path);
+    const bool followLabel = marked || requestedTextCodePage() == TextCodePageScope::Request::Label;
+    if (followLabel) {
+        XmlTableParser parser(path);
+        const XmlTableParser::Result result = parser.parse(bytes, nullptr);
+        const bool convertFirst = result == XmlTableParser::Result::NotUtf8 ||
+                                  (result == XmlTableParser::Result::UnknownEncoding && labelled);
+        if (!convertFirst) return parsedTable(parser, result, path);
+    }
+    // A declared code page expat cannot read, the code page asked for, or
+    // one for text the file says nothing about: the document is read in it
+    // whatever it declares.
+    const CodePage& text =
+        followLabel && labelled
+            ? *labelled
+            : chooseTextCodePage(labelled ? labelled->number() : 0, kAnsiFallbackCodePage,
+                                 [&](CodePageGuess& guess) { sampleDocument(bytes, guess); }, path);
     const std::string utf8 = text.toUtf8(bytes);
     XmlTableParser parser(path);
     return parsedTable(parser, parser.parse(utf8, "UTF-8"), path);
