@@ -32,12 +32,15 @@ private:
 
 }  // namespace
 
-void useMemoryTable(engine::TTable& table, std::shared_ptr<MemoryTable> data) {
-    // One format that takes every file by its name alone and never reads it.
+engine::TableFormat memoryTableFormat(std::shared_ptr<MemoryTable> data) {
     engine::TableFormat memory;
     memory.bid = [](const engine::TableFile&) { return true; };
     memory.open = [data](const engine::TableFile&, const std::string&) { return std::make_unique<MemoryDriver>(data); };
-    table.SetFormats({memory});
+    return memory;
+}
+
+void useMemoryTable(engine::TTable& table, std::shared_ptr<MemoryTable> data) {
+    table.SetFormats({memoryTableFormat(std::move(data))});
 }
 
 }  // namespace testing_support

@@ -22,8 +22,12 @@ struct MemoryTable {
     engine::Value text(const std::string& s);
 };
 
-// Makes `table` open `data` whatever its TableName names: the table's only
-// format takes any file and reads `data` in its place.
+// A format that takes every file by its name alone, never reads it, and
+// opens `data` in its place.
+engine::TableFormat memoryTableFormat(std::shared_ptr<MemoryTable> data);
+
+// Makes `table` open `data` whatever its TableName names: that format is the
+// only one its file is offered to.
 void useMemoryTable(engine::TTable& table, std::shared_ptr<MemoryTable> data);
 
 }  // namespace testing_support
