@@ -44,16 +44,25 @@ int publish(const cli::Options& options) {
         }
     }
     const page::RegionalSettings settings = page::regionalSettingsFromEnvironment();
-    if (!options.outputFolder)
-        return cli::exitStatus(cli::publishTable(
-            {options.operands[0], options.innerTable, options.operands[1], options.salvage}, settings));
+    if (!options.outputFolder) {
+        cli::PublishRequest request;
+        request.tablePath = options.operands[0];
+        request.innerTable = options.innerTable;
+        request.pagePath = options.operands[1];
+        request.salvage = options.salvage;
+        request.format = options.format;
+        request.exportName = cli::tableStem(options.operands[0], options.innerTable);
+        request.blobFolder = options.blobFolder.value_or("");
+        return cli::exitStatus(cli::publishTable(request, settings));
+    }
     std::error_code error;
     std::filesystem::create_directories(*options.outputFolder, error);
     if (error) {
         cli::printMessage(*options.outputFolder + ": Cannot create the folder: " + error.message());
         return kExitFailure;
     }
-    cli::FolderPublisher folder(*options.outputFolder, options.salvage);
+    cli::FolderPublisher folder(*options.outputFolder, options.salvage, options.format,
+                                options.blobFolder.value_or(""));
     for (const std::string& operand : options.operands) folder.add(operand, options.innerTable);
     const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     return cli::exitStatus(folder.run(settings, jobs));

@@ -10,7 +10,7 @@ namespace cli {
 namespace {
 
 // Values of the options that have no one-letter form.
-enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding };
+enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -18,6 +18,8 @@ const option kLongOptions[] = {
     {"table", required_argument, nullptr, kTable},
     {"salvage", no_argument, nullptr, kSalvage},
     {"encoding", required_argument, nullptr, kEncoding},
+    {"format", required_argument, nullptr, kFormat},
+    {"blobs", required_argument, nullptr, kBlobs},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -41,7 +43,14 @@ unsigned jobCount(const char* value) {
     return static_cast<unsigned>(jobs);
 }
 
+OutputFormat formatNamed(const char* value) {
+    if (const std::optional<OutputFormat> format = outputFormatNamed(value)) return *format;
+    throw UsageError(std::string("--format needs html, csv, jsonl or sqlite, not '") + value + "'");
+}
+
 void checkOperands(const Options& options) {
+    if (options.blobFolder && options.format != OutputFormat::Csv && options.format != OutputFormat::Jsonl)
+        throw UsageError("--blobs goes with --format csv or jsonl");
     if (options.outputFolder) {
         if (options.operands.empty()) throw UsageError("-d needs at least one table");
         return;
@@ -51,6 +60,9 @@ void checkOperands(const Options& options) {
     if (options.operands.size() > 2)
         throw UsageError("one TABLE and one PAGE are expected, but " + std::to_string(options.operands.size()) +
                          " names were given; several tables are published with -d DIR");
+    // The database library writes a file of its own, which cannot be a pipe.
+    if (options.format == OutputFormat::Sqlite && options.operands[1] == "-")
+        throw UsageError("--format sqlite writes a database file, not standard output");
 }
 
 }  // namespace
@@ -70,6 +82,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
         case kTable: options.innerTable = nonEmpty(optarg, "--table", "a table name"); break;
         case kSalvage: options.salvage = true; break;
         case kEncoding: options.encoding = nonEmpty(optarg, "--encoding", "a code page name or auto"); break;
+        case kFormat: options.format = formatNamed(optarg); break;
+        case kBlobs: options.blobFolder = nonEmpty(optarg, "--blobs", "a folder"); break;
         case 'h': line.request = Request::Help; break;
         case kVersion: line.request = Request::Version; break;
         case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/output_format.h"
+
 namespace cli {
 
 struct Options {
@@ -16,6 +18,8 @@ struct Options {
     bool salvage = false;
     unsigned jobs = 0;                        // -j: tables published at once; 0: one per processor
     std::optional<std::string> encoding;      // --encoding: a code page name, or "auto"
+    OutputFormat format = OutputFormat::Html; // --format
+    std::optional<std::string> blobFolder;    // --blobs: binary values as files in this folder
     std::vector<std::string> operands;        // TABLE PAGE, or with -d the tables
 };
 

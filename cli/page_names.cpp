@@ -1,31 +1,21 @@
 #include "cli/page_names.h"
 
+#include "common/ascii_case.h"
+
 namespace cli {
 
-namespace {
-
-constexpr const char* kPageExtension = ".html";
-
-std::string foldedCase(std::string name) {
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return name;
-}
-
-}  // namespace
-
-bool PageNames::taken(const std::string& fileName) const { return owners_.count(foldedCase(fileName)) != 0; }
+bool PageNames::taken(const std::string& fileName) const { return owners_.count(vel::asciiUpperCase(fileName)) != 0; }
 
 PageNames::Claim PageNames::claim(const std::string& stem, const std::string& owner) {
     Claim result;
-    result.wantedName = stem + kPageExtension;
+    result.wantedName = stem + extension_;
     result.fileName = result.wantedName;
     if (taken(result.wantedName)) {
-        result.earlierOwner = owners_.at(foldedCase(result.wantedName));
+        result.earlierOwner = owners_.at(vel::asciiUpperCase(result.wantedName));
         for (unsigned n = 2; taken(result.fileName); ++n)
-            result.fileName = stem + "-" + std::to_string(n) + kPageExtension;
+            result.fileName = stem + "-" + std::to_string(n) + extension_;
     }
-    owners_.emplace(foldedCase(result.fileName), owner);
+    owners_.emplace(vel::asciiUpperCase(result.fileName), owner);
     return result;
 }
 

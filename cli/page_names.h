@@ -11,6 +11,10 @@ namespace cli {
 
 class PageNames {
 public:
+    // Names end in `extension` (".html", ".csv", ...).
+    explicit PageNames(std::string extension = ".html") : extension_(std::move(extension)) {}
+    const std::string& extension() const { return extension_; }
+
     struct Claim {
         std::string fileName;      // the page's file name, "NAME.html" or "NAME-2.html", ...
         std::string wantedName;    // "NAME.html"
@@ -26,6 +30,7 @@ public:
 private:
     bool taken(const std::string& fileName) const;
 
+    std::string extension_;
     // Upper-cased file name -> the table whose page it is.
     std::map<std::string, std::string> owners_;
 };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <new>
+#include <memory>
 #include <optional>
 
 #include "cli/diagnostics.h"
@@ -15,6 +16,9 @@
 #include "engine/salvage.h"
 #include "engine/code_pages/text_code_page.h"
 #include "engine/ttable.h"
+#include "export/blob_files.h"
+#include "export/sqlite_database.h"
+#include "export/text_writers.h"
 #include "common/file_errors.h"
 #include "page/page_generator.h"
 #include "engine/table_file.h"
@@ -52,17 +56,25 @@ void writeToStandardOutput(std::string_view bytes) {
     }
 }
 
+// The file a table's output goes to, never one of its own files nor another
+// table; none for standard output.
+void refuseOutputOver(const engine::TTable& table, const std::string& path) {
+    engine::refuseOutputOverTable(table, path);
+    refuseTableAsPage(path);
+}
+
+void openOutput(const engine::TTable& table, const std::string& path, std::optional<vel::OutputFile>& file) {
+    if (path == kStandardOutput) return;
+    refuseOutputOver(table, path);
+    file.emplace(path);
+}
+
 void writePage(engine::TTable& table, const PublishRequest& request, const page::RegionalSettings& settings) {
-    const std::string& pagePath = request.pagePath;
     // The page goes to its file while it is built: written as it grows,
     // it never has to be held whole, and the writing overlaps the walk.
     // The file still replaces the old one only once it is complete.
     std::optional<vel::OutputFile> file;
-    if (pagePath != kStandardOutput) {
-        engine::refuseOutputOverTable(table, pagePath);
-        refuseTableAsPage(pagePath);
-        file.emplace(pagePath);
-    }
+    openOutput(table, request.pagePath, file);
     std::optional<ProgressLine> progress;
     if (request.recordProgress) progress.emplace(table.RecordCountHint());
     page::PageLines lines;
@@ -75,7 +87,76 @@ void writePage(engine::TTable& table, const PublishRequest& request, const page:
     if (file) file->commit();
 }
 
+std::string baseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+// The folder paths in cells of --blobs are relative to: the output file's.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest& request) {
+    std::optional<exports::SqliteDatabase> own;
+    exports::SqliteDatabase* database = request.sqlite;
+    if (!database) {
+        refuseOutputOver(table, request.pagePath);
+        database = &own.emplace(request.pagePath);
+    }
+    if (table.FieldCount() == 0)
+        throw vel::Exception(table.TableName() + ": The table shows no field, and a database table needs one.");
+    std::vector<std::string> notes;
+    try {
+        notes = exports::exportTable(table, request.exportName, *database);
+    } catch (...) {
+        database->abandonTable();
+        throw;
+    }
+    if (own) own->commit();
+    return notes;
+}
+
+// CSV or JSON Lines, written as it is built, like the page.
+std::vector<std::string> writeTextExport(engine::TTable& table, const PublishRequest& request) {
+    const std::string& path = request.pagePath;
+    std::optional<vel::OutputFile> file;
+    openOutput(table, path, file);
+    std::optional<exports::BlobFiles> blobs;
+    if (!request.blobFolder.empty())
+        blobs.emplace(request.blobFolder, request.exportName, path == kStandardOutput ? "." : folderOf(path), table);
+    const exports::ByteSink sink = [&file](std::string_view piece) {
+        file ? file->write(piece) : writeToStandardOutput(piece);
+    };
+    std::unique_ptr<exports::ExportWriter> writer;
+    if (request.format == OutputFormat::Csv)
+        writer = std::make_unique<exports::CsvWriter>(sink, blobs ? &*blobs : nullptr);
+    else
+        writer = std::make_unique<exports::JsonLinesWriter>(sink, blobs ? &*blobs : nullptr);
+    std::optional<ProgressLine> progress;
+    if (request.recordProgress) progress.emplace(table.RecordCountHint());
+    std::vector<std::string> notes = exports::exportTable(table, request.exportName, *writer, [&](std::uint64_t done) {
+        if (progress) progress->update(done);
+    });
+    if (file) file->commit();
+    return notes;
+}
+
 }  // namespace
+
+std::string tableStem(const std::string& tablePath, const std::string& innerTable) {
+    std::string stem = baseName(tablePath);
+    if (innerTable.empty()) return stem;
+    // A table name as part of a file name: no folder separators, no control characters.
+    std::string part = innerTable;
+    for (char& c : part)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    return stem + "_" + part;
+}
 
 int exitStatus(Outcome outcome) {
     switch (outcome) {
@@ -103,10 +184,16 @@ Outcome publishTable(const PublishRequest& request, const page::RegionalSettings
         // buffers); running short there is told as the engine tells it.
         return engine::reportingMemoryShortage(table.TableName(), [&] {
             table.Open();
-            writePage(table, request, settings);
+            std::vector<std::string> notes;
+            switch (request.format) {
+            case OutputFormat::Html: writePage(table, request, settings); break;
+            case OutputFormat::Csv: case OutputFormat::Jsonl: notes = writeTextExport(table, request); break;
+            case OutputFormat::Sqlite: notes = writeSqlite(table, request); break;
+            }
             for (const engine::LeftOutField& field : table.LeftOutFields())
                 printMessage(table.TableName() + ": field " + vel::messageText(field.name) + " left out: " +
                              field.reason);
+            for (const std::string& note : notes) printMessage(table.TableName() + ": " + note);
             for (const std::string& note : textNotes) printMessage(table.TableName() + ": " + note);
             for (const std::string& note : skipped.notes()) printMessage(table.TableName() + ": " + note);
             return skipped.empty() ? Outcome::Published : Outcome::Salvaged;

@@ -5,8 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "cli/output_format.h"
 #include "engine/table_file.h"
 #include "page/regional_settings.h"
+
+namespace exports {
+class SqliteDatabase;
+}
 
 namespace cli {
 
@@ -26,7 +31,18 @@ struct PublishRequest {
     // that its tables share one listing; null when the table is recognised
     // as it is published.
     std::shared_ptr<const engine::TableFile> database{};
+    OutputFormat format = OutputFormat::Html;
+    // An export's name for the table: the file stem of its output, or its
+    // table's name in a database.
+    std::string exportName;
+    std::string blobFolder;  // --blobs; empty: binary values inline
+    // With -d and sqlite, the one database of the run; pagePath is unused.
+    exports::SqliteDatabase* sqlite = nullptr;
 };
+
+// A table's name for outputs named after it: its file's base name, and for
+// a table of a database file "_TABLE" after it.
+std::string tableStem(const std::string& tablePath, const std::string& innerTable);
 
 // Writes the page. Every failure is reported on stderr and ends as
 // Outcome::Failed; a page file that exists and is a table is left alone.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "cli/diagnostics.h"
@@ -14,27 +15,11 @@
 #include "common/exception.h"
 #include "engine/engine_error.h"
 #include "engine/table_file.h"
+#include "export/sqlite_database.h"
 
 namespace cli {
 
 namespace {
-
-// The file name of `path` without folder and extension.
-std::string baseName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.resize(dot);
-    return name;
-}
-
-// A table name as part of a file name: no folder separators, no control characters.
-std::string fileNamePart(const std::string& tableName) {
-    std::string part = tableName;
-    for (char& c : part)
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
-    return part;
-}
 
 std::string describeTable(const std::string& tablePath, const std::string& innerTable) {
     return innerTable.empty() ? tablePath : tablePath + " (table \"" + innerTable + "\")";
@@ -62,7 +47,17 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
     if (!page.earlierOwner.empty())
         printMessage(table + ": " + page.wantedName + " is the page of " + page.earlierOwner +
                      "; this table's page is " + page.fileName + ".");
-    planned_.push_back({tablePath, innerTable, folder_ + "/" + page.fileName, salvage_, false, std::move(database)});
+    PublishRequest request;
+    request.tablePath = tablePath;
+    request.innerTable = innerTable;
+    request.pagePath = folder_ + "/" + page.fileName;
+    request.salvage = salvage_;
+    request.recordProgress = false;
+    request.database = std::move(database);
+    request.format = format_;
+    request.exportName = page.fileName.substr(0, page.fileName.size() - names_.extension().size());
+    if (!blobFolder_.empty()) request.blobFolder = blobFolder_;
+    planned_.push_back(std::move(request));
 }
 
 void FolderPublisher::addTableFile(const std::string& tablePath, const std::string& innerTable,
@@ -77,11 +72,12 @@ void FolderPublisher::addTableFile(const std::string& tablePath, const std::stri
         ++failedToPlan_;
         return;
     }
-    const std::string base = subfolder + baseName(tablePath);
     // One table: a name given for a plain table file is refused by the table itself.
-    if (tables.empty() && innerTable.empty()) return addTable(tablePath, innerTable, base, database);
-    if (!innerTable.empty()) return addTable(tablePath, innerTable, base + "_" + fileNamePart(innerTable), database);
-    for (const std::string& name : tables) addTable(tablePath, name, base + "_" + fileNamePart(name), database);
+    if (tables.empty() && innerTable.empty())
+        return addTable(tablePath, innerTable, subfolder + tableStem(tablePath, {}), database);
+    if (!innerTable.empty())
+        return addTable(tablePath, innerTable, subfolder + tableStem(tablePath, innerTable), database);
+    for (const std::string& name : tables) addTable(tablePath, name, subfolder + tableStem(tablePath, name), database);
 }
 
 void FolderPublisher::add(const std::string& operand, const std::string& innerTable) {
@@ -110,6 +106,19 @@ void FolderPublisher::add(const std::string& operand, const std::string& innerTa
 
 Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jobs) {
     std::vector<Outcome> outcomes(planned_.size(), Outcome::Failed);
+    // With sqlite every table goes into one database, through one connection:
+    // one table at a time.
+    std::optional<exports::SqliteDatabase> sqlite;
+    if (format_ == OutputFormat::Sqlite) {
+        try {
+            sqlite.emplace(folder_ + "/" + kDatabaseName);
+        } catch (const vel::Exception& e) {
+            printMessage(failureText(e));
+            return Outcome::Failed;
+        }
+        for (PublishRequest& request : planned_) request.sqlite = &*sqlite;
+        jobs = 1;
+    }
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     std::mutex progressLock;
@@ -118,7 +127,8 @@ Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jo
         for (std::size_t i; (i = next++) < planned_.size();) {
             const PublishRequest& request = planned_[i];
             std::error_code error;
-            std::filesystem::create_directories(std::filesystem::path(request.pagePath).parent_path(), error);
+            if (!request.sqlite)
+                std::filesystem::create_directories(std::filesystem::path(request.pagePath).parent_path(), error);
             outcomes[i] = publishTable(request, settings);
             const std::lock_guard<std::mutex> hold(progressLock);
             progress.say(std::to_string(++done) + " of " + std::to_string(planned_.size()) + ": " + request.tablePath);
@@ -129,6 +139,14 @@ Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jo
     work();
     for (std::thread& worker : workers) worker.join();
     progress.clear();
+    if (sqlite) {
+        try {
+            sqlite->commit();
+        } catch (const vel::Exception& e) {
+            printMessage(failureText(e));
+            std::fill(outcomes.begin(), outcomes.end(), Outcome::Failed);
+        }
+    }
 
     const auto count = [&](Outcome outcome) { return std::count(outcomes.begin(), outcomes.end(), outcome); };
     const auto failed = count(Outcome::Failed) + failedToPlan_;

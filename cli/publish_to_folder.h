@@ -16,7 +16,17 @@ namespace cli {
 
 class FolderPublisher {
 public:
-    FolderPublisher(std::string folder, bool salvage) : folder_(std::move(folder)), salvage_(salvage) {}
+    // With an export format, files get its extension; with sqlite, every
+    // table goes into the one database DIR/tables.sqlite.
+    FolderPublisher(std::string folder, bool salvage, OutputFormat format = OutputFormat::Html,
+                    std::string blobFolder = {})
+        : folder_(std::move(folder)),
+          salvage_(salvage),
+          format_(format),
+          blobFolder_(std::move(blobFolder)),
+          names_(outputExtension(format)) {}
+
+    static constexpr const char* kDatabaseName = "tables.sqlite";
 
     // A table file gives DIR/NAME.html, a database DIR/NAME_TABLE.html per
     // table (just `innerTable` when one is named). A folder is walked: its
@@ -35,6 +45,8 @@ private:
 
     std::string folder_;
     bool salvage_;
+    OutputFormat format_;
+    std::string blobFolder_;
     PageNames names_;
     std::vector<PublishRequest> planned_;
     unsigned failedToPlan_ = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/field_type.h"
@@ -19,8 +20,20 @@
 namespace engine {
 
 struct FieldDef {
+    FieldDef() = default;
+    FieldDef(std::string fieldName, TFieldType kind, std::string storedTypeCode = {}, int storedWidth = -1,
+             int storedDecimals = -1)
+        : name(std::move(fieldName)), type(kind), typeCode(std::move(storedTypeCode)), width(storedWidth),
+          decimals(storedDecimals) {}
+
     std::string name;  // UTF-8, as the table defines it
     TFieldType type = ftUnknown;
+    // What the table file itself says of the field, where the driver tells
+    // (exports describe the source fields with it): the stored type code
+    // ("N", "C"), the width and the decimals. Empty or -1 otherwise.
+    std::string typeCode;
+    int width = -1;
+    int decimals = -1;
 };
 
 // A field of the table that no field of the list stands for, because the

@@ -22,6 +22,8 @@ public:
     const std::string& FieldName() const { return def_.name; }
     TFieldType DataType() const { return def_.type; }
     int Index() const { return static_cast<int>(index_); }
+    // The field as the driver describes it.
+    const FieldDef& Definition() const { return def_; }
 
     // The value in the current record. Text stays valid until the table is
     // next read or moved.

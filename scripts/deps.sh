@@ -3,18 +3,19 @@
 
 # Building the program and the command-line tool, and its Debian package
 # (cpack reads the libraries' package names through dpkg-dev).
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev dpkg-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev libsqlite3-dev
+                dpkg-dev)
 # Running the tests: unit and widget tests, the X server smoke runs (the
 # window closer speaks XCB; openbox frames the window, x11-utils finds the
 # frame), the desktop entry, MIME and metainfo checks (xdg-mime, gio), and
 # the package check (lintian).
 TEST_PACKAGES=(googletest libgtest-dev nlohmann-json3-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
                lintian xdg-utils shared-mime-info libglib2.0-bin openbox x11-utils
-               chromium)
+               chromium python3)
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 # Micro-benchmarks.
-BENCH_PACKAGES=(libbenchmark-dev)
+BENCH_PACKAGES=(libbenchmark-dev sqlite3)
 
 install_packages() {
     local missing=()

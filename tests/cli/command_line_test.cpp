@@ -63,6 +63,10 @@ TEST(CommandLine, AUsageErrorIsOneLineAndAHint) {
              Case{"--table '' a b", "--table needs a table name, not an empty one"},
              Case{"-j 0 -d out a", "-j needs a number of tables from 1 to 1024, not '0'"},
              Case{"--jobs=x -d out a", "-j needs a number of tables from 1 to 1024, not 'x'"},
+             Case{"--format xml a b", "--format needs html, csv, jsonl or sqlite, not 'xml'"},
+             Case{"--format sqlite a -", "--format sqlite writes a database file, not standard output"},
+             Case{"--format sqlite --blobs b a c", "--blobs goes with --format csv or jsonl"},
+             Case{"--blobs b a c", "--blobs goes with --format csv or jsonl"},
          }) {
         SCOPED_TRACE(c.arguments);
         const ToolRun run = runTool(c.arguments);
@@ -76,7 +80,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndExitStatusVersionNamesTheLicence) {
     const ToolRun help = runTool("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: veltrano-publish [OPTION]... TABLE PAGE\n", 0), 0u);
-    for (const char* text : {"--directory=DIR", "--jobs=N", "--table=NAME", "--salvage", "--help", "--version", "Exit status:",
+    for (const char* text : {"--directory=DIR", "--jobs=N", "--table=NAME", "--salvage", "--format=FORMAT", "--blobs=DIR",
+                             "--help", "--version", "Exit status:",
                              "\n   0  ", "\n   1  ", "\n   2  ", "\n  64  "})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     EXPECT_EQ(runTool("-h").out, help.out);

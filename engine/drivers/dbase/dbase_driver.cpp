@@ -184,7 +184,8 @@ void DbaseTable::buildColumns() {
         }
         columnOfField[i] = static_cast<int>(columns.size());
         columns.push_back(Column{*type, f.offset, f.length, (f.foxFlags & kFoxBinary) != 0});
-        defs.push_back(FieldDef{text.toUtf8(f.rawName), type->kind});
+        defs.push_back(FieldDef{text.toUtf8(f.rawName), type->kind, std::string(1, f.type), static_cast<int>(f.length),
+                                static_cast<int>(f.decimals)});
         hasMemoFields = hasMemoFields || isBlobKind(type->kind);
     }
     if (nullFlagsLength == 0) return;

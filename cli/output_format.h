@@ -1,0 +1,17 @@
+// What the tool writes for a table: the page (the default) or an export.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace cli {
+
+enum class OutputFormat { Html, Csv, Jsonl, Sqlite };
+
+// "html", "csv", "jsonl", "sqlite"; nothing for another name.
+std::optional<OutputFormat> outputFormatNamed(const std::string& name);
+
+// The file name extension of the format's files: ".html", ".csv", ...
+std::string outputExtension(OutputFormat format);
+
+}  // namespace cli

@@ -1,0 +1,52 @@
+#include "export/blob_files.h"
+
+#include <filesystem>
+
+#include "common/file_errors.h"
+#include "common/output_file.h"
+#include "engine/table_file_identity.h"
+#include "export/unique_names.h"
+
+namespace exports {
+
+namespace {
+
+constexpr std::size_t kLongestName = 200;
+
+}  // namespace
+
+std::string safeFileName(std::string_view name) {
+    std::string safe(name.substr(0, kLongestName));
+    for (char& c : safe)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    if (safe.empty() || safe.front() == '.') safe.insert(0, "_");
+    return safe;
+}
+
+BlobFiles::BlobFiles(const std::string& folder, const std::string& tableName, const std::string& readFrom,
+                     engine::TTable& table)
+    : table_(table), folder_(folder + "/" + safeFileName(tableName)) {
+    namespace fs = std::filesystem;
+    shownAs_ = fs::proximate(fs::absolute(folder_), fs::absolute(readFrom)).generic_string();
+    // Two fields whose safe names are alike (or alike but for case, as FAT
+    // media compare them) get folders of their own: "A", "A-2", ...
+    UniqueNames folders;
+    for (int i = 0; i < table.FieldCount(); ++i) fieldFolders_.push_back(folders.claim(safeFileName(table.Fields(i).FieldName())));
+    created_.assign(fieldFolders_.size(), false);
+}
+
+std::string BlobFiles::write(std::size_t field, std::uint64_t record, std::string_view bytes) {
+    const std::string relative = fieldFolders_[field] + "/" + std::to_string(record) + ".bin";
+    const std::string path = folder_ + "/" + relative;
+    if (!created_[field]) {
+        std::error_code error;
+        std::filesystem::create_directories(folder_ + "/" + fieldFolders_[field], error);
+        if (error) throw vel::EFCreateError(path, error.value());
+        created_[field] = true;
+    }
+    engine::refuseOutputOverTable(table_, path);
+    vel::writeOutputFile(bytes, path);
+    return shownAs_ + "/" + relative;
+}
+
+}  // namespace exports

@@ -1,0 +1,71 @@
+// The SQLite export: one database file holding one table per source table,
+// with declared column types, and a table veltrano_fields describing every
+// source field. Each table goes in with one transaction and one prepared
+// statement. The database is built in a temporary file beside the chosen
+// one and replaces it only on commit(), as every output file of the program
+// does; a table that fails on the way is rolled back and the others stay.
+//
+// Column types: INTEGER for integers and booleans (0/1), REAL for floating
+// numbers, "NUMERIC TEXT" for fixed-point decimals (BCD, and decimal text
+// fields wider than a double's 15 digits): a declared type that reads as a
+// number to people but has text affinity, so SQLite keeps every digit as
+// written; TEXT for text, memo text, and dates and times in ISO 8601; BLOB
+// for bytes. A REAL value that is infinite or NaN is stored as the text
+// "Infinity", "-Infinity" or "NaN" (SQLite would store NaN as null).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/output_file.h"
+#include "export/export_writer.h"
+#include "export/unique_names.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace exports {
+
+class SqliteDatabase : public ExportWriter {
+public:
+    // Failures: EFCreateError naming the file.
+    explicit SqliteDatabase(const std::string& fileName);
+    ~SqliteDatabase() override;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // A table: its name in the database is table.name, or with "-2", "-3",
+    // ... when a table of that name (in any ASCII case) is already there.
+    void beginTable(const ExportTable& table) override;
+    void writeRecord(ExportRecord& record) override;
+    void endTable() override;
+    // After a failure between beginTable() and endTable(): the table's rows
+    // and description are taken back.
+    void abandonTable();
+
+    // The code page the next table's text was read in, for veltrano_fields;
+    // empty when unknown.
+    void setCodePage(std::string name) { codePage_ = std::move(name); }
+
+    // Puts the database in place of the chosen file.
+    void commit();
+
+private:
+    void execute(const char* sql);
+    sqlite3_stmt* prepare(const std::string& sql);
+    [[noreturn]] void fail();
+
+    std::string fileName_;
+    vel::OutputFile file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* describe_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    std::vector<engine::TFieldType> kinds_;
+    std::vector<bool> decimalText_;
+    std::string codePage_;
+    bool inTable_ = false;
+    UniqueNames tableNames_;
+};
+
+}  // namespace exports

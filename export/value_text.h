@@ -1,0 +1,51 @@
+// The exports' texts of values: the same for every format, exact and free of
+// regional settings. Dates and times are ISO 8601, numbers have a '.' and
+// every digit the table stores.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/field_type.h"
+#include "engine/value.h"
+
+namespace exports {
+
+// A number as plain decimal text ("-12.50", "0.5"), or a double's shortest
+// text that reads back as the same double ("0.1", "1e+300").
+struct NumberText {
+    std::string text;
+    // A double reader gets the very value back from `text`: a JSON number
+    // may carry it.
+    bool exactAsDouble = true;
+    // Infinity or NaN: no number syntax holds them.
+    bool notFinite = false;
+};
+
+// The stored decimal text of a number, tidied: no leading zeros but one
+// before the point, a '0' before a bare point, no point without digits
+// after it ("-0012.50" -> "-12.50", "-.5" -> "-0.5", "5." -> "5").
+std::string tidyDecimal(std::string_view stored);
+
+// Fixed-point integers: `scaled` / 10^decimals, trailing zeros of the
+// fraction dropped.
+std::string scaledDecimal(std::int64_t scaled, int decimals);
+
+// The number of a value of the kinds ftFloat, ftCurrency, ftBCD, ftFMTBcd.
+NumberText numberText(engine::TFieldType kind, const engine::Value& value);
+
+// An integer a double holds exactly (at most 2^53 from zero).
+bool integerExactAsDouble(std::int64_t value);
+
+// "2024-02-29", "13:05:00" or "13:05:00.250", "2024-02-29T13:05:00".
+void appendIsoDate(std::string& out, const engine::CivilDate& date);
+void appendIsoTime(std::string& out, std::int32_t msOfDay);
+
+// Bytes as base64 (RFC 4648, with padding).
+void appendBase64(std::string& out, std::string_view bytes);
+
+// The text kinds' value as the table component delivers it: up to its
+// first NUL.
+inline std::string_view textOf(const engine::Value& value) { return value.text.substr(0, value.text.find('\0')); }
+
+}  // namespace exports

@@ -1,0 +1,240 @@
+// Each field kind through each export format: the cell CSV writes, the JSON
+// value JSON Lines writes, and the SQLite storage class and value, from one
+// table of cases. Then what the formats do with the table as a whole: CSV
+// quoting, keys, the database's field descriptions, and a table that fails
+// half-way.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/file_errors.h"
+#include "export/sqlite_database.h"
+#include "export/text_writers.h"
+#include "support/memory_table.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing_support::MemoryTable;
+
+struct KindCase {
+    const char* name;
+    engine::FieldDef field;
+    engine::Value value;
+    const char* csv;     // the record's line without CR LF
+    const char* json;    // the value in the object
+    int sqliteType;      // SQLITE_INTEGER, ...
+    const char* sqlite;  // the value as SQLite gives it back as text
+};
+
+engine::Value integer(std::int64_t v) { engine::Value x; x.setInteger(v); return x; }
+engine::Value number(double v) { engine::Value x; x.setNumber(v); return x; }
+engine::Value decimal(double v, const char* stored) { engine::Value x; x.setDecimal(v, stored); return x; }
+engine::Value date(int y, int m, int d) {
+    engine::Value x;
+    x.setDate({y, static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(d)});
+    return x;
+}
+engine::Value null() { return {}; }
+engine::Value text(std::string_view s) { engine::Value x; x.setText(s); return x; }
+
+std::vector<KindCase> kindCases() {
+    using namespace engine;
+    engine::Value timeStamp;
+    timeStamp.setDateTime({1999, 12, 31}, 23 * 3600000 + 59 * 60000 + 59000);
+    engine::Value time;
+    time.setTime(8 * 3600000 + 1500);
+    engine::Value overflow;
+    overflow.setBcdOverflow();
+    return {
+        {"text", {"T", ftString}, text("plain"), "plain", "\"plain\"", SQLITE_TEXT, "plain"},
+        {"text to its first NUL", {"T", ftString}, text(std::string_view("ab\0cd", 5)), "ab", "\"ab\"", SQLITE_TEXT, "ab"},
+        {"text needing quotes", {"T", ftString}, text("say \"hi\", then\r\nbye"), "\"say \"\"hi\"\", then\r\nbye\"",
+         "\"say \\\"hi\\\", then\\r\\nbye\"", SQLITE_TEXT, "say \"hi\", then\r\nbye"},
+        {"empty text", {"T", ftString}, text(""), "", "\"\"", SQLITE_TEXT, ""},
+        {"integer", {"I", ftInteger}, integer(-42), "-42", "-42", SQLITE_INTEGER, "-42"},
+        {"large integer", {"I", ftLargeint}, integer(9007199254740993), "9007199254740993", "\"9007199254740993\"",
+         SQLITE_INTEGER, "9007199254740993"},
+        {"boolean", {"B", ftBoolean}, integer(1), "true", "true", SQLITE_INTEGER, "1"},
+        {"double", {"F", ftFloat}, number(0.1), "0.1", "0.1", SQLITE_FLOAT, "0.1"},
+        {"stored decimal", {"N", ftFloat, "N", 10, 2}, decimal(12.5, "0012.50"), "12.50", "12.50", SQLITE_FLOAT,
+         "12.5"},
+        {"long stored decimal", {"N", ftFloat, "N", 22, 2}, decimal(-1.2345678901234568e16, "-12345678901234567.89"),
+         "-12345678901234567.89", "\"-12345678901234567.89\"", SQLITE_TEXT, "-12345678901234567.89"},
+        {"not a number", {"F", ftFloat}, number(std::nan("")), "NaN", "\"NaN\"", SQLITE_TEXT, "NaN"},
+        {"currency", {"C", ftCurrency}, number(-7.25), "-7.25", "-7.25", SQLITE_FLOAT, "-7.25"},
+        {"bcd", {"D", ftBCD}, integer(1234567), "123.4567", "123.4567", SQLITE_TEXT, "123.4567"},
+        {"bcd overflow", {"D", ftBCD}, overflow, "", "null", SQLITE_NULL, ""},
+        {"date", {"D", ftDate}, date(2024, 2, 29), "2024-02-29", "\"2024-02-29\"", SQLITE_TEXT, "2024-02-29"},
+        {"time", {"T", ftTime}, time, "08:00:01.500", "\"08:00:01.500\"", SQLITE_TEXT, "08:00:01.500"},
+        {"timestamp", {"S", ftDateTime}, timeStamp, "1999-12-31T23:59:59", "\"1999-12-31T23:59:59\"", SQLITE_TEXT,
+         "1999-12-31T23:59:59"},
+        {"null number", {"N", ftFloat}, null(), "", "null", SQLITE_NULL, ""},
+        {"null date", {"D", ftDate}, null(), "", "null", SQLITE_NULL, ""},
+    };
+}
+
+void openWithOneRecord(engine::TTable& table, const KindCase& c) {
+    auto data = std::make_shared<MemoryTable>();
+    data->fields = {c.field};
+    data->records = {{c.value}};
+    testing_support::useMemoryTable(table, data);
+    table.SetTableName("memory.db");
+    table.Open();
+}
+
+std::string exportText(engine::TTable& table, bool csv, std::vector<std::string>* notes = nullptr) {
+    std::string out;
+    const exports::ByteSink sink = [&out](std::string_view piece) { out += piece; };
+    std::unique_ptr<exports::ExportWriter> writer;
+    if (csv)
+        writer = std::make_unique<exports::CsvWriter>(sink);
+    else
+        writer = std::make_unique<exports::JsonLinesWriter>(sink);
+    std::vector<std::string> lost = exports::exportTable(table, "memory", *writer);
+    if (notes) *notes = lost;
+    return out;
+}
+
+// Opens a database for reading and closes it at the end of the test.
+struct Database {
+    sqlite3* db = nullptr;
+    explicit Database(const std::string& path) { sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr); }
+    ~Database() { sqlite3_close(db); }
+    // The rows of a query, each as its cells' texts joined with '|'.
+    std::vector<std::string> rows(const std::string& sql) {
+        std::vector<std::string> out;
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                if (i > 0) row += '|';
+                const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                row += cell ? std::string(cell, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : "";
+            }
+            out.push_back(row);
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+};
+
+TEST(ExportFormats, EachKindInCsvAndJsonLines) {
+    for (const KindCase& c : kindCases()) {
+        engine::TTable table;
+        openWithOneRecord(table, c);
+        // A record of one empty cell is not an empty line, which readers skip.
+        const std::string csv = *c.csv ? c.csv : "\"\"";
+        EXPECT_EQ(exportText(table, true), std::string(c.field.name) + "\r\n" + csv + "\r\n") << c.name;
+        EXPECT_EQ(exportText(table, false), "{\"" + c.field.name + "\":" + c.json + "}\n") << c.name;
+    }
+}
+
+TEST(ExportFormats, EachKindInSqlite) {
+    testing_support::TempDir dir;
+    for (const KindCase& c : kindCases()) {
+        engine::TTable table;
+        openWithOneRecord(table, c);
+        const std::string path = (dir.path() / "kinds.sqlite").string();
+        exports::SqliteDatabase database(path);
+        exports::exportTable(table, "memory", database);
+        database.commit();
+        Database read(path);
+        const std::string field = c.field.name;
+        const std::vector<std::string> rows = read.rows("SELECT typeof(\"" + field + "\"), \"" + field + "\" FROM memory");
+        ASSERT_EQ(rows.size(), 1u) << c.name;
+        const char* types[] = {"", "integer", "real", "text", "blob", "null"};
+        EXPECT_EQ(rows[0], std::string(types[c.sqliteType]) + "|" + c.sqlite) << c.name;
+    }
+}
+
+TEST(ExportFormats, ValuesNoFormatHoldsAreNamedOnce) {
+    engine::TTable table;
+    auto data = std::make_shared<MemoryTable>();
+    data->fields = {{"AMOUNT", engine::ftBCD}};
+    engine::Value overflow;
+    overflow.setBcdOverflow();
+    data->records = {{overflow}, {integer(1)}, {overflow}};
+    testing_support::useMemoryTable(table, data);
+    table.SetTableName("memory.db");
+    table.Open();
+    std::vector<std::string> notes;
+    EXPECT_EQ(exportText(table, true, &notes), "AMOUNT\r\n\"\"\r\n0.0001\r\n\"\"\r\n");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("\"AMOUNT\": 2 values written as empty"), std::string::npos) << notes[0];
+}
+
+TEST(ExportFormats, CsvHeaderAndJsonKeysAreQuotedAsTheirSyntaxNeeds) {
+    engine::TTable table;
+    auto data = std::make_shared<MemoryTable>();
+    data->fields = {{"A,B", engine::ftInteger}, {"say \"x\"", engine::ftInteger}, {"plain", engine::ftInteger}};
+    data->records = {{integer(1), null(), integer(3)}};
+    testing_support::useMemoryTable(table, data);
+    table.SetTableName("memory.db");
+    table.Open();
+    EXPECT_EQ(exportText(table, true), "\"A,B\",\"say \"\"x\"\"\",plain\r\n1,,3\r\n");
+    EXPECT_EQ(exportText(table, false), "{\"A,B\":1,\"say \\\"x\\\"\":null,\"plain\":3}\n");
+}
+
+TEST(ExportFormats, SqliteDescribesEveryFieldAndKeepsNamesApart) {
+    testing_support::TempDir dir;
+    const std::string path = (dir.path() / "all.sqlite").string();
+    exports::SqliteDatabase database(path);
+    for (const char* name : {"People", "people", "veltrano_fields"}) {
+        engine::TTable table;
+        auto data = std::make_shared<MemoryTable>();
+        data->fields = {{"NAME", engine::ftString, "C", 20, 0}, {"name", engine::ftFloat, "N", 10, 2}};
+        data->records = {{text("Ann"), decimal(1.5, "1.50")}};
+        testing_support::useMemoryTable(table, data);
+        table.SetTableName("memory.db");
+        table.Open();
+        database.setCodePage("cp866");
+        exports::exportTable(table, name, database);
+    }
+    database.commit();
+    Database read(path);
+    EXPECT_EQ(read.rows("SELECT name FROM sqlite_master ORDER BY rowid"),
+              (std::vector<std::string>{"veltrano_fields", "People", "people-2", "veltrano_fields-2"}));
+    EXPECT_EQ(read.rows("SELECT * FROM \"people-2\""), (std::vector<std::string>{"Ann|1.5"}));
+    EXPECT_EQ(read.rows("SELECT * FROM veltrano_fields WHERE table_name = 'People'"),
+              (std::vector<std::string>{"People|1|NAME|NAME|String|C|20|0|cp866",
+                                        "People|2|name|name-2|Float|N|10|2|cp866"}));
+}
+
+// A driver that fails at its second record.
+class FailingDriver final : public engine::TableDriver {
+public:
+    const std::vector<engine::FieldDef>& fields() const override { return fields_; }
+    std::vector<std::string> files() const override { return {}; }
+    bool first() override { return true; }
+    bool next() override { throw vel::Exception("The table is damaged."); }
+    void read(std::size_t, engine::Value& out) override { out.setInteger(1); }
+
+private:
+    std::vector<engine::FieldDef> fields_{{"N", engine::ftInteger}};
+};
+
+TEST(ExportFormats, SqliteTableThatFailsIsTakenBackAndTheOldFileKept) {
+    testing_support::TempDir dir;
+    const std::string path = (dir.path() / "kept.sqlite").string();
+    testing_support::writeFile(path, "the user's old file");
+    {
+        exports::SqliteDatabase database(path);
+        engine::TTable table;
+        table.SetDriverOpener([](const std::string&, engine::TableKind) { return std::make_unique<FailingDriver>(); });
+        table.SetTableName("failing.db");
+        table.Open();
+        EXPECT_THROW(exports::exportTable(table, "failing", database), vel::Exception);
+        database.abandonTable();
+        // Destroyed without commit(): a failed run.
+    }
+    EXPECT_EQ(testing_support::readFile(path), "the user's old file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "a temporary was left";
+}
+
+}  // namespace
