@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/file_errors.h"
+#include "engine/table_format.h"
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
 #include "support/memory_table.h"
@@ -226,7 +227,10 @@ TEST(ExportFormats, SqliteTableThatFailsIsTakenBackAndTheOldFileKept) {
     {
         exports::SqliteDatabase database(path);
         engine::TTable table;
-        table.SetDriverOpener([](const std::string&, engine::TableKind) { return std::make_unique<FailingDriver>(); });
+        engine::TableFormat failing;
+        failing.bid = [](const engine::TableFile&) { return true; };
+        failing.open = [](const engine::TableFile&, const std::string&) { return std::make_unique<FailingDriver>(); };
+        table.SetFormats({failing});
         table.SetTableName("failing.db");
         table.Open();
         EXPECT_THROW(exports::exportTable(table, "failing", database), vel::Exception);
