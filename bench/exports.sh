@@ -28,7 +28,8 @@ table=$work/goods_$records.dbf
 cpu() {
     local best="" t
     for _ in $(seq "$runs"); do
-        t=$( { /usr/bin/time -f "%U %S" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1 | awk '{print $1 + $2}')
+        /usr/bin/time -o "$out/cpu" -f "%U %S" "$@" >/dev/null 2>&1 || true
+        t=$(awk '{print $1 + $2}' "$out/cpu")
         best=$(echo "$t ${best:-$t}" | awk '{print ($1 < $2) ? $1 : $2}')
     done
     echo "$best"
