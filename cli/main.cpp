@@ -43,7 +43,16 @@ int publish(const cli::Options& options) {
             return kExitUsage;
         }
     }
-    const page::RegionalSettings settings = page::regionalSettingsFromEnvironment();
+    // --locale stands in for the environment's locale, for runs under C.
+    const std::optional<page::RegionalSettings> chosenSettings =
+        options.locale ? page::regionalSettingsOfLocale(*options.locale) : page::regionalSettingsFromEnvironment();
+    if (!chosenSettings) {
+        cli::printMessage("--locale: no locale is called " + *options.locale +
+                          " ('locale -a' lists the installed ones)");
+        cli::printHelpHint(stderr);
+        return kExitUsage;
+    }
+    const page::RegionalSettings& settings = *chosenSettings;
     if (!options.outputFolder) {
         cli::PublishRequest request;
         request.tablePath = options.operands[0];

@@ -10,7 +10,7 @@ namespace cli {
 namespace {
 
 // Values of the options that have no one-letter form.
-enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs };
+enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -20,6 +20,7 @@ const option kLongOptions[] = {
     {"encoding", required_argument, nullptr, kEncoding},
     {"format", required_argument, nullptr, kFormat},
     {"blobs", required_argument, nullptr, kBlobs},
+    {"locale", required_argument, nullptr, kLocale},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -84,6 +85,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         case kEncoding: options.encoding = nonEmpty(optarg, "--encoding", "a code page name or auto"); break;
         case kFormat: options.format = formatNamed(optarg); break;
         case kBlobs: options.blobFolder = nonEmpty(optarg, "--blobs", "a folder"); break;
+        case kLocale: options.locale = nonEmpty(optarg, "--locale", "a locale name"); break;
         case 'h': line.request = Request::Help; break;
         case kVersion: line.request = Request::Version; break;
         case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");

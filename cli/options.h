@@ -20,6 +20,7 @@ struct Options {
     std::optional<std::string> encoding;      // --encoding: a code page name, or "auto"
     OutputFormat format = OutputFormat::Html; // --format
     std::optional<std::string> blobFolder;    // --blobs: binary values as files in this folder
+    std::optional<std::string> locale;        // --locale: the regional settings of this locale
     std::vector<std::string> operands;        // TABLE PAGE, or with -d the tables
 };
 

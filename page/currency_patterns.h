@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace page {
@@ -16,5 +17,14 @@ inline constexpr std::array<std::string_view, 4> kPositiveCurrencyPatterns = {
 inline constexpr std::array<std::string_view, 16> kNegativeCurrencyPatterns = {
     "($n)", "-$n", "$-n", "$n-", "(n$)", "-n$", "n-$", "n$-",
     "-n $", "-$ n", "n $-", "$ n-", "$ -n", "n- $", "($ n)", "(n $)"};
+
+// The number of the pattern that has the template `shape`; nothing when
+// none has it.
+template <std::size_t N>
+std::optional<int> currencyPatternNumber(const std::array<std::string_view, N>& patterns, std::string_view shape) {
+    for (std::size_t k = 0; k < N; ++k)
+        if (patterns[k] == shape) return static_cast<int>(k);
+    return std::nullopt;
+}
 
 }  // namespace page

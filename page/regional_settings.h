@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "engine/code_pages/code_page.h"
 
@@ -38,6 +39,14 @@ struct RegionalSettings {
 
     bool operator==(const RegionalSettings&) const = default;
 };
+
+// A separator setting from a locale's item: an empty item means no
+// separator at all; an item longer than one character cannot be one and
+// leaves the setting at `current`.
+inline char32_t separatorOf(std::u32string_view item, char32_t current) {
+    if (item.empty()) return U'\0';
+    return item.size() == 1 ? item.front() : current;
+}
 
 // Appends a separator; a NUL separator is left out.
 inline void appendSeparator(std::string& out, char32_t separator) {

@@ -51,6 +51,29 @@ std::size_t utf8SequenceLength(const unsigned char* p, std::size_t left) {
     return length;
 }
 
+std::u32string utf32FromUtf8(std::string_view utf8) {
+    std::u32string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        if (p[i] < 0x80) {
+            out += p[i++];
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(p + i, utf8.size() - i);
+        if (length == 0) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t cp = p[i] & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
+        out += cp;
+        i += length;
+    }
+    return out;
+}
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;

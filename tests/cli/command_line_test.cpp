@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/dbf_builder.h"
+#include "support/locale_environment.h"
 #include "support/test_support.h"
 #include "support/tool_run.h"
 
@@ -61,6 +62,7 @@ TEST(CommandLine, AUsageErrorIsOneLineAndAHint) {
              Case{"-d", "option -d needs a value"},
              Case{"-d out", "-d needs at least one table"},
              Case{"--table '' a b", "--table needs a table name, not an empty one"},
+             Case{"--locale '' a b", "--locale needs a locale name, not an empty one"},
              Case{"-j 0 -d out a", "-j needs a number of tables from 1 to 1024, not '0'"},
              Case{"--jobs=x -d out a", "-j needs a number of tables from 1 to 1024, not 'x'"},
              Case{"--format xml a b", "--format needs html, csv, jsonl or sqlite, not 'xml'"},
@@ -152,6 +154,41 @@ TEST(CommandLine, AMissingFolderIsCreatedWithItsParents) {
     const ToolRun run = runTool("-d " + quoted(dir / "a" / "b" / "c") + " " + quoted(dir / "t.dbf"));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(readFile(dir / "a" / "b" / "c" / "t.html").find("<td>A1</td>"), std::string::npos);
+}
+
+TEST(CommandLine, LocaleChoosesTheRegionalSettingsWhateverTheEnvironment) {
+    SKIP_UNLESS_LOCALE_INSTALLED("de_DE.UTF-8");
+    TempDir dir;
+    DbfSpec spec;
+    spec.fields = {{"DAY", 'D', 8}, {"AMOUNT", 'N', 8, 1}};
+    spec.records = {dbfRecord({"23451231", "  1234.5"})};
+    writeFile(dir / "t.dbf", buildDbf(spec));
+    const std::string table = quoted(dir / "t.dbf");
+    const auto cells = [](const ToolRun& run) {
+        const std::size_t at = run.out.find("<td>", run.out.find("AMOUNT"));
+        return at == std::string::npos ? run.err : run.out.substr(at);
+    };
+
+    // The tests run under C, whose settings are the fixed ones.
+    const ToolRun plain = runTool(table + " -");
+    EXPECT_EQ(cells(plain).rfind("<td>12/31/45</td>\r\n<td>1234.5</td>", 0), 0u) << cells(plain);
+    EXPECT_EQ(runTool("--locale=C " + table + " -").out, plain.out);
+    const ToolRun german = runTool("--locale de_DE.UTF-8 " + table + " -");
+    EXPECT_EQ(cells(german).rfind("<td>31.12.2345</td>\r\n<td>1234,5</td>", 0), 0u) << cells(german);
+    EXPECT_EQ(runTool(table + " -", "export LC_ALL=de_DE.UTF-8").out, german.out) << "as the environment's own";
+    EXPECT_EQ(runTool("--locale=C " + table + " -", "export LC_ALL=de_DE.UTF-8").out, plain.out) << "over the environment";
+
+    // A locale that is not installed but known to Qt's data still writes its settings.
+    if (!localeInstalled("nl_NL.UTF-8")) {
+        const ToolRun dutch = runTool("--locale=nl_NL.UTF-8 " + table + " -");
+        EXPECT_EQ(dutch.exitCode, 0) << dutch.err;
+        EXPECT_EQ(cells(dutch).rfind("<td>31-12-2345</td>\r\n<td>1234,5</td>", 0), 0u) << cells(dutch);
+    }
+    const ToolRun unknown = runTool("--locale=xx_YY.UTF-8 " + table + " " + quoted(dir / "x.html"));
+    EXPECT_EQ(unknown.exitCode, 64);
+    EXPECT_EQ(unknown.err, "veltrano-publish: --locale: no locale is called xx_YY.UTF-8 ('locale -a' lists the "
+                           "installed ones)\nTry 'veltrano-publish --help'.\n");
+    EXPECT_FALSE(fs::exists(dir / "x.html"));
 }
 
 TEST(CommandLine, TheManualAndTheCompletionKnowEveryOptionOfTheHelp) {

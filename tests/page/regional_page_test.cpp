@@ -1,5 +1,5 @@
 // Whole pages of a table holding every field kind, under the settings of a
-// Russian-style and an English-style locale read from the environment.
+// Russian and an English locale read from the environment.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -85,11 +85,13 @@ const std::string kNullRow = row({"_", "_", "_", "_", "_", "_", "_", "_", "_", "
 }  // namespace
 
 TEST(RegionalPage, RussianLocale) {
+    SKIP_UNLESS_LOCALE_INSTALLED("ru_RU.UTF-8");
     const std::string page = pageUnder("ru_RU.UTF-8");
-    // Windows-1251 bytes: "Чай", the no-break space A0; the rouble sign is
-    // not in the code page and becomes a character reference.
+    // Windows-1251 bytes: "Чай"; the narrow no-break space that groups the
+    // digits and the rouble sign are not in the code page and become
+    // character references.
     const std::string values =
-        row({"\xD7\xE0\xE9", "-5", "123456", "65535", "True", "1234,5", "-1\xA0" "234\xA0" "567,89 &#8381;",
+        row({"\xD7\xE0\xE9", "-5", "123456", "65535", "True", "1234,5", "-1&#8239;234&#8239;567,89 &#8381;",
              "12,5", "05.03.2024", "13:05:09", "05.03.2024", "(BYTES)", "(VARBYTES)", "7", "(BLOB)", "(MEMO)",
              "(GRAPHIC)", "(FMTMEMO)", "(PARADOXOLE)", "(DBASEOLE)", "(TYPEDBINARY)", "123456789012345678",
              "(ORABLOB)", "(ORACLOB)", "05.03.2024 23:59:59"});
@@ -97,11 +99,12 @@ TEST(RegionalPage, RussianLocale) {
 }
 
 TEST(RegionalPage, EnglishLocale) {
+    SKIP_UNLESS_LOCALE_INSTALLED("en_US.UTF-8");
     const std::string page = pageUnder("en_US.UTF-8");
     const std::string values =
-        row({"\xD7\xE0\xE9", "-5", "123456", "65535", "True", "1234.5", "($1,234,567.89)", "12.5", "3/5/24",
-             "1:05:09 PM", "3/5/24", "(BYTES)", "(VARBYTES)", "7", "(BLOB)", "(MEMO)", "(GRAPHIC)", "(FMTMEMO)",
+        row({"\xD7\xE0\xE9", "-5", "123456", "65535", "True", "1234.5", "-$1,234,567.89", "12.5", "03/05/2024",
+             "01:05:09 PM", "03/05/2024", "(BYTES)", "(VARBYTES)", "7", "(BLOB)", "(MEMO)", "(GRAPHIC)", "(FMTMEMO)",
              "(PARADOXOLE)", "(DBASEOLE)", "(TYPEDBINARY)", "123456789012345678", "(ORABLOB)", "(ORACLOB)",
-             "3/5/24 11:59:59 PM"});
+             "03/05/2024 11:59:59 PM"});
     EXPECT_NE(page.find(values + kNullRow + "</table>\r\n"), std::string::npos) << page;
 }

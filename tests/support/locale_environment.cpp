@@ -1,5 +1,7 @@
 #include "support/locale_environment.h"
 
+#include <locale.h>
+
 #include <cstdlib>
 
 namespace testing_support {
@@ -21,5 +23,11 @@ ScopedLocaleEnvironment::~ScopedLocaleEnvironment() {
 }
 
 void ScopedLocaleEnvironment::set(const char* variable, const char* value) { setenv(variable, value, 1); }
+
+bool localeInstalled(const char* name) {
+    const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    if (locale != nullptr) freelocale(locale);
+    return locale != nullptr;
+}
 
 }  // namespace testing_support

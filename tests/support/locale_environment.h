@@ -1,5 +1,5 @@
 // Sets the locale environment variables for a test and puts the former
-// values back afterwards.
+// values back afterwards; says whether the C library has a locale.
 #pragma once
 
 #include <array>
@@ -25,4 +25,13 @@ private:
     std::array<std::optional<std::string>, kVariables.size()> saved_;
 };
 
+// Whether the C library has the locale `name` (the test command builds the
+// ones the tests read into LOCPATH).
+bool localeInstalled(const char* name);
+
 }  // namespace testing_support
+
+// Skips the test when the C library lacks the locale it needs.
+#define SKIP_UNLESS_LOCALE_INSTALLED(name)                                                 \
+    if (!testing_support::localeInstalled(name))                                          \
+    GTEST_SKIP() << "the locale " << (name) << " is not installed (LOCPATH, localedef)"
