@@ -107,8 +107,11 @@ TEST(FailingTable, ToolUnderAMemoryCapFailsWithAMessageOrPublishes) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         const std::string errors = readFile(dir / "stderr.txt");
         const int code = WEXITSTATUS(status);
-        // Too little even to load the program's libraries: the program never ran.
+        // Too little even to load the program's libraries, or for a library's
+        // own start-up (libgomp, which Qt's hashing library pulls in, exits
+        // from its constructor): the program never ran.
         if (code == 127 && errors.find("error while loading shared libraries") != std::string::npos) continue;
+        if (errors.find("libgomp: Out of memory") != std::string::npos) continue;
         outcomes.insert(code);
         if (code == 0) {
             EXPECT_TRUE(readFile(page).ends_with("</HTML>\r\n"));
