@@ -3,48 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/utf8.h"
+
 namespace vel {
 
 namespace {
-
-// The UTF-8 character at the start of `text`: its code point and length, or
-// a length of 0 when the bytes there are not one.
-struct Utf8Character {
-    char32_t codePoint = 0;
-    std::size_t length = 0;
-};
-
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-Utf8Character firstCharacter(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-    } else {
-        return {};
-    }
-    if (text.size() < length) return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!isContinuation(byte)) return {};
-        codePoint = (codePoint << 6) | (byte & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are no characters.
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < kSmallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF)
-        return {};
-    return {codePoint, length};
-}
 
 // Characters that move the cursor, ring, switch a terminal's modes, break a
 // line or reorder the text around them.
@@ -75,7 +38,7 @@ std::string messageText(std::string_view text) {
     std::string shown;
     std::size_t pos = 0;
     for (std::size_t characters = 0; pos < text.size() && characters < kQuotedCharacters; ++characters) {
-        const Utf8Character c = firstCharacter(text.substr(pos));
+        const Utf8Character c = firstUtf8Character(text.substr(pos));
         if (c.length == 0) {
             appendHexEscape(shown, "\\x%02X", static_cast<unsigned char>(text[pos]));
             ++pos;

@@ -1,6 +1,6 @@
 #include "page/format_pieces.h"
 
-#include "engine/code_pages/code_page.h"
+#include "common/utf8.h"
 
 namespace page {
 
@@ -21,7 +21,7 @@ public:
             out_ += static_cast<char>(c);
         } else {
             closeQuote();
-            engine::appendUtf8CodePoint(out_, c);
+            vel::appendUtf8Character(out_, c);
         }
     }
 

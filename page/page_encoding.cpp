@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/utf8.h"
 #include "engine/code_pages/code_page.h"
 
 namespace page {
@@ -22,35 +23,15 @@ public:
         const engine::CodePage& cp = engine::CodePage::get(1251);
         for (int b = 0x80; b < 0x100; ++b) {
             const std::string utf8 = cp.toUtf8(std::string(1, static_cast<char>(b)));
-            char32_t c = 0;
-            std::size_t len = 0;
-            if (decode(utf8, 0, c, len) && c != 0xFFFD && c < bmp_.size()) bmp_[c] = static_cast<char>(b);
+            const vel::Utf8Character c = vel::firstUtf8Character(utf8);
+            if (c.length != 0 && c.codePoint != 0xFFFD && c.codePoint < bmp_.size())
+                bmp_[c.codePoint] = static_cast<char>(b);
         }
     }
 
     bool encode(char32_t c, char& byte) const {
         if (c >= bmp_.size() || bmp_[c] == 0) return false;
         byte = bmp_[c];
-        return true;
-    }
-
-    // Decodes one UTF-8 sequence at `pos`; false for a malformed one.
-    static bool decode(std::string_view s, std::size_t pos, char32_t& c, std::size_t& len) {
-        const auto b0 = static_cast<unsigned char>(s[pos]);
-        std::size_t need;
-        char32_t min;
-        if (b0 >= 0xC2 && b0 <= 0xDF) { need = 1; c = b0 & 0x1F; min = 0x80; }
-        else if (b0 >= 0xE0 && b0 <= 0xEF) { need = 2; c = b0 & 0x0F; min = 0x800; }
-        else if (b0 >= 0xF0 && b0 <= 0xF4) { need = 3; c = b0 & 0x07; min = 0x10000; }
-        else return false;
-        if (pos + need >= s.size()) return false;
-        for (std::size_t i = 1; i <= need; ++i) {
-            const auto b = static_cast<unsigned char>(s[pos + i]);
-            if ((b & 0xC0) != 0x80) return false;
-            c = (c << 6) | (b & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        len = need + 1;
         return true;
     }
 
@@ -136,9 +117,10 @@ void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
                 (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
                 c = (char32_t{b} & 0x1F) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
                 len = 2;
-            } else if (!Cp1251Encoder::decode(s, i, c, len)) {
-                c = 0xFFFD;
-                len = 1;
+            } else {
+                const vel::Utf8Character character = vel::firstUtf8Character(s.substr(i));
+                c = character.length != 0 ? character.codePoint : 0xFFFD;
+                len = std::max<std::size_t>(character.length, 1);
             }
             i += len;
             char byte;
@@ -152,20 +134,6 @@ void appendPageText(std::string& out, std::string_view s, bool escapeMarkup) {
 }
 
 namespace {
-
-bool isUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = engine::utf8SequenceLength(p + i, text.size() - i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
 
 // The name's bytes as they are; only its markup characters are escaped.
 void appendRawName(std::string& out, std::string_view name) {
@@ -184,7 +152,7 @@ void appendPagePath(std::string& out, std::string_view path) {
     for (std::size_t start = 0;;) {
         const std::size_t slash = path.find('/', start);
         const std::string_view name = path.substr(start, slash - start);
-        if (isUtf8(name))
+        if (vel::isUtf8(name))
             appendPageText(out, name, true);
         else
             appendRawName(out, name);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/code_pages/code_page.h"
+#include "common/utf8.h"
 
 namespace page {
 
@@ -50,7 +50,7 @@ inline char32_t separatorOf(std::u32string_view item, char32_t current) {
 
 // Appends a separator; a NUL separator is left out.
 inline void appendSeparator(std::string& out, char32_t separator) {
-    if (separator != U'\0') engine::appendUtf8CodePoint(out, separator);
+    if (separator != U'\0') vel::appendUtf8Character(out, separator);
 }
 
 }  // namespace page

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/code_pages/code_page.h"
+#include "common/utf8.h"
 
 namespace page {
 
@@ -71,7 +71,7 @@ void read(FormatPieces& pieces, std::u32string_view format, std::string_view twe
         default: break;
         }
         if (const std::string_view inner = compound(conversion, twelveHourTime); !inner.empty()) {
-            if (depth == 0) read(pieces, engine::utf32FromUtf8(inner), {}, depth + 1);
+            if (depth == 0) read(pieces, vel::utf32FromUtf8(inner), {}, depth + 1);
             continue;
         }
         if (const FormatPiece field = fieldOf(conversion, unpadded); field.letter != 0) pieces.push_back(field);
@@ -84,7 +84,7 @@ bool leadsUpToAField(char32_t c) { return c == U' ' || c == U',' || c == U';' ||
 
 FormatPieces piecesOfStrftime(std::string_view format, std::string_view twelveHourTime) {
     FormatPieces pieces;
-    read(pieces, engine::utf32FromUtf8(format), twelveHourTime, 0);
+    read(pieces, vel::utf32FromUtf8(format), twelveHourTime, 0);
     return pieces;
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <string_view>
 
+#include "common/utf8.h"
 #include "engine/code_pages/code_page.h"
 #include "page/currency_patterns.h"
 #include "page/strftime_translation.h"
@@ -93,8 +94,8 @@ std::string currencyShape(bool symbolFirst, int separation, int signPosition, bo
 bool readSystemNumbers(RegionalSettings& s, const std::string& name) {
     const LocaleData data(LC_NUMERIC_MASK, name);
     if (!data) return false;
-    s.decimalSeparator = separatorOf(engine::utf32FromUtf8(data.text(RADIXCHAR)), s.decimalSeparator);
-    s.thousandSeparator = separatorOf(engine::utf32FromUtf8(data.text(THOUSEP)), s.thousandSeparator);
+    s.decimalSeparator = separatorOf(vel::utf32FromUtf8(data.text(RADIXCHAR)), s.decimalSeparator);
+    s.thousandSeparator = separatorOf(vel::utf32FromUtf8(data.text(THOUSEP)), s.thousandSeparator);
     return true;
 }
 

@@ -11,68 +11,11 @@
 #include <map>
 #include <mutex>
 
+#include "common/utf8.h"
 #include "engine/code_pages/code_page_tables.h"
 #include "engine/engine_error.h"
 
 namespace engine {
-
-void appendUtf8CodePoint(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-std::size_t utf8SequenceLength(const unsigned char* p, std::size_t left) {
-    std::size_t length;
-    char32_t min;
-    if (p[0] >= 0xC2 && p[0] <= 0xDF) { length = 2; min = 0x80; }
-    else if (p[0] >= 0xE0 && p[0] <= 0xEF) { length = 3; min = 0x800; }
-    else if (p[0] >= 0xF0 && p[0] <= 0xF4) { length = 4; min = 0x10000; }
-    else return 0;
-    if (left < length) return 0;
-    char32_t cp = p[0] & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
-
-std::u32string utf32FromUtf8(std::string_view utf8) {
-    std::u32string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        if (p[i] < 0x80) {
-            out += p[i++];
-            continue;
-        }
-        const std::size_t length = utf8SequenceLength(p + i, utf8.size() - i);
-        if (length == 0) {
-            out += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        char32_t cp = p[i] & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
-        out += cp;
-        i += length;
-    }
-    return out;
-}
 
 namespace {
 
@@ -127,7 +70,7 @@ public:
     SingleByteCodePage(int number, std::string name, CharacterOf characterOf) : CodePage(number, std::move(name)) {
         for (int b = 0; b < 256; ++b) {
             std::string utf8;
-            appendUtf8CodePoint(utf8, b < 0x80 ? static_cast<char32_t>(b) : characterOf(static_cast<unsigned char>(b)));
+            vel::appendUtf8Character(utf8, b < 0x80 ? static_cast<char32_t>(b) : characterOf(static_cast<unsigned char>(b)));
             Utf8Form& form = table_[static_cast<std::size_t>(b)];
             std::memcpy(form.bytes, utf8.data(), utf8.size());
             form.length = static_cast<std::uint8_t>(utf8.size());
@@ -189,7 +132,7 @@ public:
             out.append(buf, static_cast<std::size_t>(outPtr - buf));
             if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
                 // An invalid or cut-off sequence: show one replacement and go on.
-                appendUtf8CodePoint(out, kReplacement);
+                vel::appendUtf8Character(out, kReplacement);
                 ++in;
                 --inLeft;
                 ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -215,13 +158,13 @@ public:
                 ++i;
                 continue;
             }
-            const std::size_t length = utf8SequenceLength(p + i, bytes.size() - i);
+            const std::size_t length = vel::firstUtf8Character(bytes.substr(i)).length;
             if (length != 0) {
                 i += length;
                 continue;
             }
             out.append(bytes.data() + start, i - start);
-            appendUtf8CodePoint(out, kReplacement);
+            vel::appendUtf8Character(out, kReplacement);
             start = ++i;
         }
         out.append(bytes.data() + start, bytes.size() - start);

@@ -59,14 +59,4 @@ private:
     std::string name_;
 };
 
-// Appends the UTF-8 encoding of one Unicode code point.
-void appendUtf8CodePoint(std::string& out, char32_t cp);
-
-// Length of the well-formed UTF-8 sequence at `p` (lead byte 0x80 or above,
-// `left` bytes readable), or 0 when it is broken.
-std::size_t utf8SequenceLength(const unsigned char* p, std::size_t left);
-
-// The code points of UTF-8 text; a broken sequence gives one U+FFFD per byte.
-std::u32string utf32FromUtf8(std::string_view utf8);
-
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "common/utf8.h"
 #include "engine/code_pages/code_page.h"
 
 namespace engine {
@@ -105,20 +106,16 @@ int characterScore(char32_t c, Family family) {
     return 0;
 }
 
-// The next code point of well-formed UTF-8 at `i` (the converters only make
-// well-formed UTF-8).
+// The next code point of the UTF-8 at `i`; U+FFFD for a broken sequence,
+// which the converters do not make.
 char32_t nextCodePoint(std::string_view utf8, std::size_t& i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    if (p[i] < 0x80) return p[i++];
-    const std::size_t length = utf8SequenceLength(p + i, utf8.size() - i);
-    if (length == 0) {
+    const vel::Utf8Character c = vel::firstUtf8Character(utf8.substr(i));
+    if (c.length == 0) {
         ++i;
         return 0xFFFD;
     }
-    char32_t c = p[i] & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (p[i + k] & 0x3F);
-    i += length;
-    return c;
+    i += c.length;
+    return c.codePoint;
 }
 
 std::int64_t textScore(std::string_view utf8, Family family) {
@@ -150,7 +147,7 @@ void CodePageGuess::add(std::string_view text) {
             continue;
         }
         ++high;
-        const std::size_t length = utf8SequenceLength(p + i, text.size() - i);
+        const std::size_t length = vel::firstUtf8Character(text.substr(i)).length;
         utf8Broken_ = utf8Broken_ || length == 0;
         high += length > 1 ? length - 1 : 0;
         i += std::max<std::size_t>(length, 1);

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 
+#include "common/utf8.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/dbf_builder.h"
@@ -47,19 +48,6 @@ std::optional<fs::path> memoOf(const fs::path& table) {
     return std::nullopt;
 }
 
-// Text from any bytes must still be UTF-8, the core's text form.
-bool isWellFormedUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
-}
-
 // Opens the table and reads every field of every record, or checks that the
 // engine error it gives names the file.
 void expectTableOrEngineError(const std::string& path, const std::string& label) {
@@ -79,7 +67,8 @@ void expectTableOrEngineError(const std::string& path, const std::string& label)
         for (int i = 0; i < table.FieldCount(); ++i) {
             const engine::Value& v = table.Fields(i).GetValue();
             if (table.Fields(i).DataType() == engine::ftString && !v.isNull()) {
-                EXPECT_TRUE(isWellFormedUtf8(v.text)) << "field " << i;
+                // Text from any bytes must still be UTF-8, the core's text form.
+                EXPECT_TRUE(vel::isUtf8(v.text)) << "field " << i;
             }
         }
     }

@@ -60,6 +60,7 @@
 #include <vector>
 
 #include "common/message_quote.h"
+#include "common/utf8.h"
 #include "engine/byte_reader.h"
 #include "engine/calendar.h"
 #include "engine/code_pages/code_page.h"
@@ -103,13 +104,13 @@ void appendUcs2(std::string& out, const std::uint8_t* p, std::size_t size) {
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < size) {
             const char32_t low = readLe16(p + i + 2);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                appendUtf8CodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                vel::appendUtf8Character(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
                 continue;
             }
         }
         if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
-        appendUtf8CodePoint(out, unit);
+        vel::appendUtf8Character(out, unit);
     }
 }
 
@@ -123,7 +124,7 @@ void appendJet4Text(std::string& out, const std::uint8_t* p, std::size_t size) {
     for (std::size_t i = 2; i <= size; ++i) {
         if (i < size && p[i] != 0x00) continue;
         if (compressed) {
-            for (std::size_t k = runStart; k < i; ++k) appendUtf8CodePoint(out, p[k]);
+            for (std::size_t k = runStart; k < i; ++k) vel::appendUtf8Character(out, p[k]);
         } else {
             appendUcs2(out, p + runStart, i - runStart);
         }
