@@ -112,6 +112,7 @@ void expectSameValue(engine::TFieldType kind, const engine::Value& value, const 
         EXPECT_NEAR(value.number, std::stod(*dumped), 1e-6 * std::max(1.0, std::fabs(value.number)));
         return;
     case ftBCD: EXPECT_EQ(value.integer, std::stoll(*dumped) * 10000); return;
+    case ftBoolean: EXPECT_EQ(value.integer != 0 ? "1" : "0", *dumped); return;
     case ftDateTime:
         if (dumped->rfind("1900-01-00", 0) == 0) return;
         EXPECT_EQ(describeValue(kind, value), *dumped);
@@ -178,8 +179,8 @@ TEST(AccessDriver, ColumnKindsOfAJet3Table) {
                                         "G:DateTime", "H:Currency", "I:Boolean"}));
     EXPECT_EQ(describeRecords(table),
               (std::vector<std::vector<std::string>>{
-                  {"a", "b", "0", "0", "0", "0", "1981-12-12 00:00:00", "0", "0"},
-                  {"abcdefg", "hijklmnop", "2", "222", "333333333", "444.555", "1974-09-21 00:00:00", "3.5", "1"}}));
+                  {"a", "b", "0", "0", "0", "0", "1981-12-12 00:00:00", "0", "false"},
+                  {"abcdefg", "hijklmnop", "2", "222", "333333333", "444.555", "1974-09-21 00:00:00", "3.5", "true"}}));
 }
 
 TEST(AccessDriver, KindsOfAutonumberMemoOleAndDecimalColumns) {

@@ -12,7 +12,7 @@
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/dbf_builder.h"
-#include "support/neutral_value_text.h"
+#include "support/value_description.h"
 #include "support/test_support.h"
 
 namespace {
@@ -92,9 +92,8 @@ protected:
 
     std::vector<std::string> column(int field) {
         std::vector<std::string> texts;
-        for (const auto& row : testing_support::neutralCells(table))
+        for (const auto& row : testing_support::describeRecords(table))
             texts.push_back(row[static_cast<std::size_t>(field)]);
-        texts.erase(texts.begin());
         return texts;
     }
 };
@@ -312,7 +311,7 @@ TEST_F(DbaseDriverTest, NumericKindsByWidthAndDecimals) {
     const engine::TFieldType kinds[] = {engine::ftSmallint, engine::ftInteger, engine::ftFloat,
                                         engine::ftFloat,    engine::ftSmallint, engine::ftSmallint};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(table.Fields(i).DataType(), kinds[i]) << i;
-    EXPECT_EQ(testing_support::neutralCells(table)[1],
+    EXPECT_EQ(testing_support::describeRecords(table)[0],
               (std::vector<std::string>{"-999", "123456789", "9999999999", "1.25", "9999", "2"}));
 }
 
@@ -411,8 +410,8 @@ TEST_F(DbaseDriverTest, UnknownFieldTypesAreLeftOut) {
     definition.fields = {{"A", 'C', 2}, {"ODD", 'X', 3}, {"B", 'C', 2}};
     definition.records = {dbfRecord({"ab", "???", "cd"})};
     open(buildDbf(definition));
-    EXPECT_EQ(testing_support::neutralCells(table),
-              (std::vector<std::vector<std::string>>{{"A", "B"}, {"ab", "cd"}}));
+    EXPECT_EQ(testing_support::describeFields(table), (std::vector<std::string>{"A:String", "B:String"}));
+    EXPECT_EQ(testing_support::describeRecords(table), (std::vector<std::vector<std::string>>{{"ab", "cd"}}));
 }
 
 struct HeaderCase {

@@ -15,7 +15,7 @@
 #include "engine/calendar.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
-#include "support/neutral_value_text.h"
+#include "support/value_description.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
 
@@ -221,7 +221,11 @@ struct Opened {
         return n;
     }
     // Field names, then all records.
-    std::vector<std::vector<std::string>> cells() { return testing_support::neutralCells(*table); }
+    std::vector<std::vector<std::string>> cells() {
+        std::vector<std::vector<std::string>> rows = testing_support::describeRecords(*table);
+        rows.insert(rows.begin(), names());
+        return rows;
+    }
     int recordCount() {
         int n = 0;
         for (table->First(); !table->Eof(); table->Next()) ++n;
@@ -305,8 +309,8 @@ TEST(DbaseRealTables, DBase7Tables) {
     const auto cells = vii.cells();
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[1], (std::vector<std::string>{"Groot", "1960-11-01", "false", "content", "12.1235", "content", "0",
-                                                  "1", "4", "1800-01-01 01:01:01.000", "content", "null"}));
-    EXPECT_EQ(cells[2][9], "1970-01-01 00:00:00.000");
+                                                  "1", "4", "1800-01-01 01:01:01", "content", "null"}));
+    EXPECT_EQ(cells[2][9], "1970-01-01 00:00:00");
 
     Opened ts("phpxbase/dBaseVII_ts.dbf");
     EXPECT_EQ(ts.recordCount(), 9);  // 15 records, 6 deleted
@@ -368,9 +372,9 @@ TEST(DbaseRealTables, HarbourBinaryDatesAndTimes) {
     Opened t("vscodedbf/TestLogicalAndDateTime.dbf");
     const auto cells = t.cells();
     ASSERT_EQ(cells.size(), 5u);
-    EXPECT_EQ(cells[1], (std::vector<std::string>{"true", "2020-01-01", "2020-01-01", "2020-01-01", "12:34:56.000",
-                                                  "2020-01-01 12:34:56.000"}));
-    EXPECT_EQ(cells[2][4], "23:59:59.000");
+    EXPECT_EQ(cells[1], (std::vector<std::string>{"true", "2020-01-01", "2020-01-01", "2020-01-01", "12:34:56",
+                                                  "2020-01-01 12:34:56"}));
+    EXPECT_EQ(cells[2][4], "23:59:59");
     EXPECT_EQ(cells[4][1], "null");  // Julian Day 0
     Opened s("vscodedbf/TestString.dbf");
     EXPECT_EQ(s.names(), (std::vector<std::string>{"SIMPLE", "LONG"}));  // Unicode field left out

@@ -5,7 +5,6 @@
 
 #include <iconv.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "engine/code_pages/language_driver.h"
@@ -13,6 +12,7 @@
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/test_support.h"
+#include "support/value_description.h"
 
 using namespace testing_support;
 using engine::TFieldType;
@@ -45,33 +45,6 @@ void overwriteFile(const std::filesystem::path& p, std::string_view bytes) {
     std::filesystem::resize_file(p, bytes.size());
 }
 
-// One value as text that says which member of the Value holds it.
-std::string describe(TFieldType type, const Value& v) {
-    if (v.isNull()) return "null";
-    char buffer[64];
-    switch (type) {
-    case engine::ftString: return std::string(v.text);
-    case engine::ftSmallint:
-    case engine::ftInteger:
-    case engine::ftBoolean: return "int " + std::to_string(v.integer);
-    case engine::ftFloat:
-    case engine::ftCurrency:
-        std::snprintf(buffer, sizeof buffer, "num %.15g", v.number);
-        return buffer;
-    case engine::ftDate:
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", v.date.year, v.date.month, v.date.day);
-        return buffer;
-    case engine::ftTime:
-        std::snprintf(buffer, sizeof buffer, "ms %d", v.msOfDay);
-        return buffer;
-    case engine::ftDateTime:
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d ms %d", v.date.year, v.date.month, v.date.day,
-                      v.msOfDay);
-        return buffer;
-    default: return "?";
-    }
-}
-
 using Rows = std::vector<std::vector<std::string>>;
 
 Rows readAll(engine::TableDriver& driver) {
@@ -81,7 +54,7 @@ Rows readAll(engine::TableDriver& driver) {
         Value v;
         for (std::size_t i = 0; i < driver.fields().size(); ++i) {
             driver.read(i, v);
-            row.push_back(describe(driver.fields()[i].type, v));
+            row.push_back(testing_support::describeValue(driver.fields()[i].type, v));
         }
         rows.push_back(row);
     }
@@ -184,14 +157,12 @@ TEST(TextTable, VaryingTableGivesEveryKindAndItsValues) {
     auto driver = table.open();
     expectEveryTypeFields(*driver, "NAME");
     const Rows expected{
-        {"Tea", "int 12", "num 3.5", "int 1", "int 100000", "1994-04-03", "ms 34200000", "1994-04-03 ms 47107000",
-         "num 1221"},
-        {"Green, strong", "null", "num 4.75", "int 0", "int -5", "1999-12-31", "ms 86399000",
-         "2005-01-02 ms 46923000", "num -0.5"},
-        {"null", "int 0", "null", "null", "null", "null", "null", "null", "null"},
-        {"He said \"hi\"", "int -3", "num 1000", "int 1", "null", "null", "null", "null", "null"},
-        {"Чай", "int 1", "null", "null", "null", "null", "null", "null", "null"},
-        {"Trailing", "int 2", "null", "null", "null", "null", "null", "null", "null"},
+        {"Tea", "12", "3.5", "true", "100000", "1994-04-03", "09:30:00", "1994-04-03 13:05:07", "1221"},
+        {"Green, strong", "null", "4.75", "false", "-5", "1999-12-31", "23:59:59", "2005-01-02 13:02:03", "-0.5"},
+        {"null", "0", "null", "null", "null", "null", "null", "null", "null"},
+        {"He said \"hi\"", "-3", "1000", "true", "null", "null", "null", "null", "null"},
+        {"Чай", "1", "null", "null", "null", "null", "null", "null", "null"},
+        {"Trailing", "2", "null", "null", "null", "null", "null", "null", "null"},
     };
     EXPECT_EQ(readAll(*driver), expected);
     // A second walk starts again at the first record.
@@ -203,9 +174,8 @@ TEST(TextTable, FixedTableReadsColumnsAndConvertsItsCodePage) {
     auto driver = table.open();
     expectEveryTypeFields(*driver, "ТОВАР");
     const Rows expected{
-        {"Чай зелёный", "int 12", "num 3.5", "int 1", "int 100000", "1994-04-03", "ms 34200000",
-         "1994-04-03 ms 47107000", "num 1221"},
-        {"  padded", "int -1", "num 0", "int 0", "null", "1999-12-31", "ms 25500000", "2005-01-02 ms 0", "null"},
+        {"Чай зелёный", "12", "3.5", "true", "100000", "1994-04-03", "09:30:00", "1994-04-03 13:05:07", "1221"},
+        {"  padded", "-1", "0", "false", "null", "1999-12-31", "07:05:00", "2005-01-02 00:00:00", "null"},
         {"null", "null", "null", "null", "null", "null", "null", "null", "null"},
         {"Short", "null", "null", "null", "null", "null", "null", "null", "null"},
     };
@@ -217,7 +187,7 @@ TEST(TextTable, UnusualSeparatorsAndLineEnds) {
     // LF and CR LF lines mixed, no line end after the last line.
     TextTable tabs("[T]\nFILETYPE=VARYING\nDELIMITER='\nSEPARATOR=#9\nField1=A,CHAR,5,0,0\nField2=B,LONGINT,5,0,0\n",
                    "'x y'\t7\r\n 'a\tb' \t 8\n'last'\t9");
-    EXPECT_EQ(readAll(*tabs.open()), (Rows{{"x y", "int 7"}, {"a\tb", "int 8"}, {"last", "int 9"}}));
+    EXPECT_EQ(readAll(*tabs.open()), (Rows{{"x y", "7"}, {"a\tb", "8"}, {"last", "9"}}));
 
     TextTable blanks("[T]\nFILETYPE=VARYING\nDELIMITER=\"\nSEPARATOR= \nField1=A,CHAR,5,0,0\nField2=B,CHAR,5,0,0\n",
                      "\"x y\" z\n");
@@ -339,7 +309,7 @@ TEST(TextTable, SchemaReadingIsLenientWhereTheMeaningIsClear) {
     auto driver = table.open();
     ASSERT_EQ(driver->fields().size(), 2u);
     EXPECT_EQ(driver->fields()[0].name, "Price, in roubles");
-    EXPECT_EQ(readAll(*driver), (Rows{{"num 1.5", "int 2"}}));
+    EXPECT_EQ(readAll(*driver), (Rows{{"1.5", "2"}}));
 }
 
 TEST(TextTable, DataLineErrorsNameTheLine) {
@@ -413,7 +383,7 @@ TEST(TextTableValues, AcceptedFormsAndTheirValues) {
     const auto dateText = [](std::string_view text) -> std::string {
         Value v;
         if (const auto d = engine::parseTextDate(text)) v.setDate(*d);
-        return v.isNull() ? "-" : describe(engine::ftDate, v);
+        return v.isNull() ? "-" : testing_support::describeValue(engine::ftDate, v);
     };
     const std::vector<Case> dates{
         {"04/03/1994", "1994-04-03"}, {"4/3/94", "1994-04-03"}, {"12/31/49", "2049-12-31"},
@@ -447,10 +417,10 @@ TEST(TextTableValues, AcceptedFormsAndTheirValues) {
     const auto numberText = [](std::string_view text) -> std::string {
         Value v;
         if (const auto n = engine::parseTextNumber(text)) v.setNumber(*n);
-        return v.isNull() ? "-" : describe(engine::ftFloat, v);
+        return v.isNull() ? "-" : testing_support::describeValue(engine::ftFloat, v);
     };
-    const std::vector<Case> numbers{{"1221.0000", "num 1221"}, {"+.5", "num 0.5"}, {"-2.5E-3", "num -0.0025"},
-                                    {"5.", "num 5"},          {"nan", "-"},        {"1e999", "-"},
+    const std::vector<Case> numbers{{"1221.0000", "1221"}, {"+.5", "0.5"}, {"-2.5E-3", "-0.0025"},
+                                    {"5.", "5"},          {"nan", "-"},        {"1e999", "-"},
                                     {"0x10", "-"},            {".", "-"}};
     for (const Case& c : numbers) EXPECT_EQ(numberText(c.text), c.expected) << c.text;
 

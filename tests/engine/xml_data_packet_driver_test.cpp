@@ -98,13 +98,13 @@ TEST(XmlDataPacket, EveryFieldTypeMapsToItsKindAndValue) {
     std::vector<std::string> emptyRow = allNull;
     emptyRow[0] = "";                     // an empty string is not null
     emptyRow[23] = "null";                // nor has an empty memo any content
-    emptyRow[16] = "0";                   // FALSE
+    emptyRow[16] = "false";
     emptyRow[19] = "1999-12-31 00:00:00"; // a date-time without its time
     emptyRow[14] = "overflow";            // 10^15 does not fit the fixed-point form
     EXPECT_EQ(describeRecords(t.table),
               (Records{{"Tea & \"cakes\"", "Мир", "{8E5E7B4A-1C2D-4E3F-9A0B-1C2D3E4F5A6B}", "-5", "200", "-32768",
                         "65535", "2147483647", "7", "4294967295", "-9000000000000000000", "1.5", "-2250", "12.34",
-                        "-1234568", "999999999999995000", "1", "2024-02-29", "23:59:58.999",
+                        "-1234568", "999999999999995000", "true", "2024-02-29", "23:59:58.999",
                         "2008-07-14 17:08:45.123", "0001-01-01 00:00:00", "content", "content", "content", "content",
                         "content", "content", "content", "v"},
                        allNull, emptyRow}));
@@ -156,7 +156,7 @@ TEST(XmlDataPacket, AdoRecordsetTypesAndPendingChanges) {
                                         "Key:Guid", "Pic:Blob", "Small:Smallint"}));
     const auto records = describeRecords(t.table);
     ASSERT_EQ(records.size(), 4U);
-    EXPECT_EQ(records[0], (std::vector<std::string>{"1", "Ann", "content", "2.5", "123450", "0.25", "1",
+    EXPECT_EQ(records[0], (std::vector<std::string>{"1", "Ann", "content", "2.5", "123450", "0.25", "true",
                                                     "1970-01-02 03:04:05.250", "2000-02-29", "12:30:00",
                                                     "{8E5E7B4A-1C2D-4E3F-9A0B-1C2D3E4F5A6B}", "content", "-3"}));
     EXPECT_EQ(records[1][1], "null");
@@ -298,7 +298,7 @@ TEST(XmlDataPacket, RealPackets) {
                    "Pay_Method:String", "Card_No:String", "Card_Exp:Date", "Pay_Notes:Memo", "Purge_Date:Date",
                    "Paid:Boolean"},
                   {"9", "2", "14", "4", "20", "VISA", "770557078235538241", "1996-11-30", "null", "1996-06-30",
-                   "1"}},
+                   "true"}},
              Case{"events.xml", 23,
                   {"EventNo:AutoInc", "VenueNo:Integer", "Event_Name:String", "Event_Date:Date", "Event_Time:Time",
                    "Event_Description:Memo", "Ticket_price:Currency", "Event_Photo:Graphic"},

@@ -33,6 +33,7 @@ std::string describeValue(engine::TFieldType kind, const engine::Value& value) {
     if (isBlobKind(kind) || kind == ftBytes || kind == ftVarBytes) return "content";
     switch (kind) {
     case ftString: case ftFixedChar: case ftWideString: case ftGuid: return std::string(value.text);
+    case ftBoolean: return value.integer != 0 ? "true" : "false";
     case ftFloat: case ftCurrency: {
         char s[64];
         const auto r = std::to_chars(s, s + sizeof s, value.number);
