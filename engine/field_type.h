@@ -27,6 +27,13 @@ constexpr bool isBlobKind(TFieldType t) {
     }
 }
 
+// BLOB kinds holding text: their contents are given decoded, as UTF-8.
+constexpr bool isTextMemoKind(TFieldType t) { return t == ftMemo || t == ftFmtMemo || t == ftOraClob; }
+
+// Kinds whose values are contents (bytes or memo text) rather than numbers,
+// dates or short text: the page shows a marker for them.
+constexpr bool hasContents(TFieldType t) { return isBlobKind(t) || t == ftBytes || t == ftVarBytes; }
+
 // Kind name as used in diagnostics and BLOB markers ("Memo", "Blob", ...).
 std::string_view fieldTypeName(TFieldType t);
 

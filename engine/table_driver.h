@@ -64,6 +64,15 @@ public:
     // valid until the driver is called again.
     virtual void read(std::size_t index, Value& out) = 0;
 
+    // The contents of field `index` in the current record, for the memo, BLOB
+    // and byte kinds (hasContents()): text memos (isTextMemoKind()) as UTF-8
+    // text decoded with the table's code page, every other kind as its bytes.
+    // False when null, and exactly where read() reports null. A missing or
+    // damaged memo/BLOB file is an EDBEngineError naming it. Reading
+    // contents never changes what read() gives. This default serves formats
+    // whose contents are not read yet: it fails naming the table.
+    virtual bool readContents(std::size_t index, std::string& out);
+
     // How many records the walk will visit, when the driver knows it up
     // front (used for progress reports only).
     virtual std::optional<std::uint64_t> recordCountHint() const { return std::nullopt; }

@@ -14,6 +14,17 @@ const Value& TField::GetValue() const {
     return value_;
 }
 
+bool TField::GetContents(std::string& out) const {
+    table_->checkCurrentRecord();
+    if (!hasContents(def_.type))
+        throw vel::EDatabaseError(table_->name_ + ": Field " + vel::messageText(def_.name) + " of kind " +
+                                  std::string(fieldTypeName(def_.type)) + " has no contents to read");
+    out.clear();
+    if (table_->driver_->readContents(index_, out)) return true;
+    out.clear();
+    return false;
+}
+
 void TTable::SetTableName(const std::string& name) {
     if (name == tableName_) return;
     checkClosed();

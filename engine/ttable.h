@@ -29,6 +29,12 @@ public:
     // next read or moved.
     const Value& GetValue() const;
 
+    // The contents of a memo, BLOB or byte field (hasContents()) in the
+    // current record: text memos as UTF-8 text, other kinds as their bytes.
+    // False when the value is null (`out` is then empty). Asking a field of
+    // another kind is misuse. The page never asks: it shows markers.
+    bool GetContents(std::string& out) const;
+
 private:
     TTable* table_;
     std::size_t index_;

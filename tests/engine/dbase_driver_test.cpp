@@ -8,8 +8,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
+#include "common/message_quote.h"
 #include "engine/engine_error.h"
+#include "engine/salvage.h"
 #include "engine/ttable.h"
 #include "support/dbf_builder.h"
 #include "support/value_description.h"
@@ -162,6 +165,20 @@ TEST_F(DbaseDriverTest, VisualFoxProTypesAndNullFlags) {
     EXPECT_FALSE(isNull(b[5]));  // full width
     EXPECT_TRUE(isNull(b[6]));   // memo of length 0
     EXPECT_TRUE(isNull(b[7]));   // null bit wins over the pointer
+
+    // Contents agree with the values: memo text from the memo file,
+    // varbinary bytes as long as their length says.
+    std::string out;
+    table.First();
+    EXPECT_TRUE(table.Fields(6).GetContents(out));
+    EXPECT_EQ(out, "hello");
+    EXPECT_FALSE(table.Fields(5).GetContents(out));
+    EXPECT_FALSE(table.Fields(7).GetContents(out));
+    table.Next();
+    EXPECT_TRUE(table.Fields(5).GetContents(out));
+    EXPECT_EQ(out, "wxyz");
+    EXPECT_FALSE(table.Fields(6).GetContents(out));
+    EXPECT_THROW(table.Fields(0).GetContents(out), vel::EDatabaseError);  // an integer has no contents
 }
 
 TEST_F(DbaseDriverTest, DBase7Types) {
@@ -233,6 +250,111 @@ TEST_F(DbaseDriverTest, DBaseMemoFiles) {
     table.Open();
     EXPECT_EQ(column(0), (std::vector<std::string>{"content", "content", "content", "content", "content", "null",
                                                    "null", "content", "null"}));
+}
+
+// The contents of every memo: a dBASE IV table whose memo file holds blocks
+// of both dBASE styles (the block's signature decides), read through a text
+// field (M) and a binary one (B) pointing at the same block.
+TEST_F(DbaseDriverTest, DBaseMemoContents) {
+    std::string dbt(512, '\0');
+    auto block = [&](std::string content) {
+        content.resize((content.size() / 512 + 1) * 512, '\0');
+        dbt += content;
+    };
+    const std::string head("\xFF\xFF\x08\x00", 4);
+    block("Some text\x1A\x1A");                  // 1
+    block("\x1A\x1A");                            // 2
+    block(head + le32(13) + "hello");              // 3
+    block(head + le32(8));                         // 4: empty, the length counts the head
+    block(head + le32(5) + "hello");               // 5: length without the head
+    block(head + le32(8 + 6) + "text\x1A\x1F");    // 6: end marks inside the length
+    block(head + le32(8 + 3) + "\xE9t\xE9");        // 7: windows-1252 text
+    block(std::string(600, 'x') + "\x1A");         // 8: a dBASE III memo over two blocks
+
+    struct Case {
+        const char* pointer;
+        std::optional<std::string> text;    // nullopt: null
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"         1", "Some text", "Some text"},
+        {"         2", std::nullopt, std::nullopt},
+        {"         3", "hello", "hello"},
+        {"         4", std::nullopt, std::nullopt},
+        {"         5", "hello", "hello"},
+        {"         6", "text", "text\x1A\x1F"},
+        {"         7", "\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},
+        {"         8", std::string(600, 'x'), std::string(600, 'x')},
+        {"          ", std::nullopt, std::nullopt},
+    };
+    DbfSpec definition;
+    definition.version = 0x8B;
+    definition.languageId = 0x03;
+    definition.fields = {{"NOTE", 'M', 10}, {"DATA", 'B', 10}};
+    for (const Case& c : cases) definition.records.push_back(dbfRecord({c.pointer, c.pointer}));
+    write(dbt, "t.dbt");
+    open(buildDbf(definition));
+    std::size_t row = 0;
+    for (table.First(); !table.Eof(); table.Next(), ++row) {
+        SCOPED_TRACE(cases[row].pointer);
+        std::string out;
+        EXPECT_EQ(table.Fields(0).GetContents(out) ? std::optional(out) : std::nullopt, cases[row].text);
+        EXPECT_EQ(table.Fields(1).GetContents(out) ? std::optional(out) : std::nullopt, cases[row].bytes);
+    }
+    EXPECT_EQ(row, std::size(cases));
+}
+
+// A memo the memo file cannot hold, or a memo file that is not there: an
+// engine error naming the memo file, the record and the field; with salvage
+// the value is null and the note says so.
+TEST_F(DbaseDriverTest, UnreadableMemosAreDamage) {
+    std::string dbt(512, '\0');
+    dbt += std::string("\xFF\xFF\x08\x00", 4) + le32(5000) + "cut";
+    dbt.resize(1024, '\0');
+    dbt += "no end mark";
+    const std::string dbtPath = write(dbt, "t.dbt");
+    struct Case {
+        const char* pointer;
+        bool memoFile;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"         1", true, "is damaged: the memo at block 1 claims 4992 bytes, more than the memo file holds after it"},
+        {"         2", true, "is damaged: the memo at block 2 has no end mark (0x1A) before the end of the memo file"},
+        {"        99", true, "is damaged: the memo at block 99 lies beyond the end of the memo file"},
+        {"         1", false, "is missing or cannot be read, so the value's contents are not there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        table.Close();
+        std::filesystem::remove(dir / "t.dbt");
+        if (c.memoFile) write(dbt, "t.dbt");
+        DbfSpec definition;
+        definition.version = 0x8B;
+        definition.fields = {{"NOTE", 'M', 10}};
+        definition.records = {dbfRecord({"          "}), dbfRecord({c.pointer})};
+        open(buildDbf(definition));
+        table.Next();
+        // A missing memo file is named as the table's writer would name it.
+        const std::string memoPath = c.memoFile ? dbtPath : (dir / "t.DBT").string();
+        const std::string problem = "The memo file " + vel::quoteForMessage(memoPath) + " " + c.problem +
+                                    " (record 2, field \"NOTE\").";
+        std::string out;
+        try {
+            table.Fields(0).GetContents(out);
+            ADD_FAILURE() << "no error";
+        } catch (const engine::EDBEngineError& e) {
+            EXPECT_EQ(std::string(e.what()), problem + "\nTable: " + (dir / "t.dbf").string());
+        }
+        engine::SalvageLog log;
+        {
+            engine::SalvageScope salvaging(log);
+            EXPECT_FALSE(table.Fields(0).GetContents(out));
+            EXPECT_TRUE(out.empty());
+        }
+        EXPECT_EQ(log.notes(), std::vector<std::string>{problem + " Published that value as null."});
+        EXPECT_FALSE(table.Fields(0).GetValue().isNull());  // the page still shows its marker
+    }
 }
 
 TEST_F(DbaseDriverTest, DeletedRecordsAndEndMarker) {

@@ -12,7 +12,10 @@
 #include <map>
 #include <set>
 
+#include <QByteArray>
+
 #include "engine/calendar.h"
+#include "engine/code_pages/code_page.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/value_description.h"
@@ -59,6 +62,14 @@ const std::map<std::string, DumpFault>& dumpFaults() {
 json readJson(const fs::path& p) {
     std::ifstream in(p);
     return json::parse(in);
+}
+
+// The dbfread dump beside a table, when there is one.
+std::optional<json> dumpOf(const fs::path& table) {
+    fs::path dumpPath = table;
+    dumpPath.replace_extension(".dbfread.json");
+    if (!fs::exists(dumpPath)) return std::nullopt;
+    return readJson(dumpPath);
 }
 
 std::vector<fs::path> realDbfTables() {
@@ -167,10 +178,9 @@ TEST(DbaseRealTables, EveryTableAgreesWithItsDbfreadDump) {
     for (const fs::path& table : tables) {
         const std::string name = relativeName(table);
         SCOPED_TRACE(name);
-        fs::path dumpPath = table;
-        dumpPath.replace_extension(".dbfread.json");
-        if (!fs::exists(dumpPath)) continue;
-        const json dump = readJson(dumpPath);
+        const std::optional<json> read = dumpOf(table);
+        if (!read) continue;
+        const json& dump = *read;
         if (dump.contains("failed")) continue;  // dBASE II and 7, checked below
         const auto faultIt = dumpFaults().find(name);
         const DumpFault fault = faultIt != dumpFaults().end() ? faultIt->second : DumpFault{};
@@ -206,6 +216,139 @@ TEST(DbaseRealTables, EveryTableAgreesWithItsDbfreadDump) {
         ++compared;
     }
     EXPECT_GE(compared, 35);
+}
+
+// Bytes of a hex string as the dumps write them.
+std::string fromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// The code page of a dump's Python encoding name ("cp1252"); 0 for ASCII.
+int codePageOfDump(const json& dump) {
+    const std::string name = dump["encoding"].get<std::string>();
+    return name.rfind("cp", 0) == 0 ? std::stoi(name.substr(2)) : 0;
+}
+
+// Long memo texts and pictures compared by where they first differ, so that
+// a failure does not print megabytes.
+void expectSameContents(const std::string& ours, const std::string& expected) {
+    const auto diff = std::mismatch(ours.begin(), ours.end(), expected.begin(), expected.end());
+    if (diff.first == ours.end() && diff.second == expected.end()) return;
+    const std::size_t at = static_cast<std::size_t>(diff.first - ours.begin());
+    const std::size_t from = at < 16 ? 0 : at - 16;
+    ADD_FAILURE() << "sizes " << ours.size() << " and " << expected.size() << " differ from byte " << at << ": "
+                  << testing::PrintToString(ours.substr(from, 40)) << " against "
+                  << testing::PrintToString(expected.substr(from, 40));
+}
+
+// Text with every non-ASCII character replaced by '?': memo boundaries can
+// be compared where the dump chose another single-byte code page.
+std::string asciiSkeleton(const std::string& utf8) {
+    std::string skeleton;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) skeleton += c;
+        else if (byte >= 0xC0) skeleton += '?';  // a sequence's first byte
+    }
+    return skeleton;
+}
+
+// What the dump says of one memo, and how its reader got it wrong.
+struct DumpMemo {
+    const json& value;
+    int codePage;            // of the dump's text
+    bool otherCodePage;      // the dump decoded text with a code page set by hand
+    bool readsDBaseIVLong;   // dbfread reads a dBASE IV memo 8 bytes past its
+                             // stored length and cuts it at the first 0x1F
+};
+
+// Memo contents against a dump value: text memos as the dump's text, or as
+// its bytes decoded with the table's code page where dbfread kept bytes;
+// binary memos as the dump's bytes (size, first bytes, and all of them when
+// the dump holds them). A dump value of no bytes is null here, as on the page.
+void expectContentsMatch(TFieldType kind, const std::optional<std::string>& ours, const DumpMemo& dump,
+                         const std::string& where) {
+    const json& value = dump.value;
+    SCOPED_TRACE(where + " dump " + value.dump().substr(0, 120));
+    if (value.is_null() || (value.is_string() && value.get<std::string>().empty()) ||
+        (value.is_object() && value.value("size", 1) == 0)) {
+        EXPECT_FALSE(ours) << ours->substr(0, 80);
+        return;
+    }
+    ASSERT_TRUE(ours);
+    if (value.contains("raw_hex")) {  // varbinary: the field's bytes, length byte included
+        EXPECT_EQ(fromHex(value["raw_hex"].get<std::string>()).rfind(*ours, 0), 0u);
+        return;
+    }
+    const auto decoded = [&](const std::string& bytes) {
+        return engine::isTextMemoKind(kind) ? engine::CodePage::get(dump.codePage).toUtf8(bytes) : bytes;
+    };
+    std::string expected;
+    if (value.is_string()) {
+        expected = value.get<std::string>();
+    } else if (value.contains("base64")) {
+        expected = decoded(QByteArray::fromBase64(QByteArray::fromStdString(value["base64"].get<std::string>()))
+                               .toStdString());
+    } else {
+        EXPECT_EQ(ours->rfind(decoded(fromHex(value["head_hex"].get<std::string>())), 0), 0u);
+        if (!engine::isTextMemoKind(kind)) {
+            EXPECT_EQ(ours->size(), value["size"].get<std::size_t>());
+        }
+        return;
+    }
+    std::string mine = *ours;
+    if (dump.otherCodePage) {
+        mine = asciiSkeleton(mine);
+        expected = asciiSkeleton(expected);
+    }
+    if (dump.readsDBaseIVLong) {
+        const std::size_t cut = mine.find('\x1F');
+        if (cut != std::string::npos) return expectSameContents(mine.substr(0, cut), expected);
+        EXPECT_EQ(expected.rfind(mine, 0), 0u) << expected.substr(0, 80);
+        EXPECT_LE(expected.size(), mine.size() + 8 * 3);  // 8 bytes, up to 3 UTF-8 bytes each
+        return;
+    }
+    expectSameContents(mine, expected);
+}
+
+TEST(DbaseRealTables, MemoContentsAgreeWithTheDumps) {
+    SKIP_WITHOUT_REAL_TABLES();
+    int memos = 0;
+    for (const fs::path& table : realDbfTables()) {
+        const std::string name = relativeName(table);
+        SCOPED_TRACE(name);
+        const std::optional<json> read = dumpOf(table);
+        if (!read) continue;
+        const json& dump = *read;
+        const auto faultIt = dumpFaults().find(name);
+        if (dump.contains("failed") || (faultIt != dumpFaults().end() && faultIt->second.skipValues)) continue;
+        engine::TTable t;
+        t.SetTableName(table.string());
+        t.Open();
+        const auto listed = listedDumpFields(dump["fields"]);
+        const json& records = dump["records"];
+        const auto version = static_cast<std::uint8_t>(testing_support::readFile(table).at(0));
+        const bool otherCodePage = dump["encoding_source"].get<std::string>().rfind("explicit", 0) == 0;
+        std::size_t row = 0;
+        for (t.First(); !t.Eof() && row < records.size(); t.Next(), ++row) {
+            for (int i = 0; i < t.FieldCount(); ++i) {
+                const TFieldType kind = t.Fields(i).DataType();
+                if (!engine::hasContents(kind)) continue;
+                const json& value = records[row][listed[static_cast<std::size_t>(i)]];
+                if (value.contains("unsupported_type") && kind != engine::ftVarBytes) continue;  // W: a pointer
+                std::string out;
+                const bool present = t.Fields(i).GetContents(out);
+                expectContentsMatch(kind, present ? std::optional(out) : std::nullopt,
+                                    {value, codePageOfDump(dump), otherCodePage, version == 0x8B || version == 0xCB},
+                                    "record " + std::to_string(row) + " field " + t.Fields(i).FieldName());
+                memos += present;
+            }
+        }
+    }
+    EXPECT_GE(memos, 600);  // the walk did read memos
 }
 
 // Opens a real table and returns every record as values of the listed fields.
@@ -378,6 +521,39 @@ TEST(DbaseRealTables, HarbourBinaryDatesAndTimes) {
     EXPECT_EQ(cells[4][1], "null");  // Julian Day 0
     Opened s("vscodedbf/TestString.dbf");
     EXPECT_EQ(s.names(), (std::vector<std::string>{"SIMPLE", "LONG"}));  // Unicode field left out
+}
+
+TEST(DbaseRealTables, DBase7MemoContents) {
+    SKIP_WITHOUT_REAL_TABLES();
+    // dbfread cannot read dBASE 7: values read by hand from the .dbt (block,
+    // stored length - 8 bytes of data after FF FF 08 00 and the length).
+    struct Case {
+        int record;
+        const char* field;
+        std::optional<std::string> head;  // nullopt: null
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {0, "BIO", "Groot (/?ru?t/) is a", 1478},
+        {0, "BLOB", "qwe", 3},
+        {0, "DBASE_OLE", std::nullopt, 0},
+        {1, "BIO", "Rocket Raccoon is a ", 976},
+        {2, "BLOB", "zxc", 3},
+    };
+    Opened t("phpxbase/dBaseVII.dbf");
+    const auto names = t.names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.record) + " " + c.field);
+        t.table->First();
+        for (int r = 0; r < c.record; ++r) t.table->Next();
+        const int field = static_cast<int>(std::find(names.begin(), names.end(), c.field) - names.begin());
+        std::string out;
+        const bool present = t.table->Fields(field).GetContents(out);
+        ASSERT_EQ(present, c.head.has_value());
+        if (!present) continue;
+        EXPECT_EQ(out.rfind(*c.head, 0), 0u) << out.substr(0, 40);
+        EXPECT_EQ(out.size(), c.size);
+    }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
 #include "engine/companion_file.h"
+#include "engine/contents_damage.h"
 #include "engine/drivers/dbase/dbase_code_pages.h"
 #include "engine/drivers/dbase/dbase_field_types.h"
 #include "engine/drivers/dbase/dbase_layout.h"
@@ -131,7 +132,18 @@ struct DbaseTable {
           untranslated(CodePage::get(kUntranslatedCodePage)) {
         buildColumns();
         for (const Column& column : columns) stored.push_back(storedField(column));
-        if (hasMemoFields) memo = MemoFile::open(path, memoStyleOf(layout, foxPro));
+        if (hasMemoFields) {
+            memoStyle = memoStyleOf(layout, foxPro);
+            memo = MemoFile::open(path, memoStyle);
+        }
+    }
+
+    // The memo file, found or (when missing) as it would be named.
+    std::string memoPath() const {
+        if (memo) return memo->path();
+        const std::string_view extension = memoExtension(memoStyle);
+        if (auto found = findCompanionFile(path, extension)) return *found;
+        return path.substr(0, path.size() - fileExtension(path).size()) + std::string(extension);
     }
 
     std::string path;
@@ -140,6 +152,7 @@ struct DbaseTable {
     TableLayout layout;
     const CodePage& text;
     const CodePage& untranslated;
+    MemoStyle memoStyle = MemoStyle::None;
     std::unique_ptr<MemoFile> memo;
     bool hasMemoFields = false;
     std::vector<FieldDef> defs;
@@ -240,6 +253,7 @@ public:
     }
 
     void read(std::size_t index, Value& out) override;
+    bool readContents(std::size_t index, std::string& out) override;
 
     std::optional<std::uint64_t> recordCountHint() const override { return end_ - begin_; }
 
@@ -261,6 +275,8 @@ private:
     bool settle();
     // The walk met the end-of-data mark inside the counted records.
     void dataEndsEarly() const;
+    bool memoContents(const Column& column, std::size_t index, std::string& out);
+    ContentsPlace placeOf(std::size_t index) const { return {table_->path, index_ + 1, table_->defs[index].name}; }
 
     std::shared_ptr<const DbaseTable> table_;
     std::uint64_t begin_;
@@ -309,6 +325,38 @@ void DbaseCursor::dataEndsEarly() const {
                                                : "records " + std::to_string(record) + "-" + std::to_string(count)) +
                               ".",
                           table_->path);
+}
+
+bool DbaseCursor::readContents(std::size_t index, std::string& out) {
+    Value value;
+    read(index, value);
+    if (value.isNull()) return false;
+    const Column& c = table_->columns[index];
+    if (isBlobKind(c.type.kind)) return memoContents(c, index, out);
+    // Visual FoxPro varbinary: the whole width, or as long as its last byte
+    // says when its length bit is set.
+    std::size_t size = c.length;
+    if (c.varLengthBit >= 0 && flag(c.varLengthBit)) size = std::min<std::size_t>(record_[c.offset + c.length - 1], size - 1);
+    out.assign(reinterpret_cast<const char*>(record_ + c.offset), size);
+    return true;
+}
+
+bool DbaseCursor::memoContents(const Column& c, std::size_t index, std::string& out) {
+    const DbaseTable& t = *table_;
+    if (!t.memo) {
+        contentsFileMissing("memo file", t.memoPath(), placeOf(index));
+        return false;
+    }
+    const bool text = isTextMemoKind(c.type.kind);
+    std::string& bytes = text ? scratch_ : out;
+    const MemoFile::Contents got = t.memo->contents(memoBlock(Bytes(record_ + c.offset, c.length)), text, bytes);
+    if (!got.problem.empty()) {
+        t.memo->throwIfCut();
+        contentsFileDamaged("memo file", t.memo->path(), got.problem, placeOf(index));
+        return false;
+    }
+    if (text) (c.binaryText ? t.untranslated : t.text).appendUtf8(out, bytes);
+    return got.present;
 }
 
 void DbaseCursor::read(std::size_t index, Value& out) {

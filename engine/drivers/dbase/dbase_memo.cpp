@@ -25,6 +25,9 @@
 //   A memo block opens with u32 BE type (0 picture, 1 text, 2 object) and
 //   u32 BE length of the data, then the data.
 //
+// Contents: the data bytes as stored; a text memo of the dBASE IV style
+// loses the 0x1A / 0x1F end marks trailing inside its stored length.
+//
 // Null rules: pointer blank or 0 (decided by the caller), stored length 0,
 // or a dBASE III memo opening with its end marker: no content. A block the
 // file does not hold (cut short) is judged like a missing memo file: the
@@ -35,6 +38,7 @@
 #include "engine/drivers/dbase/dbase_memo.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/companion_file.h"
 #include "engine/engine_error.h"
@@ -53,6 +57,29 @@ constexpr std::size_t kDbtIVHeadSize = 8;
 constexpr std::size_t kFptBlockHeadSize = 8;
 constexpr std::size_t kFptLengthOffset = 4;
 constexpr std::uint8_t kDbtIIIEnd = 0x1A;
+constexpr std::uint8_t kDbtIVTextEnd = 0x1F;
+
+bool dbtIVHead(Bytes bytes, std::uint64_t offset) {
+    return fitsIn(offset, kDbtIVHeadSize, bytes.size()) && std::equal(bytes.data() + offset,
+                                                                      bytes.data() + offset + 4, kDbtIVSignature);
+}
+
+// Data bytes of a dBASE IV memo by its stored length. Lengths counting the
+// 8-byte head are empty at 8; writers that leave the head out store the bare
+// data length.
+std::uint32_t dbtIVDataLength(std::uint32_t stored) {
+    if (stored > kDbtIVHeadSize) return stored - kDbtIVHeadSize;
+    return stored < kDbtIVHeadSize ? stored : 0;
+}
+
+std::string beyondEnd(std::uint64_t block) {
+    return "the memo at block " + std::to_string(block) + " lies beyond the end of the memo file";
+}
+
+std::string runsPastEnd(std::uint64_t block, std::uint64_t length) {
+    return "the memo at block " + std::to_string(block) + " claims " + std::to_string(length) +
+           " bytes, more than the memo file holds after it";
+}
 
 std::uint32_t blockSizeOf(const MappedFile& file, MemoStyle style) {
     if (file.size() < kMemoHeaderSize) return style == MemoStyle::Fpt ? kFptDefaultBlockSize : kDbtBlockSize;
@@ -71,15 +98,19 @@ std::uint32_t blockSizeOf(const MappedFile& file, MemoStyle style) {
 
 }  // namespace
 
-MemoFile::MemoFile(std::unique_ptr<MappedFile> file, MemoStyle style)
-    : file_(std::move(file)), style_(style), blockSize_(blockSizeOf(*file_, style)) {}
+std::string_view memoExtension(MemoStyle style) { return style == MemoStyle::Fpt ? ".FPT" : ".DBT"; }
+
+MemoFile::MemoFile(std::string path, std::unique_ptr<MappedFile> file, MemoStyle style)
+    : path_(std::move(path)),
+      file_(std::move(file)), style_(style), blockSize_(blockSizeOf(*file_, style)) {}
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& tablePath, MemoStyle style) {
     if (style == MemoStyle::None) return nullptr;
-    const auto path = findCompanionFile(tablePath, style == MemoStyle::Fpt ? ".FPT" : ".DBT");
+    const auto path = findCompanionFile(tablePath, memoExtension(style));
     if (!path) return nullptr;
     try {
-        return std::unique_ptr<MemoFile>(new MemoFile(std::make_unique<MappedFile>(*path, "memo file"), style));
+        return std::unique_ptr<MemoFile>(
+            new MemoFile(*path, std::make_unique<MappedFile>(*path, "memo file"), style));
     } catch (const EDBEngineError& e) {
         if (e.status() == EngineStatus::NotAFile) throw;
         // An unreadable memo file is treated like a missing one: the table
@@ -97,13 +128,40 @@ bool MemoFile::hasContent(std::uint64_t block) const {
         if (!fitsIn(offset, kFptBlockHeadSize, bytes.size())) return true;
         return readBe32(p + kFptLengthOffset) > 0;
     }
-    if (fitsIn(offset, kDbtIVHeadSize, bytes.size()) && std::equal(p, p + 4, kDbtIVSignature)) {
-        const std::uint32_t stored = readLe32(p + 4);
-        // Lengths counting the 8-byte head are empty at 8; writers that leave
-        // the head out store the bare data length.
-        return stored > kDbtIVHeadSize || (stored > 0 && stored < kDbtIVHeadSize);
-    }
+    if (dbtIVHead(bytes, offset)) return dbtIVDataLength(readLe32(p + 4)) > 0;
     return p[0] != kDbtIIIEnd && p[0] != 0;
+}
+
+MemoFile::Contents MemoFile::contents(std::uint64_t block, bool text, std::string& out) const {
+    const std::uint64_t offset = block * blockSize_;
+    const Bytes bytes = file_->bytes();
+    const auto take = [&](std::uint64_t from, std::uint64_t length) -> Contents {
+        if (!fitsIn(from, length, bytes.size())) return {false, runsPastEnd(block, length)};
+        out.assign(reinterpret_cast<const char*>(bytes.data() + from), static_cast<std::size_t>(length));
+        return {true, {}};
+    };
+    if (offset >= bytes.size() || (style_ == MemoStyle::Fpt && !fitsIn(offset, kFptBlockHeadSize, bytes.size())))
+        return {false, beyondEnd(block)};
+    const std::uint8_t* p = bytes.data() + offset;
+    if (style_ == MemoStyle::Fpt) {
+        const std::uint32_t length = readBe32(p + kFptLengthOffset);
+        if (length == 0) return {};
+        return take(offset + kFptBlockHeadSize, length);
+    }
+    if (dbtIVHead(bytes, offset)) {
+        const std::uint32_t length = dbtIVDataLength(readLe32(p + 4));
+        if (length == 0) return {};
+        Contents read = take(offset + kDbtIVHeadSize, length);
+        while (read.present && text && !out.empty() && (out.back() == kDbtIIIEnd || out.back() == kDbtIVTextEnd))
+            out.pop_back();
+        return read;
+    }
+    if (p[0] == kDbtIIIEnd || p[0] == 0) return {};
+    const void* end = std::memchr(p, kDbtIIIEnd, bytes.size() - offset);
+    if (!end)
+        return {false, "the memo at block " + std::to_string(block) +
+                           " has no end mark (0x1A) before the end of the memo file"};
+    return take(offset, static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(end) - p));
 }
 
 }  // namespace engine::dbase
