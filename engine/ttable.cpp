@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/exception.h"
+#include "common/message_quote.h"
 #include "engine/engine_error.h"
 #include "engine/engine_session.h"
 

@@ -45,6 +45,15 @@ const page::RegionalSettings& fixedSettings() {
     return settings;
 }
 
+// The contents of every memo, BLOB and byte field, which the page never
+// reads: the walk over the companion files the exports make.
+void readEveryContents(engine::TTable& table) {
+    std::string contents;
+    for (table.First(); !table.Eof(); table.Next())
+        for (int i = 0; i < table.FieldCount(); ++i)
+            if (engine::hasContents(table.Fields(i).DataType())) table.Fields(i).GetContents(contents);
+}
+
 }  // namespace
 
 std::pair<std::string_view, std::string_view> splitAtCompanionMarker(std::string_view input) {
@@ -78,6 +87,7 @@ void publishTable(const std::string& path) {
         const page::PageLines lines = page::buildPage(table, fixedSettings());
         // A page that was built is whole: it ends with the closing lines.
         if (!lines.bytes().ends_with("</HTML>\r\n")) std::abort();
+        readEveryContents(table);
     } catch (const engine::EDBEngineError& e) {
         if (std::string_view(e.what()).find(path) == std::string_view::npos) {
             std::fprintf(stderr, "Engine error without the table's path:\n%s\n", e.what());

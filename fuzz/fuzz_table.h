@@ -33,7 +33,8 @@ std::string writeScratchFile(const std::string& name, std::string_view bytes);
 void clearScratchFolder();
 
 // Opens the table at `path`, builds its whole page (every cell's display
-// text) and lets engine errors pass. An engine error whose message does not
+// text), reads the contents of every memo and BLOB and lets engine errors
+// pass. An engine error whose message does not
 // name the table aborts: the user would not know which file is damaged.
 void publishTable(const std::string& path);
 

@@ -18,6 +18,7 @@
 #include "engine/code_pages/code_page.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
+#include "support/dumped_contents.h"
 #include "support/value_description.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
@@ -218,30 +219,10 @@ TEST(DbaseRealTables, EveryTableAgreesWithItsDbfreadDump) {
     EXPECT_GE(compared, 35);
 }
 
-// Bytes of a hex string as the dumps write them.
-std::string fromHex(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 // The code page of a dump's Python encoding name ("cp1252"); 0 for ASCII.
 int codePageOfDump(const json& dump) {
     const std::string name = dump["encoding"].get<std::string>();
     return name.rfind("cp", 0) == 0 ? std::stoi(name.substr(2)) : 0;
-}
-
-// Long memo texts and pictures compared by where they first differ, so that
-// a failure does not print megabytes.
-void expectSameContents(const std::string& ours, const std::string& expected) {
-    const auto diff = std::mismatch(ours.begin(), ours.end(), expected.begin(), expected.end());
-    if (diff.first == ours.end() && diff.second == expected.end()) return;
-    const std::size_t at = static_cast<std::size_t>(diff.first - ours.begin());
-    const std::size_t from = at < 16 ? 0 : at - 16;
-    ADD_FAILURE() << "sizes " << ours.size() << " and " << expected.size() << " differ from byte " << at << ": "
-                  << testing::PrintToString(ours.substr(from, 40)) << " against "
-                  << testing::PrintToString(expected.substr(from, 40));
 }
 
 // Text with every non-ASCII character replaced by '?': memo boundaries can
@@ -280,25 +261,20 @@ void expectContentsMatch(TFieldType kind, const std::optional<std::string>& ours
     }
     ASSERT_TRUE(ours);
     if (value.contains("raw_hex")) {  // varbinary: the field's bytes, length byte included
-        EXPECT_EQ(fromHex(value["raw_hex"].get<std::string>()).rfind(*ours, 0), 0u);
+        EXPECT_EQ(testing_support::bytesFromHex(value["raw_hex"].get<std::string>()).rfind(*ours, 0), 0u);
         return;
     }
     const auto decoded = [&](const std::string& bytes) {
         return engine::isTextMemoKind(kind) ? engine::CodePage::get(dump.codePage).toUtf8(bytes) : bytes;
     };
-    std::string expected;
-    if (value.is_string()) {
-        expected = value.get<std::string>();
-    } else if (value.contains("base64")) {
-        expected = decoded(QByteArray::fromBase64(QByteArray::fromStdString(value["base64"].get<std::string>()))
-                               .toStdString());
-    } else {
-        EXPECT_EQ(ours->rfind(decoded(fromHex(value["head_hex"].get<std::string>())), 0), 0u);
-        if (!engine::isTextMemoKind(kind)) {
-            EXPECT_EQ(ours->size(), value["size"].get<std::size_t>());
-        }
-        return;
-    }
+    if (!value.is_string() && !(value.contains("base64") && (dump.otherCodePage || dump.readsDBaseIVLong)))
+        return testing_support::expectContentsMatchDumpedBytes(*ours, value, decoded,
+                                                              !engine::isTextMemoKind(kind));
+    std::string expected =
+        value.is_string()
+            ? value.get<std::string>()
+            : decoded(QByteArray::fromBase64(QByteArray::fromStdString(value["base64"].get<std::string>()))
+                          .toStdString());
     std::string mine = *ours;
     if (dump.otherCodePage) {
         mine = asciiSkeleton(mine);
@@ -306,12 +282,12 @@ void expectContentsMatch(TFieldType kind, const std::optional<std::string>& ours
     }
     if (dump.readsDBaseIVLong) {
         const std::size_t cut = mine.find('\x1F');
-        if (cut != std::string::npos) return expectSameContents(mine.substr(0, cut), expected);
+        if (cut != std::string::npos) return testing_support::expectSameContents(mine.substr(0, cut), expected);
         EXPECT_EQ(expected.rfind(mine, 0), 0u) << expected.substr(0, 80);
         EXPECT_LE(expected.size(), mine.size() + 8 * 3);  // 8 bytes, up to 3 UTF-8 bytes each
         return;
     }
-    expectSameContents(mine, expected);
+    testing_support::expectSameContents(mine, expected);
 }
 
 TEST(DbaseRealTables, MemoContentsAgreeWithTheDumps) {

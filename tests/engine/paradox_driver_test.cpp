@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/message_quote.h"
 #include "engine/engine_error.h"
+#include "engine/salvage.h"
 #include "engine/ttable.h"
 #include "support/paradox_table_builder.h"
 #include "support/real_table_files.h"
@@ -368,6 +371,126 @@ TEST(ParadoxDriver, BlobFieldsNeedNoMbFile) {
     int withContent = 0;
     for (table.First(); !table.Eof(); table.Next()) withContent += table.Fields(1).GetValue().isNull() ? 0 : 1;
     EXPECT_EQ(withContent, 2);
+}
+
+// A BLOB field's bytes: the leader, then pointer, length and modification number.
+std::string blobField(std::size_t size, std::string_view leader, std::uint32_t pointer, std::uint32_t length) {
+    std::string field(leader);
+    field.resize(size - 10, '\0');
+    field.resize(size, '\0');
+    testing_support::putLe32(field, size - 10, pointer);
+    testing_support::putLe32(field, size - 6, length);
+    return field;
+}
+
+// A .MB file: its header block, a block holding one BLOB at 0x1000 and a
+// block of shared BLOBs at 0x2000 (entry 0x3F: 5 bytes at 0x150, entry
+// 0x3D: a graphic of 11 bytes at 0x160; entry 0x3E deleted).
+std::string mbFile() {
+    std::string mb(3 * 4096, '\0');
+    mb[0x1000] = 0x02;
+    testing_support::putLe16(mb, 0x1001, 1);
+    testing_support::putLe32(mb, 0x1003, 20);
+    mb.replace(0x1009, 20, "twenty bytes of \xE9t\xE9!");
+    mb[0x2000] = 0x03;
+    const auto entry = [&](int index, std::uint8_t offset16, std::uint8_t length) {
+        const std::size_t at = 0x2000 + 12 + 5 * static_cast<std::size_t>(index);
+        mb[at] = static_cast<char>(offset16);
+        mb[at + 1] = static_cast<char>((length + 15) / 16);
+        mb[at + 4] = static_cast<char>(length % 16 == 0 ? 16 : length % 16);
+    };
+    entry(0x3F, 0x15, 5);
+    mb.replace(0x2150, 5, "short");
+    entry(0x3D, 0x16, 11);
+    mb.replace(0x2160, 11, std::string("\x01\x00\x00\x01\x03\x00\x00\x00pic", 11));
+    return mb;
+}
+
+// Contents of memo (text) and graphic (bytes) fields: from the leader when
+// the value fits it, else from either kind of .MB block; damage and a
+// missing .MB name the file, the record and the field, and salvage
+// publishes the value as null.
+TEST(ParadoxDriver, BlobContents) {
+    struct Case {
+        const char* label;
+        std::string memo;     // the memo field's bytes (size 14: a leader of 4)
+        std::string graphic;  // the graphic field's bytes (size 10: no leader)
+        std::optional<std::string> memoText, picture;
+        std::string problem;  // the memo's damage; empty: none
+    };
+    const std::string noGraphic = blobField(10, "", 0, 0);
+    const Case cases[] = {
+        {"in the leader", blobField(14, "ab\xE9", 0, 3), noGraphic, "ab\xC3\xA9", std::nullopt, ""},
+        {"empty", blobField(14, "", 0, 0), noGraphic, std::nullopt, std::nullopt, ""},
+        {"a block of its own", blobField(14, "twen", 0x10FF, 20), blobField(10, "", 0x203D, 11),
+         "twenty bytes of \xC3\xA9t\xC3\xA9!", "pic", ""},
+        {"a shared block", blobField(14, "shor", 0x203F, 5), noGraphic, "short", std::nullopt, ""},
+        {"length disagrees", blobField(14, "twen", 0x10FF, 21), noGraphic, std::nullopt, std::nullopt,
+         "the BLOB at offset 4096 is 20 bytes long, but its record says 21"},
+        {"deleted entry", blobField(14, "shor", 0x203E, 5), noGraphic, std::nullopt, std::nullopt,
+         "the BLOB at offset 8192 names entry 62, which is deleted"},
+        {"beyond the file", blobField(14, "shor", 0x90FF, 5), noGraphic, std::nullopt, std::nullopt,
+         "the BLOB at offset 36864 lies beyond the end of the BLOB file"},
+        {"wrong block type", blobField(14, "shor", 0x003F, 5), noGraphic, std::nullopt, std::nullopt,
+         "the BLOB at offset 0 is in a block that holds no shared BLOBs"},
+    };
+    px::TableSpec definition;
+    definition.fields = {{0x0C, 14, "Memo"}, {0x10, 10, "Pic"}};
+    std::vector<std::string> records;
+    for (const Case& c : cases) records.push_back(c.memo + c.graphic);
+    definition.blocks = {records};
+    testing_support::TempDir dir;
+    const fs::path table = dir / "t.db";
+    testing_support::writeFile(table, px::buildTable(definition));
+    testing_support::writeFile(dir / "t.mb", mbFile());
+
+    engine::TTable t;
+    t.SetTableName(table.string());
+    t.Open();
+    std::size_t record = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++record) {
+        const Case& c = cases[record];
+        SCOPED_TRACE(c.label);
+        std::string out;
+        EXPECT_EQ(t.Fields(1).GetContents(out) ? std::optional(out) : std::nullopt, c.picture);
+        if (c.problem.empty()) {
+            EXPECT_EQ(t.Fields(0).GetContents(out) ? std::optional(out) : std::nullopt, c.memoText);
+            continue;
+        }
+        const std::string problem = "The BLOB file " + vel::quoteForMessage((dir / "t.mb").string()) +
+                                    " is damaged: " + c.problem + " (record " + std::to_string(record + 1) +
+                                    ", field \"Memo\").";
+        try {
+            t.Fields(0).GetContents(out);
+            ADD_FAILURE() << "no error";
+        } catch (const engine::EDBEngineError& e) {
+            EXPECT_EQ(std::string(e.what()), problem + "\nTable: " + table.string());
+        }
+        engine::SalvageLog log;
+        {
+            engine::SalvageScope salvaging(log);
+            EXPECT_FALSE(t.Fields(0).GetContents(out));
+        }
+        EXPECT_EQ(log.notes(), std::vector<std::string>{problem + " Published that value as null."});
+    }
+    EXPECT_EQ(record, std::size(cases));
+
+    // Without the .MB file only values in their leaders can be read.
+    t.Close();
+    fs::remove(dir / "t.mb");
+    t.Open();
+    std::string out;
+    EXPECT_TRUE(t.Fields(0).GetContents(out));
+    t.Next();
+    t.Next();
+    try {
+        t.Fields(0).GetContents(out);
+        ADD_FAILURE() << "no error";
+    } catch (const engine::EDBEngineError& e) {
+        EXPECT_EQ(std::string(e.what()), "The BLOB file " + vel::quoteForMessage((dir / "t.MB").string()) +
+                                             " is missing or cannot be read, so the value's contents are not there "
+                                             "(record 3, field \"Memo\").\nTable: " + table.string());
+    }
 }
 
 // What opening `path` with the Paradox driver throws: the door offers the

@@ -19,6 +19,8 @@
 #include "engine/calendar.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
+#include "engine/code_pages/code_page.h"
+#include "support/dumped_contents.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
 
@@ -175,6 +177,28 @@ void expectValueMatchesDump(const std::string& type, const Value& value, const j
     // Memo, BLOB and bytes kinds: only "has content" counts, checked above.
 }
 
+// The contents of a memo, BLOB or bytes field against the dump: pxlib gives
+// memo text as text, every other kind as bytes. Formatted memos are text
+// here, decoded with the table's code page.
+void expectContentsMatchDump(engine::TField& field, const json& dumped, int codePage, bool compareText) {
+    std::string ours;
+    const bool present = field.GetContents(ours);
+    if (dumped.is_null()) {
+        EXPECT_FALSE(present);
+        return;
+    }
+    ASSERT_TRUE(present);
+    if (dumped.is_string()) {
+        if (compareText) testing_support::expectSameContents(ours, dumped.get<std::string>());
+        return;
+    }
+    const bool text = engine::isTextMemoKind(field.DataType());
+    testing_support::expectContentsMatchDumpedBytes(
+        ours, dumped,
+        [&](const std::string& bytes) { return text ? engine::CodePage::get(codePage).toUtf8(bytes) : bytes; },
+        !text);
+}
+
 class RealParadoxTable : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(RealParadoxTable, AgreesWithTheIndependentDump) {
@@ -182,6 +206,8 @@ TEST_P(RealParadoxTable, AgreesWithTheIndependentDump) {
     const std::string name = relativeName(path);
     const json dump = loadDump(path);
     const bool compareText = !dumpOverridesEncoding(name, dump);
+    const std::string encoding = dump.at("encoding").get<std::string>();  // "CP437", "HP-ROMAN8"
+    const int codePage = encoding.rfind("CP", 0) == 0 ? std::stoi(encoding.substr(2)) : 0;
 
     engine::TTable table;
     table.SetTableName(path.string());
@@ -217,7 +243,10 @@ TEST_P(RealParadoxTable, AgreesWithTheIndependentDump) {
                 }
                 continue;
             }
-            expectValueMatchesDump(type, value, records[recordIndex][static_cast<std::size_t>(i)], compareText);
+            const json& dumped = records[recordIndex][static_cast<std::size_t>(i)];
+            expectValueMatchesDump(type, value, dumped, compareText);
+            if (engine::hasContents(table.Fields(i).DataType()))
+                expectContentsMatchDump(table.Fields(i), dumped, codePage, compareText);
         }
     }
     EXPECT_EQ(recordIndex, records.size());

@@ -2,6 +2,7 @@
 // and the ADO recordset of ../shared, refused and damaged files.
 #include <gtest/gtest.h>
 
+#include "engine/byte_reader.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
 #include "support/real_table_files.h"
@@ -398,4 +399,71 @@ TEST(XmlDataPacket, FixedPointValuesRoundHalfAwayFromZeroAndOverflowAtTheLimit) 
         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"F\" fieldtype=\"fixed\"/></FIELDS></METADATA>"
         "<ROWDATA><ROW F=\"1e3\"/></ROWDATA></DATAPACKET>");
     EXPECT_EQ(firstLine(e), "The value \"1e3\" of field \"F\" is not a decimal number.");
+}
+
+// Contents of BLOB fields: text memos as their text, other kinds decoded
+// from base64 (data packets) or hexadecimal digits (ADO), graphics without
+// the head before their picture; a value in neither form is damage.
+TEST(XmlDataPacket, BlobContents) {
+    const std::string packet =
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"Memo\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+        "<FIELD attrname=\"Data\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"
+        "<FIELD attrname=\"Pic\" fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\"/>"
+        "</FIELDS></METADATA><ROWDATA>"
+        "<ROW Memo=\"line&#013;&#010;two\" Data=\"AAEC/w==\" Pic=\"AQAAAQIAAABCTQ==\"/>"
+        "<ROW Data=\"AA E C\"/>"
+        "<ROW Data=\"not base64!\"/>"
+        "</ROWDATA></DATAPACKET>";
+    WrittenTable t(packet);
+    std::string out;
+    t.table.First();
+    ASSERT_TRUE(t.table.Fields(0).GetContents(out));
+    EXPECT_EQ(out, "line\r\ntwo");
+    ASSERT_TRUE(t.table.Fields(1).GetContents(out));
+    EXPECT_EQ(out, std::string("\x00\x01\x02\xFF", 4));
+    ASSERT_TRUE(t.table.Fields(2).GetContents(out));
+    EXPECT_EQ(out, "BM");
+    t.table.Next();
+    EXPECT_FALSE(t.table.Fields(0).GetContents(out));
+    ASSERT_TRUE(t.table.Fields(1).GetContents(out));  // broken into pieces by its writer
+    EXPECT_EQ(out, std::string("\x00\x01\x02", 3));
+    t.table.Next();
+    try {
+        t.table.Fields(1).GetContents(out);
+        ADD_FAILURE() << "no error";
+    } catch (const engine::EDBEngineError& e) {
+        EXPECT_EQ(firstLine(e), "The value of field \"Data\" in record 3 is not base64.");
+    }
+
+    WrittenTable ado(
+        "<xml xmlns:s=\"uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882\" "
+        "xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\" xmlns:rs=\"urn:schemas-microsoft-com:rowset\" "
+        "xmlns:z=\"#RowsetSchema\"><s:Schema id=\"RowsetSchema\"><s:ElementType name=\"row\">"
+        "<s:AttributeType name=\"Raw\"><s:datatype dt:type=\"bin.hex\"/></s:AttributeType></s:ElementType>"
+        "</s:Schema><rs:data><z:row Raw=\"00ff10\"/><z:row Raw=\"0g\"/></rs:data></xml>");
+    ado.table.First();
+    ASSERT_TRUE(ado.table.Fields(0).GetContents(out));
+    EXPECT_EQ(out, std::string("\x00\xFF\x10", 3));
+    ado.table.Next();
+    EXPECT_THROW(ado.table.Fields(0).GetContents(out), engine::EDBEngineError);
+}
+
+TEST(XmlDataPacket, RealGraphicsAreBmpPictures) {
+    SKIP_WITHOUT_REAL_TABLES();
+    engine::TTable events;
+    open(events, xmlDir() / "events.xml");
+    int pictures = 0;
+    for (events.First(); !events.Eof(); events.Next()) {
+        std::string picture;
+        for (int i = 0; i < events.FieldCount(); ++i) {
+            if (events.Fields(i).DataType() != engine::ftGraphic || !events.Fields(i).GetContents(picture)) continue;
+            // A BMP file states its own size at byte 2.
+            ASSERT_GE(picture.size(), 6u);
+            EXPECT_EQ(picture.substr(0, 2), "BM");
+            EXPECT_EQ(engine::readLe32(reinterpret_cast<const std::uint8_t*>(picture.data()) + 2), picture.size());
+            ++pictures;
+        }
+    }
+    EXPECT_GT(pictures, 0);
 }

@@ -53,7 +53,9 @@
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/companion_file.h"
+#include "engine/contents_damage.h"
 #include "engine/drivers/drivers.h"
+#include "engine/drivers/paradox/paradox_blob_file.h"
 #include "engine/drivers/paradox/paradox_field_types.h"
 #include "engine/drivers/paradox/paradox_header.h"
 #include "engine/engine_error.h"
@@ -271,6 +273,18 @@ struct ParadoxTable {
             stored.push_back(layout.type->code == paradox::kTypeAlpha
                                  ? StoredField{StoredForm::NulEndedText, layout.offset, layout.size, &codePage}
                                  : StoredField{});
+        for (const FieldDef& field : header.fields)
+            if (isBlobKind(field.type)) {
+                blobFile = paradox::BlobFile::open(path);
+                break;
+            }
+    }
+
+    // The BLOB file, found or (when missing) as it would be named.
+    std::string blobPath() const {
+        if (blobFile) return blobFile->path();
+        if (auto found = findCompanionFile(path, ".MB")) return *found;
+        return path.substr(0, path.size() - fileExtension(path).size()) + ".MB";
     }
 
     std::string path;
@@ -283,6 +297,7 @@ struct ParadoxTable {
     // is the table's record count.
     std::vector<std::uint64_t> recordsBefore;
     std::vector<StoredField> stored;
+    std::unique_ptr<paradox::BlobFile> blobFile;
 };
 
 // A walk over the table's blocks [begin, end): all of them for the driver
@@ -330,6 +345,35 @@ public:
                              ") of record " + std::to_string(recordNumber_) + " holds " + problem,
                          table_->path);
         }
+    }
+
+    bool readContents(std::size_t index, std::string& out) override {
+        Value value;
+        read(index, value);
+        if (value.isNull()) return false;
+        const ParadoxTable& t = *table_;
+        const paradox::FieldLayout& layout = t.header.layouts[index];
+        const std::uint8_t* field = record_ + layout.offset;
+        const TFieldType kind = layout.type->kind;
+        if (!isBlobKind(kind)) {
+            out.assign(reinterpret_cast<const char*>(field), layout.size);
+            return true;
+        }
+        const bool text = isTextMemoKind(kind);
+        std::string& bytes = text ? scratch_ : out;
+        const paradox::BlobContents got = paradox::readBlob(field, layout.size, kind == ftGraphic, t.blobFile.get(), bytes);
+        const ContentsPlace place{t.path, recordNumber_, t.header.fields[index].name};
+        if (got.needsBlobFile) {
+            contentsFileMissing("BLOB file", t.blobPath(), place);
+            return false;
+        }
+        if (!got.problem.empty()) {
+            t.blobFile->throwIfCut();
+            contentsFileDamaged("BLOB file", t.blobFile->path(), got.problem, place);
+            return false;
+        }
+        if (text) t.codePage.appendUtf8(out, bytes);
+        return got.present;
     }
 
     std::optional<std::uint64_t> recordCountHint() const override {

@@ -25,7 +25,10 @@
 //   Values: null = attribute absent; "" is an empty text. Numbers with ".";
 //   date yyyymmdd; time hh:nn:ss + 3 digits of ms without separator;
 //   dateTime yyyymmddThh:nn:ss + ms, or the date alone; boolean TRUE/FALSE;
-//   BLOB and bytes kinds report whether the attribute has content.
+//   BLOB and bytes kinds report whether the attribute has content. Their
+//   contents: text memos (SUBTYPE Text, WideText, Formatted) are the text
+//   itself; every other bin.hex value is base64. A graphic's bytes open
+//   with a head before the picture (engine/graphic_head.h).
 //
 //   Change log (a packet saved with edits not yet applied): RowState is a
 //   set of bits, 1 original (a before-image), 2 deleted, 4 inserted,
@@ -56,7 +59,7 @@
 //   </xml>
 //
 //   Values: dateTime yyyy-mm-ddThh:mm:ss[.fff], date yyyy-mm-dd, booleans
-//   True/False or 1/0, numbers with ".".
+//   True/False or 1/0, numbers with "."; bin.hex as hexadecimal digits.
 //
 // Nothing that may hold values is passed over without a word: an attribute
 // of a row that names no field (and has no namespace), and an element among the rows that is not a
@@ -82,7 +85,10 @@
 // fixedFMT values; UTF-16 files.
 #include <expat.h>
 
+#include <QByteArray>
+
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <unordered_map>
 
@@ -94,6 +100,7 @@
 #include "engine/drivers/drivers.h"
 #include "engine/drivers/xml/xml_value_text.h"
 #include "engine/engine_error.h"
+#include "engine/graphic_head.h"
 #include "engine/mapped_file.h"
 #include "engine/salvage.h"
 
@@ -198,6 +205,7 @@ struct XmlTable {
     std::vector<unsigned> rowStates;       // one per row
     std::vector<std::uint64_t> changeLog;  // CHANGE_LOG numbers, in order
     std::vector<std::size_t> currentRows;  // the rows published, in order
+    bool hexBinary = false;                // binary values as hex digits (ADO), else base64
 };
 
 // The rows a packet with a change log publishes (see the header comment).
@@ -583,6 +591,7 @@ public:
         return current_ < table_.currentRows.size();
     }
     void read(std::size_t index, Value& out) override;
+    bool readContents(std::size_t index, std::string& out) override;
     std::optional<std::uint64_t> recordCountHint() const override { return table_.currentRows.size(); }
 
 private:
@@ -593,20 +602,63 @@ private:
                          path_);
     }
 
+    [[noreturn]] void badContents(std::size_t index, std::string_view form) const {
+        throwEngineError(EngineStatus::DamagedData,
+                         "The value of field " + vel::quoteForMessage(fields_[index].name) + " in record " +
+                             std::to_string(current_ + 1) + " is not " + std::string(form) + ".",
+                         path_);
+    }
+    // The text of field `index` in the current row; nullopt when absent.
+    std::optional<std::string_view> cellText(std::size_t index) const;
+
     std::string path_;
     XmlTable table_;
     std::vector<FieldDef> fields_;
     std::size_t current_ = 0;
 };
 
-void XmlDataPacketDriver::read(std::size_t index, Value& out) {
+std::optional<std::string_view> XmlDataPacketDriver::cellText(std::size_t index) const {
     const std::size_t row = table_.currentRows[current_];
     const auto rowBegin = table_.cells.begin() + static_cast<std::ptrdiff_t>(row == 0 ? 0 : table_.rowEnds[row - 1]);
     const auto rowEnd = table_.cells.begin() + static_cast<std::ptrdiff_t>(table_.rowEnds[row]);
     const auto cell = std::lower_bound(rowBegin, rowEnd, index,
                                        [](const Cell& c, std::size_t field) { return c.field < field; });
-    if (cell == rowEnd || cell->field != index) return out.setNull();
-    const std::string_view text = std::string_view(table_.texts).substr(cell->offset, cell->size);
+    if (cell == rowEnd || cell->field != index) return std::nullopt;
+    return std::string_view(table_.texts).substr(cell->offset, cell->size);
+}
+
+bool XmlDataPacketDriver::readContents(std::size_t index, std::string& out) {
+    const std::optional<std::string_view> text = cellText(index);
+    if (!text || text->empty()) return false;
+    const TFieldType kind = fields_[index].type;
+    if (isTextMemoKind(kind)) {
+        out.assign(*text);
+        return true;
+    }
+    // Writers may break long values into lines.
+    QByteArray encoded = QByteArray::fromRawData(text->data(), static_cast<qsizetype>(text->size()));
+    encoded.replace(' ', "").replace('\t', "").replace('\r', "").replace('\n', "");
+    QByteArray bytes;
+    if (table_.hexBinary) {
+        const bool hex = encoded.size() % 2 == 0 && std::all_of(encoded.begin(), encoded.end(), [](char c) {
+                             return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                         });
+        if (!hex) badContents(index, "hexadecimal digits");
+        bytes = QByteArray::fromHex(encoded);
+    } else {
+        auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) badContents(index, "base64");
+        bytes = std::move(*decoded);
+    }
+    out.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (kind == ftGraphic) dropGraphicHead(out);
+    return true;
+}
+
+void XmlDataPacketDriver::read(std::size_t index, Value& out) {
+    const std::optional<std::string_view> cell = cellText(index);
+    if (!cell) return out.setNull();
+    const std::string_view text = *cell;
     const TFieldType kind = fields_[index].type;
     if (isBlobKind(kind) || kind == ftVarBytes || kind == ftBytes) return out.setHasContent(!text.empty());
     switch (kind) {
@@ -689,6 +741,7 @@ void sampleDocument(std::string_view bytes, CodePageGuess& guess) {
 
 XmlTable parsedTable(XmlTableParser& parser, XmlTableParser::Result result, const std::string& path) {
     if (result != XmlTableParser::Result::Parsed) throwEngineError(EngineStatus::DamagedData, parser.problem(), path);
+    parser.table.hexBinary = parser.flavour == Flavour::AdoRecordset;
     return std::move(parser.table);
 }
 

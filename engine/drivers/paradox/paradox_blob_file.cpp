@@ -1,0 +1,119 @@
+// BLOB values of Paradox tables.
+//
+// FORMAT. The record's BLOB field of size S (drawn in paradox_field_types.h)
+// ends in 10 bytes: u32 LE offset | index, u32 LE length, u16 LE
+// modification number. A value of at most S - 10 bytes lives whole in the
+// leader before them; a longer one lives in the .MB file (the leader then
+// holds a copy of its first bytes).
+//
+// .MB file: blocks of 4096 bytes, integers LE. The pointer's upper 24 bits
+// are the offset of a block, its low byte says which kind:
+//
+//   index 0xFF: a block of its own (type 0x02)
+//   | Off | Size | Meaning                                          |
+//   |   0 |    1 | 0x02                                             |
+//   |   1 |    2 | u16 size of the block in 4096-byte units         |
+//   |   3 |    4 | u32 length of the value (equals the record's)    |
+//   |   7 |    2 | u16 modification number                          |
+//   |   9 |      | the value                                        |
+//
+//   other index i (0..63): a block shared by short values (type 0x03)
+//   | Off    | Size | Meaning                                         |
+//   |   0    |    1 | 0x03                                            |
+//   |  12+5i |    5 | entry i: u8 data offset / 16, u8 length / 16    |
+//   |        |      | rounded up, u16 modification number, u8 length  |
+//   |        |      | mod 16 (1-16; 0: the entry is deleted)          |
+//   The value: (length / 16 - 1) x 16 + length mod 16 bytes from the
+//   block's start + 16 x data offset, inside the block.
+//
+// A graphic value opens with a head before its picture (engine/graphic_head.h).
+#include "engine/drivers/paradox/paradox_blob_file.h"
+
+#include "engine/byte_reader.h"
+#include "engine/companion_file.h"
+#include "engine/engine_error.h"
+#include "engine/graphic_head.h"
+
+namespace engine::paradox {
+namespace {
+
+constexpr std::size_t kPointerFromEnd = 10;
+constexpr std::size_t kLengthFromEnd = 6;
+constexpr std::uint64_t kBlockUnit = 4096;
+constexpr std::uint32_t kOffsetMask = 0xFFFFFF00u;
+constexpr std::uint8_t kSingleIndex = 0xFF;
+constexpr std::uint8_t kSingleBlock = 0x02;
+constexpr std::uint8_t kSharedBlock = 0x03;
+constexpr std::size_t kSingleHeadSize = 9;
+constexpr std::size_t kSingleLengthOffset = 3;
+constexpr std::size_t kEntriesOffset = 12;
+constexpr std::size_t kEntrySize = 5;
+constexpr std::uint8_t kEntryCount = 64;
+constexpr std::uint64_t kChunk = 16;
+
+std::string at(std::uint32_t offset) { return "the BLOB at offset " + std::to_string(offset); }
+
+}  // namespace
+
+std::unique_ptr<BlobFile> BlobFile::open(const std::string& tablePath) {
+    const auto path = findCompanionFile(tablePath, ".MB");
+    if (!path) return nullptr;
+    try {
+        return std::unique_ptr<BlobFile>(new BlobFile(*path, std::make_unique<MappedFile>(*path, "BLOB file")));
+    } catch (const EDBEngineError& e) {
+        if (e.status() == EngineStatus::NotAFile) throw;
+        return nullptr;
+    }
+}
+
+std::string BlobFile::read(std::uint32_t offsetAndIndex, std::uint32_t length, std::string& out) const {
+    const Bytes bytes = file_->bytes();
+    const std::uint32_t offset = offsetAndIndex & kOffsetMask;
+    const std::uint8_t index = offsetAndIndex & 0xFF;
+    if (!fitsIn(offset, kBlockUnit, bytes.size()))
+        return at(offset) + " lies beyond the end of the BLOB file";
+    const std::uint8_t* block = bytes.data() + offset;
+    std::uint64_t from = 0;
+    if (index == kSingleIndex) {
+        if (block[0] != kSingleBlock) return at(offset) + " is in a block that holds no single BLOB";
+        if (readLe32(block + kSingleLengthOffset) != length)
+            return at(offset) + " is " + std::to_string(readLe32(block + kSingleLengthOffset)) +
+                   " bytes long, but its record says " + std::to_string(length);
+        const std::uint64_t blockSize = readLe16(block + 1) * kBlockUnit;
+        if (kSingleHeadSize + std::uint64_t{length} > blockSize || !fitsIn(offset, blockSize, bytes.size()))
+            return at(offset) + " claims " + std::to_string(length) + " bytes, more than its block holds";
+        from = offset + kSingleHeadSize;
+    } else {
+        if (block[0] != kSharedBlock) return at(offset) + " is in a block that holds no shared BLOBs";
+        if (index >= kEntryCount) return at(offset) + " names entry " + std::to_string(index) + " of 64";
+        const std::uint8_t* entry = block + kEntriesOffset + kEntrySize * index;
+        const std::uint64_t stored = (entry[1] == 0 ? 0 : (entry[1] - 1) * kChunk) + entry[4];
+        if (entry[4] == 0) return at(offset) + " names entry " + std::to_string(index) + ", which is deleted";
+        if (stored != length)
+            return at(offset) + " entry " + std::to_string(index) + " is " + std::to_string(stored) +
+                   " bytes long, but its record says " + std::to_string(length);
+        from = entry[0] * kChunk;
+        if (!fitsIn(from, stored, kBlockUnit))
+            return at(offset) + " entry " + std::to_string(index) + " runs past the end of its block";
+        from += offset;
+    }
+    out.assign(reinterpret_cast<const char*>(bytes.data() + from), length);
+    return {};
+}
+
+BlobContents readBlob(const std::uint8_t* field, std::uint16_t size, bool graphic, const BlobFile* blobFile,
+                      std::string& out) {
+    const std::uint32_t length = readLe32(field + size - kLengthFromEnd);
+    if (length == 0) return {};
+    if (length <= size - kPointerFromEnd) {
+        out.assign(reinterpret_cast<const char*>(field), length);
+    } else {
+        if (!blobFile) return {false, true, {}};
+        std::string problem = blobFile->read(readLe32(field + size - kPointerFromEnd), length, out);
+        if (!problem.empty()) return {false, false, std::move(problem)};
+    }
+    if (graphic) dropGraphicHead(out);
+    return {true, false, {}};
+}
+
+}  // namespace engine::paradox

@@ -1,0 +1,51 @@
+// The contents of a Paradox BLOB field (memo, formatted memo, binary, OLE,
+// graphic): from the leader in the record when the value is short, else
+// from the table's .MB file. The page never needs them: whether a BLOB has
+// content is known from the record alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/mapped_file.h"
+
+namespace engine::paradox {
+
+class BlobFile {
+public:
+    // The .MB file beside the table at `tablePath`, or null when there is
+    // none or it cannot be read (then only leader-only values can be read).
+    // A .MB "file" that is a pipe, a device or a folder is refused.
+    static std::unique_ptr<BlobFile> open(const std::string& tablePath);
+
+    const std::string& path() const { return path_; }
+
+    // After a walk: throws when the file was cut short meanwhile.
+    void throwIfCut() const { file_->throwIfCut(); }
+
+    // The value stored at `offsetAndIndex` (the record's pointer) whose
+    // record says it is `length` bytes long, in `out`; or what is wrong with
+    // the file there (damage). Never reads or allocates beyond the file.
+    std::string read(std::uint32_t offsetAndIndex, std::uint32_t length, std::string& out) const;
+
+private:
+    BlobFile(std::string path, std::unique_ptr<MappedFile> file) : path_(std::move(path)), file_(std::move(file)) {}
+
+    std::string path_;
+    std::unique_ptr<MappedFile> file_;
+};
+
+struct BlobContents {
+    bool present = false;  // false exactly where the record says the value is empty
+    bool needsBlobFile = false;  // the value lives in the .MB file, which is missing
+    std::string problem;  // damage in the .MB file
+};
+
+// The contents of the BLOB field whose `size` record bytes start at `field`
+// into `out`, read from the leader or from `blobFile` (may be null). A
+// graphic's picture loses the head its writer puts before it.
+BlobContents readBlob(const std::uint8_t* field, std::uint16_t size, bool graphic, const BlobFile* blobFile,
+                      std::string& out);
+
+}  // namespace engine::paradox
