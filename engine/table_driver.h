@@ -76,6 +76,10 @@ public:
     // How many records the walk will visit, when the driver knows it up
     // front (used for progress reports only).
     virtual std::optional<std::uint64_t> recordCountHint() const { return std::nullopt; }
+    // About how many records the walk will visit, for sizing the parts of a
+    // walk in parts and their buffers, when the driver can tell that much
+    // without walking but not the count.
+    virtual std::optional<std::uint64_t> recordCountEstimate() const { return recordCountHint(); }
 
     // Walking in parts, side by side on several threads. A driver whose
     // records lie at places known without walking the ones before them

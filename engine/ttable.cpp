@@ -122,6 +122,10 @@ std::optional<std::uint64_t> TTable::RecordCountHint() const {
     return driver_ ? driver_->recordCountHint() : std::nullopt;
 }
 
+std::optional<std::uint64_t> TTable::RecordCountEstimate() const {
+    return driver_ ? driver_->recordCountEstimate() : std::nullopt;
+}
+
 std::uint64_t TTable::PartUnits() const { return driver_ ? driver_->partUnits() : 0; }
 
 std::unique_ptr<TableDriver> TTable::PartCursor(std::uint64_t begin, std::uint64_t end) const {

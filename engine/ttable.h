@@ -102,6 +102,8 @@ public:
 
     // Records the walk will visit, when the driver knows (progress reports).
     std::optional<std::uint64_t> RecordCountHint() const;
+    // About as many, for sizing a walk in parts, when the driver can tell.
+    std::optional<std::uint64_t> RecordCountEstimate() const;
 
     // Walking the open table in parts on several threads: the units of its
     // walk (0 when it can only be walked whole) and a cursor over a range of

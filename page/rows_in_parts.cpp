@@ -219,7 +219,7 @@ PartPlan PartPlan::forThisMachine() {
 bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const RowPlan& rowPlan,
                        const ProgressFn& progress, const PartPlan& plan) {
     const std::uint64_t units = table.PartUnits();
-    const std::optional<std::uint64_t> records = table.RecordCountHint();
+    const std::optional<std::uint64_t> records = table.RecordCountEstimate();
     if (plan.threads < 2 || units < 2 || !records || *records < plan.minRecords || *records == 0) return false;
     const double recordsPerUnit = static_cast<double>(*records) / static_cast<double>(units);
     const auto unitsPerPart = std::max<std::uint64_t>(

@@ -47,8 +47,9 @@ void overwriteFile(const std::filesystem::path& p, std::string_view bytes) {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-Rows readAll(engine::TableDriver& driver) {
-    Rows rows;
+// Appends a row for each record as it is read, so the rows before an error
+// stay.
+void readInto(engine::TableDriver& driver, Rows& rows) {
     for (bool more = driver.first(); more; more = driver.next()) {
         std::vector<std::string> row;
         Value v;
@@ -58,6 +59,11 @@ Rows readAll(engine::TableDriver& driver) {
         }
         rows.push_back(row);
     }
+}
+
+Rows readAll(engine::TableDriver& driver) {
+    Rows rows;
+    readInto(driver, rows);
     return rows;
 }
 
@@ -484,4 +490,59 @@ TEST(TextTable, GarbledFilesGiveEngineErrorsOnly) {
     // Both outcomes occur, so the damage reached the readers of lines and values.
     EXPECT_GT(readWhole, 1000);
     EXPECT_GT(refused, 1000);
+}
+
+namespace {
+
+// The rows a walk gives, then the message of the error that stopped it.
+Rows walkUntilError(engine::TableDriver& cursor) {
+    Rows rows;
+    try {
+        readInto(cursor, rows);
+    } catch (const engine::EDBEngineError& e) {
+        rows.push_back({std::string("error: ") + e.what()});
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(TextTable, WalkCutAnywhereIntoTwoPartsGivesTheWholeWalk) {
+    const std::string fixed = "[T]\nFILETYPE=FIXED\nField1=A,CHAR,3,0,0\n";
+    const std::string varying =
+        "[T]\nFILETYPE=VARYING\nDELIMITER=\"\nSEPARATOR=,\nField1=A,CHAR,5,0,0\nField2=B,LONGINT,5,0,0\n";
+    struct Case {
+        const char* name;
+        std::string schema;
+        std::string data;
+    };
+    const std::vector<Case> cases{
+        {"CR LF ends", fixed, "abc\r\ndef\r\nghi\r\n"},
+        {"last line without its end", fixed, "abc\ndef"},
+        {"empty lines", fixed, "\r\n\r\nabc\r\n\r\n\ndef\r\n\r\n"},
+        {"end-of-file mark", fixed, "abc\r\ndef\r\n\x1A"},
+        {"end-of-file mark with a line end", fixed, "abc\r\n\x1A\r\n"},
+        {"0x1A before the end is text", fixed, "abc\n\x1A\ndef\n"},
+        {"quoted text with separators", varying, "\"a,b\",1\r\n\"He said \"hi\"\",2\r\n"},
+        // A delimited text cannot go on past its line: the line that leaves
+        // it open is damaged, wherever the walk is cut.
+        {"quoted text open at the line end", varying, "\"a\",1\r\n\"ab\r\ncd\",2\r\n"},
+        {"damage in a later line", varying, "\"a\",1\n\n\"b\",2\n\"c\",x\n\"d\",4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextTable table(c.schema, c.data);
+        const std::unique_ptr<engine::TableDriver> whole = table.open();
+        const Rows expected = walkUntilError(*whole);
+        ASSERT_EQ(whole->partUnits(), c.data.size());
+        for (std::size_t cut = 0; cut <= c.data.size(); ++cut) {
+            SCOPED_TRACE("cut at byte " + std::to_string(cut));
+            Rows rows = walkUntilError(*whole->partCursor(0, cut));
+            if (rows.empty() || rows.back().front().rfind("error: ", 0) != 0) {
+                const Rows second = walkUntilError(*whole->partCursor(cut, c.data.size()));
+                rows.insert(rows.end(), second.begin(), second.end());
+            }
+            EXPECT_EQ(rows, expected);
+        }
+    }
 }

@@ -83,6 +83,60 @@ TEST(RowsInParts, EveryRealTableGivesThePageOfTheWalkInOrder) {
     EXPECT_GT(tables, 70u);
 }
 
+TEST(RowsInParts, TextTablesGiveThePageOfTheWalkInOrder) {
+    TempDir dir;
+    const std::string fixedSchema =
+        "[T]\r\nFILETYPE=FIXED\r\nCHARSET=ancyrr\r\nField1=NAME,CHAR,12,00,00\r\nField2=QTY,NUMBER,06,00,12\r\n"
+        "Field3=PRICE,FLOAT,10,02,18\r\nField4=ARRIVED,DATE,10,00,28\r\n";
+    const std::string varyingSchema =
+        "[T]\nFILETYPE=VARYING\nDELIMITER=\"\nSEPARATOR=,\nField1=NAME,CHAR,12,00,00\nField2=QTY,NUMBER,06,00,00\n"
+        "Field3=WHEN,TIMESTAMP,19,00,00\n";
+    const auto fixedLine = [](int i) {
+        std::string name = "item \xC0" + std::to_string(i);
+        name.resize(12, ' ');
+        std::string qty = std::to_string(i % 30000);
+        std::string price = std::to_string(i % 977) + "." + std::to_string(i % 90 + 10);
+        return name + std::string(6 - qty.size(), ' ') + qty + std::string(10 - price.size(), ' ') + price +
+               (i % 5 == 0 ? "" : std::to_string(i % 12 + 1) + "/" + std::to_string(i % 28 + 1) + "/1999");
+    };
+    const auto varyingLine = [](int i) {
+        return "\"a, \"" + std::to_string(i) + "\"\"," + (i % 4 == 0 ? "" : std::to_string(i % 1000)) + "," +
+               (i % 3 == 0 ? "" : "1/2/2001 10:00:" + std::to_string(i % 50 + 10));
+    };
+    struct Case {
+        const char* name;
+        std::string schema;
+        std::string data;
+    };
+    std::vector<Case> cases{{"fixed, CR LF, empty lines, no end to the last", fixedSchema, {}},
+                            {"varying, LF, end-of-file mark", varyingSchema, {}},
+                            {"damaged in line 2500", varyingSchema, {}}};
+    for (int i = 1; i <= 3000; ++i) {
+        cases[0].data += fixedLine(i) + (i % 97 == 0 ? "\r\n\r\n" : i == 3000 ? "" : "\r\n");
+        cases[1].data += varyingLine(i) + "\n";
+        cases[2].data += (i == 2500 ? "\"x\",1.5" : varyingLine(i)) + "\n";
+    }
+    cases[1].data += "\x1A";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir / "t.txt", c.data);
+        writeFile(dir / "t.sch", c.schema);
+        expectSameAsInOrder(dir / "t.txt", kTinyParts);
+        expectSameAsInOrder(dir / "t.txt", kSmallParts);
+    }
+    EXPECT_EQ(build(dir / "t.txt", kSmallParts).bytesOrError,
+              "Line 2500 of the table gives field QTY the value \"1.5\", which is not a whole "
+              "number.\nTable: " +
+                  (dir / "t.txt").string());
+
+    // A large table, in parts of the size the tool takes.
+    std::string large;
+    for (int i = 1; i <= 200000; ++i) large += fixedLine(i) + "\r\n";
+    writeFile(dir / "t.txt", large);
+    writeFile(dir / "t.sch", fixedSchema);
+    expectSameAsInOrder(dir / "t.txt", page::PartPlan{2, 4096, 0});
+}
+
 TEST(RowsInParts, DbaseEndOfDataMarkInsideTheCountFailsOrEndsTheSalvagedPageInWhicheverPartItLies) {
     TempDir dir;
     DbfSpec definition;

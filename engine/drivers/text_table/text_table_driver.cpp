@@ -77,6 +77,8 @@ constexpr char kDosEndOfFile = 0x1A;
 // The first lines, up to a bound of bytes, are the evidence for the code page.
 constexpr std::size_t kCodePageSampleLines = 10000;
 constexpr std::size_t kCodePageSampleBytes = 256 * 1024;
+// The first bytes whose lines tell about how long a table's lines are.
+constexpr std::size_t kRecordEstimateSampleBytes = 64 * 1024;
 
 std::string_view textOf(const MappedFile& file) {
     return {reinterpret_cast<const char*>(file.data()), file.size()};
@@ -103,28 +105,96 @@ TextTableSchema readSchema(const std::string& tablePath) {
         [&] { return parseTextTableSchema(textOf(schemaFile), fileName(*schemaPath), tablePath); });
 }
 
-class TextTableDriver final : public TableDriver {
+// What every cursor over one open text table shares.
+struct TextTable {
+    std::string path;
+    std::shared_ptr<const MappedFile> mapping;
+    TextTableSchema schema;
+    const CodePage* codePage = nullptr;
+    std::vector<FieldDef> fields;
+    std::size_t fixedLineWidth = 0;  // columns the FIXED fields span
+    struct Columns {
+        std::size_t begin, end;  // from 0, end excluded
+    };
+    std::vector<Columns> gaps;  // between FIXED fields, in line order
+
+    const MappedFile& file() const { return *mapping; }
+    std::string_view text() const { return textOf(*mapping); }
+};
+
+void sampleText(const TextTable& table, CodePageGuess& guess) {
+    for (const TextTableField& field : table.schema.fields) guess.add(field.rawName);
+    TextLineReader lines(table.text());
+    std::string_view line;
+    std::size_t sampled = 0;
+    while (sampled < kCodePageSampleBytes && lines.lineNumber() < kCodePageSampleLines && lines.next(line)) {
+        guess.add(line);
+        sampled += line.size();
+    }
+}
+
+const CodePage& chooseCodePage(const TextTable& table) {
+    return table.file().readChecked([&]() -> const CodePage& {
+        return chooseTextCodePage(table.schema.codePage, kTextTableDefaultCodePage,
+                                  [&](CodePageGuess& guess) { sampleText(table, guess); }, table.path);
+    });
+}
+
+// The columns before the last field's end that no FIXED field covers (the
+// schema has checked that fields share none).
+std::vector<TextTable::Columns> columnsOfNoField(const TextTableSchema& schema) {
+    std::vector<const TextTableField*> byOffset;
+    for (const TextTableField& field : schema.fields) byOffset.push_back(&field);
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const TextTableField* a, const TextTableField* b) { return a->offset < b->offset; });
+    std::vector<TextTable::Columns> gaps;
+    std::size_t covered = 0;
+    for (const TextTableField* field : byOffset) {
+        if (field->offset > covered) gaps.push_back({covered, field->offset});
+        covered = field->offset + field->width;
+    }
+    return gaps;
+}
+
+std::shared_ptr<const TextTable> openTextTable(std::shared_ptr<const MappedFile> data) {
+    auto table = std::make_shared<TextTable>();
+    table->path = data->path();
+    table->mapping = std::move(data);
+    table->schema = readSchema(table->path);
+    table->codePage = &chooseCodePage(*table);
+    for (const TextTableField& field : table->schema.fields) {
+        table->fields.push_back({table->codePage->toUtf8(field.rawName), field.type});
+        table->fixedLineWidth = std::max(table->fixedLineWidth, field.offset + field.width);
+    }
+    if (table->schema.layout == TextRecordLayout::Fixed) table->gaps = columnsOfNoField(table->schema);
+    return table;
+}
+
+// About how many records a table of this many bytes holds, from the lines in
+// its first bytes.
+std::uint64_t estimateRecords(std::string_view text) {
+    const std::string_view sample = text.substr(0, kRecordEstimateSampleBytes);
+    const auto lines = static_cast<std::uint64_t>(std::count(sample.begin(), sample.end(), '\n'));
+    if (lines == 0) return sample.empty() ? 0 : 1;
+    return lines * text.size() / sample.size();
+}
+
+// A walk over the records whose lines start in a range of the data file's
+// bytes. Lines are cut only at their ends: no value runs on to the next line
+// (a delimited text that a line leaves open is an error), so each part's
+// lines read as they do in the whole walk.
+class TextTableCursor final : public TableDriver {
 public:
-    explicit TextTableDriver(std::shared_ptr<const MappedFile> data)
-        : path_(data->path()),
-          mapping_(std::move(data)),
-          file_(*mapping_),
-          schema_(readSchema(path_)),
-          codePage_(&chooseCodePage()),
-          lines_(textOf(file_)) {
-        for (const TextTableField& field : schema_.fields) {
-            fields_.push_back({codePage_->toUtf8(field.rawName), field.type});
-            fixedLineWidth_ = std::max(fixedLineWidth_, field.offset + field.width);
-        }
-        if (schema_.layout == TextRecordLayout::Fixed) findColumnsOfNoField();
-        values_.resize(schema_.fields.size());
+    TextTableCursor(std::shared_ptr<const TextTable> table, std::size_t begin, std::size_t end)
+        : table_(std::move(table)), begin_(begin), end_(end), lines_(table_->text(), begin, end) {
+        values_.resize(table_->schema.fields.size());
     }
 
-    const std::vector<FieldDef>& fields() const override { return fields_; }
+    const std::vector<FieldDef>& fields() const override { return table_->fields; }
 
     std::vector<std::string> files() const override {
-        std::vector<std::string> files = findCompanionFiles(path_, belongsToTextTable);
-        files.insert(files.begin(), path_);
+        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToTextTable);
+        files.insert(files.begin(), table_->path);
         return files;
     }
 
@@ -136,7 +206,7 @@ public:
     bool next() override { return moveToNextRecord(); }
 
     void read(std::size_t index, Value& out) override {
-        const TextTableField& field = schema_.fields[index];
+        const TextTableField& field = table_->schema.fields[index];
         if (field.type == ftString) {
             readText(values_[index], out);
             return;
@@ -194,62 +264,40 @@ public:
         }
     }
 
+    // The units are the bytes of the data file.
+    std::uint64_t partUnits() const override { return end_ - begin_; }
+    std::unique_ptr<TableDriver> partCursor(std::uint64_t begin, std::uint64_t end) const override {
+        end = std::min<std::uint64_t>(end, end_ - begin_);
+        return std::make_unique<TextTableCursor>(table_, begin_ + std::min(begin, end), begin_ + end);
+    }
+    std::optional<std::uint64_t> recordCountEstimate() const override {
+        return estimateRecords(table_->text().substr(begin_, end_ - begin_));
+    }
+
 private:
-    const CodePage& chooseCodePage() const {
-        return file_.readChecked([&]() -> const CodePage& {
-            return chooseTextCodePage(schema_.codePage, kTextTableDefaultCodePage,
-                                      [&](CodePageGuess& guess) { sampleText(guess); }, path_);
-        });
-    }
-
-    void sampleText(CodePageGuess& guess) const {
-        for (const TextTableField& field : schema_.fields) guess.add(field.rawName);
-        TextLineReader lines(textOf(file_));
-        std::string_view line;
-        std::size_t sampled = 0;
-        while (sampled < kCodePageSampleBytes && lines.lineNumber() < kCodePageSampleLines && lines.next(line)) {
-            guess.add(line);
-            sampled += line.size();
-        }
-    }
-
     bool moveToNextRecord() {
         std::string_view line;
         while (lines_.next(line)) {
             if (line.empty()) continue;
             if (line.size() == 1 && line.front() == kDosEndOfFile && lines_.atEnd()) return false;
             line_ = line;
-            if (schema_.layout == TextRecordLayout::Fixed)
+            if (table_->schema.layout == TextRecordLayout::Fixed)
                 splitFixed();
             else
                 splitVarying();
             return true;
         }
         // Lines read as zeros past a cut would pass for records.
-        file_.throwIfCut();
+        table_->file().throwIfCut();
         return false;
-    }
-
-    // The columns before the last field's end that no FIXED field covers
-    // (the schema has checked that fields share none).
-    void findColumnsOfNoField() {
-        std::vector<const TextTableField*> byOffset;
-        for (const TextTableField& field : schema_.fields) byOffset.push_back(&field);
-        std::sort(byOffset.begin(), byOffset.end(),
-                  [](const TextTableField* a, const TextTableField* b) { return a->offset < b->offset; });
-        std::size_t covered = 0;
-        for (const TextTableField* field : byOffset) {
-            if (field->offset > covered) gaps_.push_back({covered, field->offset});
-            covered = field->offset + field->width;
-        }
     }
 
     void splitFixed() {
         for (std::size_t i = 0; i < values_.size(); ++i) {
-            const TextTableField& field = schema_.fields[i];
+            const TextTableField& field = table_->schema.fields[i];
             values_[i] = field.offset < line_.size() ? line_.substr(field.offset, field.width) : std::string_view();
         }
-        for (const Columns& gap : gaps_) {
+        for (const TextTable::Columns& gap : table_->gaps) {
             if (gap.begin >= line_.size()) break;
             if (trimBlanks(line_.substr(gap.begin, gap.end - gap.begin)).empty()) continue;
             const std::string first = std::to_string(gap.begin + 1);
@@ -257,13 +305,13 @@ private:
                                                                  : "columns " + first + "-" + std::to_string(gap.end)) +
                       ", where its schema has no field");
         }
-        if (line_.size() > fixedLineWidth_ && !trimBlanks(line_.substr(fixedLineWidth_)).empty())
-            lineError("has text beyond column " + std::to_string(fixedLineWidth_) +
+        if (line_.size() > table_->fixedLineWidth && !trimBlanks(line_.substr(table_->fixedLineWidth)).empty())
+            lineError("has text beyond column " + std::to_string(table_->fixedLineWidth) +
                       ", where its schema has no field");
     }
 
     // Blanks around values, unless the blank is itself the separator.
-    bool isPadding(char c) const { return isBlank(c) && c != schema_.separator; }
+    bool isPadding(char c) const { return isBlank(c) && c != table_->schema.separator; }
 
     std::size_t skipPadding(std::size_t pos) const {
         while (pos < line_.size() && isPadding(line_[pos])) ++pos;
@@ -276,12 +324,12 @@ private:
         for (;;) {
             std::string_view value;
             const std::size_t start = skipPadding(pos);
-            if (start < line_.size() && line_[start] == schema_.delimiter) {
+            if (start < line_.size() && line_[start] == table_->schema.delimiter) {
                 const DelimitedText delimited = readDelimitedText(start, index);
                 value = delimited.text;
                 pos = delimited.next;
             } else {
-                const std::size_t end = std::min(line_.find(schema_.separator, pos), line_.size());
+                const std::size_t end = std::min(line_.find(table_->schema.separator, pos), line_.size());
                 value = line_.substr(pos, end - pos);
                 pos = end;
             }
@@ -306,15 +354,15 @@ private:
     DelimitedText readDelimitedText(std::size_t open, std::size_t index) const {
         std::size_t search = open + 1;
         for (;;) {
-            const std::size_t close = line_.find(schema_.delimiter, search);
+            const std::size_t close = line_.find(table_->schema.delimiter, search);
             if (close == std::string_view::npos) {
-                const std::string field = index < fields_.size() ? "field " + vel::messageText(fields_[index].name)
+                const std::string field = index < table_->fields.size() ? "field " + vel::messageText(table_->fields[index].name)
                                                                  : "the value after the last field";
-                lineError("opens the text of " + field + " with " + std::string(1, schema_.delimiter) +
+                lineError("opens the text of " + field + " with " + std::string(1, table_->schema.delimiter) +
                           " but never closes it");
             }
             const std::size_t after = skipPadding(close + 1);
-            if (after == line_.size() || line_[after] == schema_.separator)
+            if (after == line_.size() || line_[after] == table_->schema.separator)
                 return {line_.substr(open + 1, close - open - 1), after};
             search = close + 1;
         }
@@ -328,7 +376,7 @@ private:
             return;
         }
         scratch_.clear();
-        codePage_->appendUtf8(scratch_, text);
+        table_->codePage->appendUtf8(scratch_, text);
         out.setText(scratch_);
     }
 
@@ -342,35 +390,26 @@ private:
     }
 
     [[noreturn]] void lineError(const std::string& problem) const {
-        file_.throwIfCut();
+        table_->file().throwIfCut();
         throwEngineError(EngineStatus::DamagedData,
-                         "Line " + std::to_string(lines_.lineNumber()) + " of the table " + problem + ": " +
-                             quoteFileText(line_, *codePage_),
-                         path_);
+                         "Line " + std::to_string(lines_.lineNumberInText()) + " of the table " + problem + ": " +
+                             quoteFileText(line_, *table_->codePage),
+                         table_->path);
     }
 
     [[noreturn]] void valueError(std::size_t index, std::string_view text, const std::string& problem) const {
-        file_.throwIfCut();
+        table_->file().throwIfCut();
         throwEngineError(EngineStatus::DamagedData,
-                         "Line " + std::to_string(lines_.lineNumber()) + " of the table gives field " +
-                             vel::messageText(fields_[index].name) + " the value " +
-                             quoteFileText(text, *codePage_) +
+                         "Line " + std::to_string(lines_.lineNumberInText()) + " of the table gives field " +
+                             vel::messageText(table_->fields[index].name) + " the value " +
+                             quoteFileText(text, *table_->codePage) +
                              ", which is " + problem + ".",
-                         path_);
+                         table_->path);
     }
 
-    std::string path_;
-    std::shared_ptr<const MappedFile> mapping_;
-    const MappedFile& file_;
-    TextTableSchema schema_;
-    const CodePage* codePage_;
-    std::vector<FieldDef> fields_;
-    std::size_t fixedLineWidth_ = 0;  // columns the FIXED fields span
-    struct Columns {
-        std::size_t begin, end;  // from 0, end excluded
-    };
-    std::vector<Columns> gaps_;  // between FIXED fields, in line order
-
+    std::shared_ptr<const TextTable> table_;
+    std::size_t begin_;  // the range of bytes whose lines this cursor walks
+    std::size_t end_;
     TextLineReader lines_;
     std::string_view line_;                 // the current record's line
     std::vector<std::string_view> values_;  // its value of each field, padding and all
@@ -380,7 +419,9 @@ private:
 }  // namespace
 
 std::unique_ptr<TableDriver> makeTextTableDriver(std::shared_ptr<const MappedFile> data) {
-    return std::make_unique<TextTableDriver>(std::move(data));
+    std::shared_ptr<const TextTable> table = openTextTable(std::move(data));
+    const std::size_t size = table->text().size();
+    return std::make_unique<TextTableCursor>(std::move(table), 0, size);
 }
 
 }  // namespace engine
