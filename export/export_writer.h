@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_error.h"
 #include "engine/ttable.h"
 
 namespace exports {
@@ -31,10 +32,15 @@ public:
     // The memo, BLOB or byte contents of `field` (memo text as UTF-8);
     // false when null.
     bool contents(std::size_t field, std::string& out) {
-        // The engine does not read memo and BLOB contents yet.
-        static_cast<void>(out);
-        lost(field, "memo and BLOB contents are not read yet");
-        return false;
+        try {
+            return table_.Fields(static_cast<int>(field)).GetContents(out);
+        } catch (const engine::EDBEngineError& e) {
+            // A format whose contents the engine cannot read yet (Access)
+            // still exports its other values; the lost ones are counted.
+            if (e.status() != engine::EngineStatus::Unsupported) throw;
+            lost(field, "memo and BLOB contents of this format are not read yet");
+            return false;
+        }
     }
     // A value no cell of the format can hold is written as null and counted
     // here with the reason; the walk says so once the table is done.

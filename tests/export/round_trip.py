@@ -100,6 +100,7 @@ def sqlite_text(value):
 
 def main():
     tool, real = sys.argv[1], sys.argv[2]
+    csv.field_size_limit(sys.maxsize)  # pictures in memo files come out as long base64 cells
     if not os.path.isdir(real):
         print(f"no real tables at {real}")
         return 1 if os.environ.get("CI") == "true" else 77
@@ -107,8 +108,10 @@ def main():
     checked = 0
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, LC_ALL="C", LANG="C")
+        # Some real tables come without their memo files: --salvage exports
+        # their other values (the memo cells null), as it publishes the page.
         for fmt in ("html", "csv", "jsonl", "sqlite"):
-            subprocess.run([tool, "--format", fmt, "-d", os.path.join(work, fmt), real], env=env,
+            subprocess.run([tool, "--salvage", "--format", fmt, "-d", os.path.join(work, fmt), real], env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         database = sqlite3.connect(os.path.join(work, "sqlite", "tables.sqlite"))
         kinds = {}
