@@ -159,10 +159,10 @@ TEST(CommandLine, AMissingFolderIsCreatedWithItsParents) {
 TEST(CommandLine, LocaleChoosesTheRegionalSettingsWhateverTheEnvironment) {
     SKIP_UNLESS_LOCALE_INSTALLED("de_DE.UTF-8");
     TempDir dir;
-    DbfSpec spec;
-    spec.fields = {{"DAY", 'D', 8}, {"AMOUNT", 'N', 8, 1}};
-    spec.records = {dbfRecord({"23451231", "  1234.5"})};
-    writeFile(dir / "t.dbf", buildDbf(spec));
+    DbfSpec definition;
+    definition.fields = {{"DAY", 'D', 8}, {"AMOUNT", 'N', 8, 1}};
+    definition.records = {dbfRecord({"23451231", "  1234.5"})};
+    writeFile(dir / "t.dbf", buildDbf(definition));
     const std::string table = quoted(dir / "t.dbf");
     const auto cells = [](const ToolRun& run) {
         const std::size_t at = run.out.find("<td>", run.out.find("AMOUNT"));

@@ -126,9 +126,9 @@ TEST(RowPlan, EdgeValuesOfEveryStoredFormGiveTheGeneralText) {
     std::string everyByte;
     for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
 
-    DbfSpec spec;
-    spec.languageId = 0xC9;  // windows-1251
-    spec.fields = {{"REAL", 'N', 20, 5}, {"FLOAT", 'F', 20, 3}, {"SMALL", 'N', 4, 0}, {"WHOLE", 'N', 9, 0},
+    DbfSpec definition;
+    definition.languageId = 0xC9;  // windows-1251
+    definition.fields = {{"REAL", 'N', 20, 5}, {"FLOAT", 'F', 20, 3}, {"SMALL", 'N', 4, 0}, {"WHOLE", 'N', 9, 0},
                    {"DAY", 'D', 8},      {"OK", 'L', 1},        {"TEXT", 'C', 255}};
     const std::size_t rows = std::max({numbers.size(), wholeNumbers.size(), dates.size(), logicals.size(), std::size_t{8}});
     const std::vector<std::string> texts = {"", "A&B <b>\"x\"</b>", std::string("ab\0cd", 5), "  lead and trail  ",
@@ -139,20 +139,20 @@ TEST(RowPlan, EdgeValuesOfEveryStoredFormGiveTheGeneralText) {
         const std::string& date = dates[i % dates.size()];
         const std::string logical(1, logicals[i % logicals.size()]);
         const std::string& text = texts[i % texts.size()];
-        spec.records.push_back(dbfRecord({padded(number, 20), padded(number, 20, false), padded(whole, 4),
+        definition.records.push_back(dbfRecord({padded(number, 20), padded(number, 20, false), padded(whole, 4),
                                           padded(whole, 9), date.substr(0, 8) + std::string(8 - std::min<std::size_t>(8, date.size()), ' '),
                                           logical, padded(text.substr(0, 255), 255, false)}));
     }
     TempDir dir;
-    writeFile(dir / "edges.dbf", buildDbf(spec));
+    writeFile(dir / "edges.dbf", buildDbf(definition));
     for (const page::RegionalSettings& settings : settingsToTry()) expectPagesOfTheGeneralPath(dir / "edges.dbf", settings);
 }
 
 TEST(RowPlan, RandomStoredNumbersGiveTheTextOfTheirDouble) {
     std::mt19937_64 random(20261215);
     const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    DbfSpec spec;
-    spec.fields = {{"N", 'N', 20, 6}, {"I", 'N', 9, 0}};
+    DbfSpec definition;
+    definition.fields = {{"N", 'N', 20, 6}, {"I", 'N', 9, 0}};
     for (int i = 0; i < 20000; ++i) {
         // Up to 17 digits, so that the numbers past the fast writer's
         // limit are tried beside it; the point anywhere or nowhere.
@@ -163,9 +163,9 @@ TEST(RowPlan, RandomStoredNumbersGiveTheTextOfTheirDouble) {
         if (point <= digits) number.insert(static_cast<std::size_t>(point), 1, '.');
         if (below(2) == 0) number.insert(0, 1, '-');
         std::string whole = std::to_string(below(2000000000) - 1000000000).substr(0, 9);
-        spec.records.push_back(dbfRecord({padded(number.substr(0, 20), 20, below(2) == 0), padded(whole, 9)}));
+        definition.records.push_back(dbfRecord({padded(number.substr(0, 20), 20, below(2) == 0), padded(whole, 9)}));
     }
     TempDir dir;
-    writeFile(dir / "random.dbf", buildDbf(spec));
+    writeFile(dir / "random.dbf", buildDbf(definition));
     for (const page::RegionalSettings& settings : settingsToTry()) expectPagesOfTheGeneralPath(dir / "random.dbf", settings);
 }
