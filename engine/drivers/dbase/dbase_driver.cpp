@@ -56,7 +56,6 @@ using namespace dbase;
 
 constexpr std::uint8_t kFoxNullable = 0x02;
 constexpr std::uint8_t kFoxBinary = 0x04;
-constexpr char kNullFlagsType = '0';
 // The character fields of the first records feed the character-set guess:
 // at most this many records and about this many bytes of text.
 constexpr std::uint64_t kCharsetSampleRecords = 10000;

@@ -116,7 +116,7 @@ TFieldType numericKind(const FieldLayout& field) {
 }  // namespace
 
 bool isHiddenSystemField(const FieldLayout& field) {
-    return (field.foxFlags & kFoxSystemColumn) != 0 || field.type == '0';
+    return (field.foxFlags & kFoxSystemColumn) != 0 || field.type == kNullFlagsType;
 }
 
 std::optional<FieldType> fieldTypeOf(const FieldLayout& field, Dialect dialect, const std::string& path) {

@@ -72,6 +72,10 @@ constexpr std::uint8_t kLiveRecord = ' ';
 constexpr std::uint8_t kDeletedRecord = '*';
 constexpr std::uint8_t kEndOfData = 0x1A;
 
+// Type letter of Visual FoxPro's hidden _NullFlags field, which holds the
+// null and varlength bits of the other fields.
+constexpr char kNullFlagsType = '0';
+
 struct FieldLayout {
     std::string rawName;       // bytes of the name in the table's code page
     char type = 0;             // type letter as stored
