@@ -15,6 +15,7 @@
 
 #include "engine/field_type.h"
 #include "engine/stored_field.h"
+#include "engine/table_facts.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -80,6 +81,10 @@ public:
     // walk in parts and their buffers, when the driver can tell that much
     // without walking but not the count.
     virtual std::optional<std::uint64_t> recordCountEstimate() const { return recordCountHint(); }
+
+    // The table's format and version and the code page of its text, as far
+    // as the driver knows them.
+    virtual TableFacts facts() const { return {}; }
 
     // Walking in parts, side by side on several threads. A driver whose
     // records lie at places known without walking the ones before them

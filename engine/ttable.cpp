@@ -126,6 +126,8 @@ std::optional<std::uint64_t> TTable::RecordCountEstimate() const {
     return driver_ ? driver_->recordCountEstimate() : std::nullopt;
 }
 
+TableFacts TTable::Facts() const { return driver_ ? driver_->facts() : TableFacts{}; }
+
 std::uint64_t TTable::PartUnits() const { return driver_ ? driver_->partUnits() : 0; }
 
 std::unique_ptr<TableDriver> TTable::PartCursor(std::uint64_t begin, std::uint64_t end) const {

@@ -105,6 +105,9 @@ public:
     // About as many, for sizing a walk in parts, when the driver can tell.
     std::optional<std::uint64_t> RecordCountEstimate() const;
 
+    // The open table's format, version and code page (listings of tables).
+    TableFacts Facts() const;
+
     // Walking the open table in parts on several threads: the units of its
     // walk (0 when it can only be walked whole) and a cursor over a range of
     // them, as TableDriver describes. The table stays open while they live.

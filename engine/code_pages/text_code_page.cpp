@@ -36,8 +36,11 @@ TextCodePageScope::~TextCodePageScope() {
 }
 
 const CodePage& chooseTextCodePage(int label, int fallback, const std::function<void(CodePageGuess&)>& sample,
-                                   std::string_view tablePath) {
+                                   std::string_view tablePath, CodePageSource* source) {
     using Request = TextCodePageScope::Request;
+    CodePageSource ignored;
+    CodePageSource& chosenBy = source ? *source : ignored;
+    chosenBy = CodePageSource::Asked;
     if (t_scope && t_scope->request() == Request::Forced) return *t_scope->forced();
     const bool guessAsked = t_scope && t_scope->request() == Request::Guess;
     const CodePage* labelled = label != 0 ? &CodePage::ofTable(label, tablePath) : nullptr;
@@ -51,12 +54,21 @@ const CodePage& chooseTextCodePage(int label, int fallback, const std::function<
     } else if (guess.contradicts(*labelled)) {
         why = "the table names " + labelled->name() + ", which leaves bytes of its text undefined";
     } else {
+        chosenBy = CodePageSource::Label;
         return *labelled;
     }
     const CodePage& guessed =
         labelled ? guess.best(*labelled, true) : guess.best(CodePage::ofTable(fallback, tablePath));
     // A guess that fits no better than the label leaves the label in place.
-    if (labelled && &guessed != labelled && guess.contradicts(guessed)) return *labelled;
+    if (labelled && &guessed != labelled && guess.contradicts(guessed)) {
+        chosenBy = CodePageSource::Label;
+        return *labelled;
+    }
+    // Text of ASCII only, in a table that names no code page, tells nothing:
+    // it is read in the format's default.
+    if (&guessed == labelled && !guessAsked) chosenBy = CodePageSource::Label;
+    else if (!labelled && guess.highBytes() == 0) chosenBy = CodePageSource::Format;
+    else chosenBy = CodePageSource::Guess;
     // Text of ASCII only reads the same in every code page: nothing to say.
     if (t_scope && &guessed != labelled && guess.highBytes() > 0)
         t_scope->note("text read as " + guessed.name() + ", guessed from its bytes: " + why);

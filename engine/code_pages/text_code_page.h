@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/table_facts.h"
+
 namespace engine {
 
 class CodePage;
@@ -52,8 +54,9 @@ private:
 // names (0: none); `fallback` the one read when it names none and the bytes
 // tell nothing; `sample` feeds the guess the table's field names and first
 // text values, and is only called when a guess or a check is needed.
+// `source`, when given, is told what chose it.
 const CodePage& chooseTextCodePage(int label, int fallback, const std::function<void(CodePageGuess&)>& sample,
-                                   std::string_view tablePath);
+                                   std::string_view tablePath, CodePageSource* source = nullptr);
 
 // What the user asked for the table being opened on this thread.
 TextCodePageScope::Request requestedTextCodePage();

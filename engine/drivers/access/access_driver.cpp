@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
 #include <optional>
 
 #include "engine/byte_reader.h"
@@ -76,7 +77,8 @@ bool hasAccessSignature(Bytes head) {
     return signature == kJetSignature || signature == kAceSignature;
 }
 
-void checkDatabaseFile(const MappedFile& file) {
+// Checks the file and returns its format byte.
+std::uint8_t checkDatabaseFile(const MappedFile& file) {
     const std::string& path = file.path();
     const Bytes head = file.bytes();
     if (!hasAccessSignature(head)) throwEngineError(EngineStatus::NotATable, "The file is not an Access database.", path);
@@ -86,6 +88,22 @@ void checkDatabaseFile(const MappedFile& file) {
     const std::uint64_t size = file.size();
     const std::size_t pageSize = format == kFormatJet3 ? kJet3PageSize : kJet4PageSize;
     if (size < pageSize || size % pageSize != 0) tableDamaged("file size (not a whole number of pages)", path);
+    return format;
+}
+
+// The product that writes format byte `format`. Jet 4 and later keep text as
+// UTF-16 whatever the database's code page says.
+TableFacts accessTableFacts(std::uint8_t format) {
+    static constexpr const char* kProducts[] = {"Access 97", "Access 2000", "Access 2007", "Access 2010",
+                                                nullptr,     "Access 2016", "Access 2019"};
+    TableFacts facts;
+    const char* product = format < std::size(kProducts) ? kProducts[format] : nullptr;
+    facts.format = product ? std::string(product) + " table" : "Access (format " + std::to_string(format) + ") table";
+    if (format != kFormatJet3) {
+        facts.codePage = "UTF-16";
+        facts.codePageSource = CodePageSource::Format;
+    }
+    return facts;
 }
 
 // The reader's answer about `path`: the table list, or the table named
@@ -111,7 +129,8 @@ std::string askReader(const MappedFile& database, const std::optional<std::strin
 
 class AccessDriver : public TableDriver {
 public:
-    AccessDriver(std::string path, std::string stream) : path_(std::move(path)), stream_(std::move(stream)) {
+    AccessDriver(std::string path, std::string stream, TableFacts facts)
+        : path_(std::move(path)), stream_(std::move(stream)), facts_(std::move(facts)) {
         ValueStreamReader r(stream_, path_);
         bool ended = false;
         while (!ended && !r.atEnd()) {
@@ -128,10 +147,12 @@ public:
         }
         if (!ended) tableDamaged("database reader output", path_);
         row_.resize(fields_.size());
-        if (rawText_)
+        if (rawText_) {
+            CodePageSource source = CodePageSource::Unknown;
             text_ = &chooseTextCodePage(labelledCodePage_, kJet3DefaultCodePage,
-                                        [&](CodePageGuess& guess) { sampleText(guess); }, path_);
-        else
+                                        [&](CodePageGuess& guess) { sampleText(guess); }, path_, &source);
+            describeCodePage(facts_, *text_, source);
+        } else
             noteTextCodePageRequestNotFollowed("an Access database of version 2000 or later keeps its text in Unicode");
         decoded_.resize(fields_.size());
     }
@@ -149,6 +170,7 @@ public:
     }
     void read(std::size_t index, Value& out) override { out = row_[index]; }
     std::optional<std::uint64_t> recordCountHint() const override { return rowOffsets_.size(); }
+    TableFacts facts() const override { return facts_; }
 
 private:
     void readFieldList(ValueStreamReader& r) {
@@ -204,6 +226,7 @@ private:
 
     std::string path_;
     std::string stream_;  // the child's stream; text values point into it
+    TableFacts facts_;
     std::vector<FieldDef> fields_;
     std::vector<LeftOutField> leftOut_;
     std::vector<std::size_t> rowOffsets_;
@@ -234,7 +257,8 @@ std::vector<std::string> listAccessTables(const MappedFile& database) {
 
 std::unique_ptr<TableDriver> makeAccessDriver(const MappedFile& database, const std::string& tableName) {
     std::string stream = askReader(database, tableName);
-    return std::make_unique<AccessDriver>(database.path(), std::move(stream));
+    const TableFacts facts = accessTableFacts(checkDatabaseFile(database));
+    return std::make_unique<AccessDriver>(database.path(), std::move(stream), facts);
 }
 
 }  // namespace engine

@@ -97,11 +97,12 @@ void sampleText(const TableLayout& layout, Bytes file, CodePageGuess& guess) {
     }
 }
 
-const CodePage& tableCharset(const TableLayout& layout, Bytes file, const std::string& path) {
+const CodePage& tableCharset(const TableLayout& layout, Bytes file, const std::string& path,
+                             CodePageSource& source) {
     int codePage = layout.dialect == Dialect::DBase7 ? codePageOfLanguageName(layout.languageName) : 0;
     if (codePage == 0) codePage = codePageOfLanguageId(layout.languageId);
     return chooseTextCodePage(codePage, kUndeclaredCodePage,
-                              [&](CodePageGuess& guess) { sampleText(layout, file, guess); }, path);
+                              [&](CodePageGuess& guess) { sampleText(layout, file, guess); }, path, &source);
 }
 
 std::string unknownTypeReason(char type) {
@@ -122,12 +123,14 @@ MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {
 
 // The open table: what every cursor over it shares, read-only once built.
 struct DbaseTable {
-    DbaseTable(std::shared_ptr<const MappedFile> tableFile, bool foxPro)
+    DbaseTable(std::shared_ptr<const MappedFile> tableFile, bool foxProKind)
         : path(tableFile->path()),
+          foxPro(foxProKind),
           mapping(std::move(tableFile)),
           file(*mapping),
           layout(file.readChecked([&] { return readTableLayout(file.bytes(), path); })),
-          text(file.readChecked([&]() -> const CodePage& { return tableCharset(layout, file.bytes(), path); })),
+          text(file.readChecked(
+              [&]() -> const CodePage& { return tableCharset(layout, file.bytes(), path, textSource); })),
           untranslated(CodePage::get(kUntranslatedCodePage)) {
         buildColumns();
         for (const Column& column : columns) stored.push_back(storedField(column));
@@ -135,6 +138,8 @@ struct DbaseTable {
             memoStyle = memoStyleOf(layout, foxPro);
             memo = MemoFile::open(path, memoStyle);
         }
+        facts.format = formatName(layout, foxPro);
+        describeCodePage(facts, text, textSource);
     }
 
     // The memo file, found or (when missing) as it would be named.
@@ -146,13 +151,16 @@ struct DbaseTable {
     }
 
     std::string path;
+    bool foxPro;
     std::shared_ptr<const MappedFile> mapping;
     const MappedFile& file;
     TableLayout layout;
+    CodePageSource textSource = CodePageSource::Unknown;
     const CodePage& text;
     const CodePage& untranslated;
     MemoStyle memoStyle = MemoStyle::None;
     std::unique_ptr<MemoFile> memo;
+    TableFacts facts;
     bool hasMemoFields = false;
     std::vector<FieldDef> defs;
     std::vector<LeftOutField> leftOut;
@@ -232,6 +240,7 @@ public:
 
     const std::vector<FieldDef>& fields() const override { return table_->defs; }
     std::vector<LeftOutField> leftOutFields() const override { return table_->leftOut; }
+    TableFacts facts() const override { return table_->facts; }
 
     // Memo files of either dialect and the production indexes, which keep
     // the table's name.

@@ -290,4 +290,28 @@ TableLayout readTableLayout(Bytes file, const std::string& path) {
     return layout;
 }
 
+std::string formatName(const TableLayout& layout, bool foxPro) {
+    if (layout.dialect == Dialect::DBaseII) return "dBASE II";
+    switch (layout.version) {
+    case 0x02: case 0xFB: return "FoxBASE";
+    // Shared by dBASE III to 5, FoxBASE+ and FoxPro without memo. The
+    // language byte tells dBASE III (0) from dBASE IV (set), as one library
+    // reads it; a FoxPro memo or index beside the table means FoxPro.
+    case 0x03: return foxPro ? "FoxPro" : layout.languageId == 0 ? "dBASE III" : "dBASE IV";
+    case 0x04: return "dBASE 7";
+    case 0x30: return "Visual FoxPro";
+    case 0x31: return "Visual FoxPro (autoincrement)";
+    case 0x32: return "Visual FoxPro 9";
+    case 0x43: return "dBASE IV SQL table";
+    case 0x63: return "dBASE IV SQL system file";
+    case 0x83: return "dBASE III + DBT memo";
+    case 0x8B: return "dBASE IV + DBT memo";
+    case 0x8C: return "dBASE 7 + DBT memo";
+    case 0xCB: return "dBASE IV SQL table + DBT memo";
+    case 0xE5: return "HiPer-Six + SMT memo";
+    case 0xF5: return "FoxPro 2.x + FPT memo";
+    default: return "dBASE";
+    }
+}
+
 }  // namespace engine::dbase

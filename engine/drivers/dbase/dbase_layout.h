@@ -102,4 +102,8 @@ struct TableLayout {
 // truncated or encrypted. The result never points outside `file`.
 TableLayout readTableLayout(Bytes file, const std::string& path);
 
+// The product and memo style the version byte stands for, e.g. "dBASE III +
+// DBT memo", "Visual FoxPro"; `foxPro` is the kind the companion files chose.
+std::string formatName(const TableLayout& layout, bool foxPro);
+
 }  // namespace engine::dbase

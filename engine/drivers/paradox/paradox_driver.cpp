@@ -315,6 +315,8 @@ public:
 
     const std::vector<FieldDef>& fields() const override { return table_->header.fields; }
 
+    TableFacts facts() const override { return table_->header.facts; }
+
     std::vector<std::string> files() const override {
         std::vector<std::string> files = findCompanionFiles(table_->path, belongsToParadoxTable);
         files.insert(files.begin(), table_->path);

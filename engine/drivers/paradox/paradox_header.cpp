@@ -44,6 +44,7 @@ constexpr std::uint8_t kLastIndexFileType = 8;
 constexpr std::uint8_t kMaxBlockSizeKb = 32;
 constexpr std::uint8_t kFirstVersion = 3;          // 3.0
 constexpr std::uint8_t kFirstLevel4Version = 5;    // 4.0
+constexpr std::uint8_t kFirstLevel5Version = 10;   // 5.x
 constexpr std::uint8_t kLevel7Version = 12;        // 7.x
 constexpr std::uint8_t kLastRecognisedVersion = 15;
 constexpr std::uint32_t kEncryptionMovedMarker = 0xFF00FF00;
@@ -51,6 +52,15 @@ constexpr std::uint32_t kEncryptionMovedMarker = 0xFF00FF00;
 std::string hexByte(std::uint8_t b) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     return {'0', 'x', kDigits[b >> 4], kDigits[b & 0x0F]};
+}
+
+// The product level that writes file version `version` (3..12).
+std::string levelName(std::uint8_t version) {
+    if (version == kFirstVersion) return "Paradox 3.0";
+    if (version < kFirstLevel4Version) return "Paradox 3.5";
+    if (version < kFirstLevel5Version) return "Paradox 4";
+    if (version < kLevel7Version) return "Paradox 5";
+    return "Paradox 7";
 }
 
 // The checks that tell a Paradox table from any other file; returns the
@@ -222,12 +232,15 @@ TableHeader readTableHeader(Bytes file, const std::string& path) {
     const std::vector<RawField> rawFields = readRawFields(header, version, path);
     // The field names are the evidence a guess has here (the records are
     // not walked yet); a label always exists, the DOS default at least.
+    CodePageSource source = CodePageSource::Unknown;
     table.codePage = &chooseTextCodePage(
         label, label,
         [&](CodePageGuess& guess) {
             for (const RawField& field : rawFields) guess.add(field.name);
         },
-        path);
+        path, &source);
+    table.facts.format = levelName(version);
+    describeCodePage(table.facts, *table.codePage, source);
     layOutFields(rawFields, *table.codePage, table, path);
     checkBlocks(table, file.size(), path);
     return table;

@@ -66,6 +66,7 @@ struct TableHeader {
     std::uint16_t firstBlock = 0;
     std::uint32_t recordCount = 0;  // as claimed; checked against the blocks' room
     const CodePage* codePage = nullptr;    // the text's: the label's, or as the user asked
+    TableFacts facts;                      // level and code page
     std::vector<FieldDef> fields;          // names in UTF-8, kinds
     std::vector<FieldLayout> layouts;      // same order as fields
 };

@@ -110,6 +110,7 @@ struct TextTable {
     std::string path;
     std::shared_ptr<const MappedFile> mapping;
     TextTableSchema schema;
+    CodePageSource codePageSource = CodePageSource::Unknown;
     const CodePage* codePage = nullptr;
     std::vector<FieldDef> fields;
     std::size_t fixedLineWidth = 0;  // columns the FIXED fields span
@@ -133,10 +134,11 @@ void sampleText(const TextTable& table, CodePageGuess& guess) {
     }
 }
 
-const CodePage& chooseCodePage(const TextTable& table) {
+const CodePage& chooseCodePage(TextTable& table) {
     return table.file().readChecked([&]() -> const CodePage& {
         return chooseTextCodePage(table.schema.codePage, kTextTableDefaultCodePage,
-                                  [&](CodePageGuess& guess) { sampleText(table, guess); }, table.path);
+                                  [&](CodePageGuess& guess) { sampleText(table, guess); }, table.path,
+                                  &table.codePageSource);
     });
 }
 
@@ -191,6 +193,14 @@ public:
     }
 
     const std::vector<FieldDef>& fields() const override { return table_->fields; }
+
+    TableFacts facts() const override {
+        TableFacts facts;
+        facts.format =
+            table_->schema.layout == TextRecordLayout::Fixed ? "Text table (fixed)" : "Text table (delimited)";
+        describeCodePage(facts, *table_->codePage, table_->codePageSource);
+        return facts;
+    }
 
     std::vector<std::string> files() const override {
         std::vector<std::string> files = findCompanionFiles(table_->path, belongsToTextTable);

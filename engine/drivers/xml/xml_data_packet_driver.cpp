@@ -575,7 +575,8 @@ XmlTableParser::Result XmlTableParser::parse(std::string_view bytes, const char*
 
 class XmlDataPacketDriver : public TableDriver {
 public:
-    XmlDataPacketDriver(std::string path, XmlTable table) : path_(std::move(path)), table_(std::move(table)) {
+    XmlDataPacketDriver(std::string path, XmlTable table, TableFacts facts)
+        : path_(std::move(path)), table_(std::move(table)), facts_(std::move(facts)) {
         for (const XmlField& f : table_.fields) fields_.push_back({f.name, f.kind});
     }
 
@@ -593,6 +594,7 @@ public:
     void read(std::size_t index, Value& out) override;
     bool readContents(std::size_t index, std::string& out) override;
     std::optional<std::uint64_t> recordCountHint() const override { return table_.currentRows.size(); }
+    TableFacts facts() const override { return facts_; }
 
 private:
     [[noreturn]] void badValue(std::size_t index, std::string_view text, std::string_view what) const {
@@ -613,6 +615,7 @@ private:
 
     std::string path_;
     XmlTable table_;
+    TableFacts facts_;
     std::vector<FieldDef> fields_;
     std::size_t current_ = 0;
 };
@@ -739,13 +742,28 @@ void sampleDocument(std::string_view bytes, CodePageGuess& guess) {
     }
 }
 
-XmlTable parsedTable(XmlTableParser& parser, XmlTableParser::Result result, const std::string& path) {
+// The table, and its flavour as the format in `facts`.
+XmlTable parsedTable(XmlTableParser& parser, XmlTableParser::Result result, const std::string& path,
+                     TableFacts& facts) {
     if (result != XmlTableParser::Result::Parsed) throwEngineError(EngineStatus::DamagedData, parser.problem(), path);
     parser.table.hexBinary = parser.flavour == Flavour::AdoRecordset;
+    facts.format = parser.flavour == Flavour::AdoRecordset ? "ADO recordset (XML)" : "XML data packet";
     return std::move(parser.table);
 }
 
-XmlTable readXmlTable(std::string_view bytes, const std::string& path) {
+// The encoding the XML parser read the file in by itself: the declared one,
+// else UTF-16 after its mark or UTF-8, as XML has it.
+void describeXmlEncoding(TableFacts& facts, std::string_view bytes) {
+    const std::optional<std::string_view> declared = declaredEncoding(bytes);
+    const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    const std::string name(declared ? *declared : utf16 ? "UTF-16" : "UTF-8");
+    const CodePageSource source = declared ? CodePageSource::Label : CodePageSource::Format;
+    if (const CodePage* page = CodePage::named(name)) return describeCodePage(facts, *page, source);
+    facts.codePage = name;
+    facts.codePageSource = source;
+}
+
+XmlTable readXmlTable(std::string_view bytes, const std::string& path, TableFacts& facts) {
     const bool marked = startsWithByteOrderMark(bytes);
     if (marked)
         noteTextCodePageRequestNotFollowed("the file starts with a byte-order mark, which says how its text is kept");
@@ -757,19 +775,24 @@ XmlTable readXmlTable(std::string_view bytes, const std::string& path) {
         const XmlTableParser::Result result = parser.parse(bytes, nullptr);
         const bool convertFirst = result == XmlTableParser::Result::NotUtf8 ||
                                   (result == XmlTableParser::Result::UnknownEncoding && labelled);
-        if (!convertFirst) return parsedTable(parser, result, path);
+        if (!convertFirst) {
+            describeXmlEncoding(facts, bytes);
+            return parsedTable(parser, result, path, facts);
+        }
     }
     // A declared code page expat cannot read, the code page asked for, or
     // one for text the file says nothing about: the document is read in it
     // whatever it declares.
+    CodePageSource source = CodePageSource::Label;
     const CodePage& text =
         followLabel && labelled
             ? *labelled
             : chooseTextCodePage(labelled ? labelled->number() : 0, kAnsiFallbackCodePage,
-                                 [&](CodePageGuess& guess) { sampleDocument(bytes, guess); }, path);
+                                 [&](CodePageGuess& guess) { sampleDocument(bytes, guess); }, path, &source);
+    describeCodePage(facts, text, source);
     const std::string utf8 = text.toUtf8(bytes);
     XmlTableParser parser(path);
-    return parsedTable(parser, parser.parse(utf8, "UTF-8"), path);
+    return parsedTable(parser, parser.parse(utf8, "UTF-8"), path, facts);
 }
 
 }  // namespace
@@ -783,12 +806,13 @@ bool isXmlDataPacket(Bytes head) {
 std::unique_ptr<TableDriver> makeXmlDataPacketDriver(const MappedFile& file) {
     const std::string& path = file.path();
     const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
-    XmlTable table = file.readChecked([&] { return readXmlTable(bytes, path); });
+    TableFacts facts;
+    XmlTable table = file.readChecked([&] { return readXmlTable(bytes, path, facts); });
     // The table is read whole; the door keeps the file mapped while the
     // table is open, but its pages need not stay in memory beside it.
     file.release(0, file.size());
     table.currentRows = currentRows(table.rowStates, table.changeLog);
-    return std::make_unique<XmlDataPacketDriver>(path, std::move(table));
+    return std::make_unique<XmlDataPacketDriver>(path, std::move(table), std::move(facts));
 }
 
 }  // namespace engine
