@@ -1,7 +1,9 @@
 #!/bin/bash
 # A folder of small tables in one run: veltrano-publish -d OUT FOLDER with one
-# table at a time (-j 1) and with one per processor, timed by hyperfine
-# (median wall time). The tables are generated dBASE and Paradox tables of
+# table at a time (-j 1), with one per processor, and with one per processor
+# writing the site index and the report too, timed by hyperfine (median wall
+# time; hyperfine also gives the user and system CPU time, the figures that
+# hold on a busy machine). The tables are generated dBASE and Paradox tables of
 # the same records, spread over sub-folders as a copied old machine has them.
 #
 #   bench/folder.sh [TABLES [RECORDS]]     default: 1000 tables of 10000 records
@@ -49,4 +51,6 @@ PROCESSORS=$(nproc)
 echo "$TABLES tables of $RECORDS records, $PROCESSORS processors"
 hyperfine --runs 3 --prepare "rm -rf '$PAGES/out'" \
     -n "one at a time" "'$PUBLISH' -j 1 -d '$PAGES/out' '$FOLDER'" \
-    -n "one per processor" "'$PUBLISH' -j $PROCESSORS -d '$PAGES/out' '$FOLDER'"
+    -n "one per processor" "'$PUBLISH' -j $PROCESSORS -d '$PAGES/out' '$FOLDER'" \
+    -n "one per processor, --index --report" \
+    "'$PUBLISH' -j $PROCESSORS --index --report='$PAGES/out/report.json' -d '$PAGES/out' '$FOLDER'"

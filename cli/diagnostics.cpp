@@ -24,16 +24,42 @@ std::string joinLines(std::string_view text) {
     }
 }
 
+// What goes to stderr, one writer at a time, and the status line on screen.
+std::mutex g_stderrLock;
+std::string g_statusLine;
+bool g_statusShown = false;
+
+constexpr std::string_view kWipeLine = "\r\033[K";
+
+void writeStderr(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stderr); }
+
 }  // namespace
 
 void printMessage(std::string_view message) {
-    static std::mutex lock;
     std::string line(kProgramName);
     line += ": ";
     line += message;
     line += '\n';
-    const std::lock_guard<std::mutex> hold(lock);
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    const std::lock_guard<std::mutex> hold(g_stderrLock);
+    if (g_statusShown) line = std::string(kWipeLine) + line + g_statusLine;
+    writeStderr(line);
+    std::fflush(stderr);
+}
+
+void showStatusLine(std::string_view text) {
+    const std::lock_guard<std::mutex> hold(g_stderrLock);
+    g_statusLine = text;
+    g_statusShown = true;
+    writeStderr(std::string(kWipeLine) + g_statusLine);
+    std::fflush(stderr);
+}
+
+void wipeStatusLine() {
+    const std::lock_guard<std::mutex> hold(g_stderrLock);
+    if (!g_statusShown) return;
+    g_statusShown = false;
+    writeStderr(kWipeLine);
+    std::fflush(stderr);
 }
 
 std::string oneLine(std::string_view message) {

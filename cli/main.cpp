@@ -17,6 +17,9 @@
 #include "cli/options.h"
 #include "cli/publish.h"
 #include "cli/publish_to_folder.h"
+#include "cli/tool_output.h"
+#include "cli/run_report.h"
+#include "cli/site_index.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/text_code_page.h"
 #include "page/locale_settings.h"
@@ -26,6 +29,23 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 64;
+constexpr const char* kIndexStem = "index";
+
+// Writes the site index or the report; false after saying why it failed.
+bool writeListing(const std::string& path, const std::string& bytes, const std::vector<cli::TableResult>& results) {
+    std::vector<std::string> tableFiles;
+    for (const cli::TableResult& result : results)
+        tableFiles.insert(tableFiles.end(), result.tableFiles.begin(), result.tableFiles.end());
+    try {
+        cli::writeToolFile(path, bytes, tableFiles);
+        return true;
+    } catch (const std::exception& e) {
+        const std::string text = cli::failureText(e);
+        // The page writer's messages name the file already; others get it in front.
+        cli::printMessage(text.find(path) != std::string::npos ? text : path + ": " + text);
+    }
+    return false;
+}
 
 int publish(const cli::Options& options) {
     // --encoding holds for every table of the run; each table's notes are
@@ -62,7 +82,9 @@ int publish(const cli::Options& options) {
         request.format = options.format;
         request.exportName = cli::tableStem(options.operands[0], options.innerTable);
         request.blobFolder = options.blobFolder.value_or("");
-        return cli::exitStatus(cli::publishTable(request, settings));
+        const cli::TableResult result = cli::publishTable(request, settings);
+        const bool reported = !options.report || writeListing(*options.report, cli::runReport({result}), {result});
+        return cli::exitStatus(reported ? cli::outcomeOf(result.status) : cli::Outcome::Failed);
     }
     std::error_code error;
     std::filesystem::create_directories(*options.outputFolder, error);
@@ -72,9 +94,19 @@ int publish(const cli::Options& options) {
     }
     cli::FolderPublisher folder(*options.outputFolder, options.salvage, options.format,
                                 options.blobFolder.value_or(""));
+    if (options.index && options.format == cli::OutputFormat::Html) folder.reservePage(kIndexStem, "the site index");
     for (const std::string& operand : options.operands) folder.add(operand, options.innerTable);
     const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    return cli::exitStatus(folder.run(settings, jobs));
+    const cli::Outcome outcome = folder.run(settings, jobs);
+    const std::vector<cli::TableResult>& results = folder.results();
+    // The listings are written after every page, so they list what is there.
+    bool listed = true;
+    if (options.index) {
+        const std::string page = cli::siteIndexPage(results, *options.outputFolder, folder.summary());
+        listed = writeListing(*options.outputFolder + "/" + kIndexStem + ".html", page, results) && listed;
+    }
+    if (options.report) listed = writeListing(*options.report, cli::runReport(results), results) && listed;
+    return cli::exitStatus(listed ? outcome : cli::Outcome::Failed);
 }
 
 int run(int argc, char** argv) {

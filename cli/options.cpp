@@ -10,7 +10,7 @@ namespace cli {
 namespace {
 
 // Values of the options that have no one-letter form.
-enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale };
+enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale, kIndex, kReport };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -21,6 +21,8 @@ const option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
     {"blobs", required_argument, nullptr, kBlobs},
     {"locale", required_argument, nullptr, kLocale},
+    {"index", no_argument, nullptr, kIndex},
+    {"report", required_argument, nullptr, kReport},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -52,6 +54,7 @@ OutputFormat formatNamed(const char* value) {
 void checkOperands(const Options& options) {
     if (options.blobFolder && options.format != OutputFormat::Csv && options.format != OutputFormat::Jsonl)
         throw UsageError("--blobs goes with --format csv or jsonl");
+    if (options.index && !options.outputFolder) throw UsageError("--index needs -d DIR, where it writes index.html");
     if (options.outputFolder) {
         if (options.operands.empty()) throw UsageError("-d needs at least one table");
         return;
@@ -64,6 +67,8 @@ void checkOperands(const Options& options) {
     // The database library writes a file of its own, which cannot be a pipe.
     if (options.format == OutputFormat::Sqlite && options.operands[1] == "-")
         throw UsageError("--format sqlite writes a database file, not standard output");
+    if (options.report == "-" && options.operands[1] == "-")
+        throw UsageError("the page and the report cannot both go to standard output");
 }
 
 }  // namespace
@@ -86,6 +91,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
         case kFormat: options.format = formatNamed(optarg); break;
         case kBlobs: options.blobFolder = nonEmpty(optarg, "--blobs", "a folder"); break;
         case kLocale: options.locale = nonEmpty(optarg, "--locale", "a locale name"); break;
+        case kIndex: options.index = true; break;
+        case kReport: options.report = nonEmpty(optarg, "--report", "a file name or -"); break;
         case 'h': line.request = Request::Help; break;
         case kVersion: line.request = Request::Version; break;
         case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");

@@ -21,6 +21,8 @@ struct Options {
     OutputFormat format = OutputFormat::Html; // --format
     std::optional<std::string> blobFolder;    // --blobs: binary values as files in this folder
     std::optional<std::string> locale;        // --locale: the regional settings of this locale
+    bool index = false;                       // --index: DIR/index.html lists the tables (with -d)
+    std::optional<std::string> report;        // --report: the run's tables as JSON; "-" for stdout
     std::vector<std::string> operands;        // TABLE PAGE, or with -d the tables
 };
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include "cli/diagnostics.h"
 
 namespace cli {
 
@@ -11,24 +11,21 @@ ProgressLine::ProgressLine(std::optional<std::uint64_t> total) : total_(total), 
 ProgressLine::~ProgressLine() { clear(); }
 
 void ProgressLine::clear() {
-    if (shown_) std::fputs("\r\033[K", stderr);
+    if (shown_) wipeStatusLine();
     shown_ = false;
 }
 
 void ProgressLine::say(const std::string& text) {
     if (!enabled_) return;
     shown_ = true;
-    std::fprintf(stderr, "\r\033[K%s", text.c_str());
+    showStatusLine(text);
 }
 
 void ProgressLine::update(std::uint64_t done) {
     if (!enabled_) return;
-    shown_ = true;
-    if (total_)
-        std::fprintf(stderr, "\r%llu / %llu records", static_cast<unsigned long long>(done),
-                     static_cast<unsigned long long>(*total_));
-    else
-        std::fprintf(stderr, "\r%llu records", static_cast<unsigned long long>(done));
+    std::string text = std::to_string(done);
+    if (total_) text += " / " + std::to_string(*total_);
+    say(text + " records");
 }
 
 }  // namespace cli

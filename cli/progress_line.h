@@ -1,5 +1,6 @@
 // A line on stderr that says how far the work is, rewritten in place, when
-// stderr is a terminal; nothing otherwise. The line is wiped at the end.
+// stderr is a terminal; nothing otherwise. The line is wiped at the end, and
+// for each message printed meanwhile (diagnostics.h).
 #pragma once
 
 #include <cstdint>

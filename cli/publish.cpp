@@ -1,8 +1,5 @@
 #include "cli/publish.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <new>
 #include <memory>
 #include <optional>
@@ -10,6 +7,7 @@
 #include "cli/diagnostics.h"
 #include "cli/progress_line.h"
 #include "cli/table_path.h"
+#include "cli/tool_output.h"
 #include "common/exception.h"
 #include "common/message_quote.h"
 #include "engine/engine_error.h"
@@ -35,32 +33,11 @@ constexpr int kExitSalvaged = 2;
 // The page is written in pieces of about this size as it is built.
 constexpr std::size_t kPageWriteBytes = std::size_t{4} << 20;
 
-// A page name that names another table is a slip far more often than a
-// wish: "veltrano-publish *.dbf" with two tables would replace the second.
-void refuseTableAsPage(const std::string& pagePath) {
-    if (engine::isTableFile(pagePath))
-        throw vel::Exception(pagePath +
-                             ": The file is a table; a page never replaces one. Several tables are published "
-                             "with -d DIR.");
-}
-
-// "-" as the page: standard output, written as the page is built.
-constexpr std::string_view kStandardOutput = "-";
-
-void writeToStandardOutput(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw vel::EWriteError(n < 0 ? errno : 0);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 // The file a table's output goes to, never one of its own files nor another
 // table; none for standard output.
 void refuseOutputOver(const engine::TTable& table, const std::string& path) {
     engine::refuseOutputOverTable(table, path);
-    refuseTableAsPage(path);
+    refuseTableAsOutput(path);
 }
 
 void openOutput(const engine::TTable& table, const std::string& path, std::optional<vel::OutputFile>& file) {
@@ -69,7 +46,9 @@ void openOutput(const engine::TTable& table, const std::string& path, std::optio
     file.emplace(path);
 }
 
-void writePage(engine::TTable& table, const PublishRequest& request, const page::RegionalSettings& settings) {
+// Writes the page and counts its records and bytes into `result`.
+void writePage(engine::TTable& table, const PublishRequest& request, const page::RegionalSettings& settings,
+               TableResult& result) {
     // The page goes to its file while it is built: written as it grows,
     // it never has to be held whole, and the writing overlaps the walk.
     // The file still replaces the old one only once it is complete.
@@ -78,14 +57,36 @@ void writePage(engine::TTable& table, const PublishRequest& request, const page:
     std::optional<ProgressLine> progress;
     if (request.recordProgress) progress.emplace(table.RecordCountHint());
     page::PageLines lines;
-    lines.streamTo([&file](std::string_view piece) { file ? file->write(piece) : writeToStandardOutput(piece); },
-                   kPageWriteBytes);
+    lines.streamTo(
+        [&](std::string_view piece) {
+            file ? file->write(piece) : writeToStandardOutput(piece);
+            result.pageBytes += piece.size();
+        },
+        kPageWriteBytes);
     page::appendPage(lines, table, settings, [&](std::uint64_t done) {
+        result.records = done;
         if (progress) progress->update(done);
     });
     lines.handOn();
     if (file) file->commit();
 }
+
+// Passes an export on to its writer and counts the records written, for the
+// listings (the export's own progress reports come only now and then).
+class RecordCounter final : public exports::ExportWriter {
+public:
+    RecordCounter(exports::ExportWriter& writer, std::uint64_t& records) : writer_(writer), records_(records) {}
+    void beginTable(const exports::ExportTable& table) override { writer_.beginTable(table); }
+    void writeRecord(exports::ExportRecord& record) override {
+        writer_.writeRecord(record);
+        ++records_;
+    }
+    void endTable() override { writer_.endTable(); }
+
+private:
+    exports::ExportWriter& writer_;
+    std::uint64_t& records_;
+};
 
 std::string baseName(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -101,7 +102,7 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest& request) {
+std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest& request, TableResult& result) {
     std::optional<exports::SqliteDatabase> own;
     exports::SqliteDatabase* database = request.sqlite;
     if (!database) {
@@ -112,7 +113,8 @@ std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest
         throw vel::Exception(table.TableName() + ": The table shows no field, and a database table needs one.");
     std::vector<std::string> notes;
     try {
-        notes = exports::exportTable(table, request.exportName, *database);
+        RecordCounter counter(*database, result.records);
+        notes = exports::exportTable(table, request.exportName, counter);
     } catch (...) {
         database->abandonTable();
         throw;
@@ -122,15 +124,17 @@ std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest
 }
 
 // CSV or JSON Lines, written as it is built, like the page.
-std::vector<std::string> writeTextExport(engine::TTable& table, const PublishRequest& request) {
+std::vector<std::string> writeTextExport(engine::TTable& table, const PublishRequest& request,
+                                         TableResult& result) {
     const std::string& path = request.pagePath;
     std::optional<vel::OutputFile> file;
     openOutput(table, path, file);
     std::optional<exports::BlobFiles> blobs;
     if (!request.blobFolder.empty())
         blobs.emplace(request.blobFolder, request.exportName, path == kStandardOutput ? "." : folderOf(path), table);
-    const exports::ByteSink sink = [&file](std::string_view piece) {
+    const exports::ByteSink sink = [&](std::string_view piece) {
         file ? file->write(piece) : writeToStandardOutput(piece);
+        result.pageBytes += piece.size();
     };
     std::unique_ptr<exports::ExportWriter> writer;
     if (request.format == OutputFormat::Csv)
@@ -139,7 +143,8 @@ std::vector<std::string> writeTextExport(engine::TTable& table, const PublishReq
         writer = std::make_unique<exports::JsonLinesWriter>(sink, blobs ? &*blobs : nullptr);
     std::optional<ProgressLine> progress;
     if (request.recordProgress) progress.emplace(table.RecordCountHint());
-    std::vector<std::string> notes = exports::exportTable(table, request.exportName, *writer, [&](std::uint64_t done) {
+    RecordCounter counter(*writer, result.records);
+    std::vector<std::string> notes = exports::exportTable(table, request.exportName, counter, [&](std::uint64_t done) {
         if (progress) progress->update(done);
     });
     if (file) file->commit();
@@ -167,7 +172,14 @@ int exitStatus(Outcome outcome) {
     return kExitFailure;
 }
 
-Outcome publishTable(const PublishRequest& request, const page::RegionalSettings& settings) {
+TableResult publishTable(const PublishRequest& request, const page::RegionalSettings& settings) {
+    TableResult result;
+    result.path = request.tablePath;
+    result.innerTable = request.innerTable;
+    const auto say = [&result](const std::string& message) {
+        printMessage(message);
+        result.messages.push_back(message);
+    };
     engine::SalvageLog skipped;
     std::optional<engine::SalvageScope> salvaging;
     if (request.salvage) salvaging.emplace(skipped);
@@ -182,30 +194,39 @@ Outcome publishTable(const PublishRequest& request, const page::RegionalSettings
         table.SetInnerTableName(request.innerTable);
         // Past the engine's reading, publishing takes memory too (the page's
         // buffers); running short there is told as the engine tells it.
-        return engine::reportingMemoryShortage(table.TableName(), [&] {
+        engine::reportingMemoryShortage(table.TableName(), [&] {
             table.Open();
+            result.facts = table.Facts();
+            result.fields = static_cast<std::uint64_t>(table.FieldCount());
+            result.tableFiles = table.Files();
             std::vector<std::string> notes;
             switch (request.format) {
-            case OutputFormat::Html: writePage(table, request, settings); break;
-            case OutputFormat::Csv: case OutputFormat::Jsonl: notes = writeTextExport(table, request); break;
-            case OutputFormat::Sqlite: notes = writeSqlite(table, request); break;
+            case OutputFormat::Html: writePage(table, request, settings, result); break;
+            case OutputFormat::Csv:
+            case OutputFormat::Jsonl: notes = writeTextExport(table, request, result); break;
+            case OutputFormat::Sqlite: notes = writeSqlite(table, request, result); break;
             }
+            result.page = request.pagePath;
             for (const engine::LeftOutField& field : table.LeftOutFields())
-                printMessage(table.TableName() + ": field " + vel::messageText(field.name) + " left out: " +
-                             field.reason);
-            for (const std::string& note : notes) printMessage(table.TableName() + ": " + note);
-            for (const std::string& note : textNotes) printMessage(table.TableName() + ": " + note);
-            for (const std::string& note : skipped.notes()) printMessage(table.TableName() + ": " + note);
-            return skipped.empty() ? Outcome::Published : Outcome::Salvaged;
+                say(table.TableName() + ": field " + vel::messageText(field.name) + " left out: " + field.reason);
+            for (const std::string& note : notes) say(table.TableName() + ": " + note);
+            for (const std::string& note : textNotes) say(table.TableName() + ": " + note);
+            for (const std::string& note : skipped.notes()) say(table.TableName() + ": " + note);
         });
+        result.status = skipped.empty() ? TableResult::Status::Published : TableResult::Status::Salvaged;
+        return result;
     } catch (const std::bad_alloc&) {
-        printMessage(request.tablePath + ": There is not enough memory to publish the table.");
+        say(request.tablePath + ": There is not enough memory to publish the table.");
     } catch (const vel::Exception& e) {
-        printMessage(failureText(e));
+        say(failureText(e));
     } catch (const std::exception& e) {
-        printMessage(request.tablePath + ": " + failureText(e));
+        say(request.tablePath + ": " + failureText(e));
     }
-    return Outcome::Failed;
+    // A failed table has no page: what was counted of it is not listed.
+    result.status = TableResult::Status::Failed;
+    result.records = 0;
+    result.pageBytes = 0;
+    return result;
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/output_format.h"
+#include "cli/table_result.h"
 #include "engine/table_file.h"
 #include "page/regional_settings.h"
 
@@ -14,9 +15,6 @@ class SqliteDatabase;
 }
 
 namespace cli {
-
-// Ordered from best to worst, so the worst of several is their maximum.
-enum class Outcome { Published, Salvaged, Failed };
 
 // The tool's exit status for an outcome.
 int exitStatus(Outcome outcome);
@@ -44,8 +42,10 @@ struct PublishRequest {
 // a table of a database file "_TABLE" after it.
 std::string tableStem(const std::string& tablePath, const std::string& innerTable);
 
-// Writes the page. Every failure is reported on stderr and ends as
-// Outcome::Failed; a page file that exists and is a table is left alone.
-Outcome publishTable(const PublishRequest& request, const page::RegionalSettings& settings);
+// Writes the page (or the export). Every failure is reported on stderr and
+// ends as Status::Failed; a page file that exists and is a table is left
+// alone. The result holds the table's facts, counts and messages; its path is
+// the request's table path, its page the request's page path.
+TableResult publishTable(const PublishRequest& request, const page::RegionalSettings& settings);
 
 }  // namespace cli

@@ -40,13 +40,18 @@ std::shared_ptr<const engine::TableFile> recogniseDatabase(const std::string& pa
 
 }  // namespace
 
-void FolderPublisher::addTable(const std::string& tablePath, const std::string& innerTable, const std::string& stem,
+void FolderPublisher::addTable(const std::string& tablePath, const std::string& shownPath,
+                               const std::string& innerTable, const std::string& stem,
                                std::shared_ptr<const engine::TableFile> database) {
     const std::string table = describeTable(tablePath, innerTable);
     const PageNames::Claim page = names_.claim(stem, table);
     if (!page.earlierOwner.empty())
         printMessage(table + ": " + page.wantedName + " is the page of " + page.earlierOwner +
                      "; this table's page is " + page.fileName + ".");
+    TableResult listed;
+    listed.path = tablePath;
+    listed.shownPath = shownPath;
+    listed.innerTable = innerTable;
     PublishRequest request;
     request.tablePath = tablePath;
     request.innerTable = innerTable;
@@ -57,66 +62,84 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
     request.format = format_;
     request.exportName = page.fileName.substr(0, page.fileName.size() - names_.extension().size());
     if (!blobFolder_.empty()) request.blobFolder = blobFolder_;
-    planned_.push_back(std::move(request));
+    planned_.push_back({results_.size(), std::move(request)});
+    results_.push_back(std::move(listed));
 }
 
-void FolderPublisher::addTableFile(const std::string& tablePath, const std::string& innerTable,
-                                   const std::string& subfolder) {
+void FolderPublisher::addFailure(const std::string& tablePath, const std::string& shownPath,
+                                 const std::string& message) {
+    printMessage(message);
+    TableResult failed;
+    failed.path = tablePath;
+    failed.shownPath = shownPath;
+    failed.messages.push_back(message);
+    results_.push_back(std::move(failed));
+}
+
+void FolderPublisher::addTableFile(const std::string& tablePath, const std::string& shownPath,
+                                   const std::string& innerTable, const std::string& subfolder) {
     std::shared_ptr<const engine::TableFile> database;
     std::vector<std::string> tables;
     try {
         database = recogniseDatabase(absoluteTablePath(tablePath));
         if (database) tables = database->innerTables();
     } catch (const vel::Exception& e) {
-        printMessage(failureText(e));
-        ++failedToPlan_;
-        return;
+        return addFailure(tablePath, shownPath, failureText(e));
     }
     // One table: a name given for a plain table file is refused by the table itself.
     if (tables.empty() && innerTable.empty())
-        return addTable(tablePath, innerTable, subfolder + tableStem(tablePath, {}), database);
+        return addTable(tablePath, shownPath, innerTable, subfolder + tableStem(tablePath, {}), database);
     if (!innerTable.empty())
-        return addTable(tablePath, innerTable, subfolder + tableStem(tablePath, innerTable), database);
-    for (const std::string& name : tables) addTable(tablePath, name, subfolder + tableStem(tablePath, name), database);
+        return addTable(tablePath, shownPath, innerTable, subfolder + tableStem(tablePath, innerTable), database);
+    for (const std::string& name : tables)
+        addTable(tablePath, shownPath, name, subfolder + tableStem(tablePath, name), database);
 }
 
 void FolderPublisher::add(const std::string& operand, const std::string& innerTable) {
     std::error_code error;
-    if (!std::filesystem::is_directory(operand, error)) return addTableFile(operand, innerTable, {});
+    if (!std::filesystem::is_directory(operand, error)) return addTableFile(operand, operand, innerTable, {});
     try {
         for (const FolderEntry& entry : walkFolder(operand)) {
             switch (entry.kind) {
             case FolderEntry::Kind::Table: {
                 const std::string subfolder = std::filesystem::path(entry.relative).parent_path().string();
-                addTableFile(entry.path, innerTable, subfolder.empty() ? subfolder : subfolder + "/");
+                addTableFile(entry.path, entry.relative, innerTable, subfolder.empty() ? subfolder : subfolder + "/");
                 break;
             }
             case FolderEntry::Kind::Companion: ++companions_; break;
-            case FolderEntry::Kind::Other:
-                ++others_;
-                printMessage(entry.path + ": Skipped: the file is no table.");
+            case FolderEntry::Kind::Other: {
+                TableResult skipped;
+                skipped.status = TableResult::Status::Skipped;
+                skipped.path = entry.path;
+                skipped.shownPath = entry.relative;
+                skipped.messages.push_back(entry.path + ": Skipped: the file is no table.");
+                printMessage(skipped.messages.back());
+                results_.push_back(std::move(skipped));
                 break;
+            }
             }
         }
     } catch (const vel::Exception& e) {
-        printMessage(failureText(e));
-        ++failedToPlan_;
+        addFailure(operand, operand, failureText(e));
     }
 }
 
 Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jobs) {
-    std::vector<Outcome> outcomes(planned_.size(), Outcome::Failed);
     // With sqlite every table goes into one database, through one connection:
     // one table at a time.
     std::optional<exports::SqliteDatabase> sqlite;
     if (format_ == OutputFormat::Sqlite) {
+        const std::string databasePath = folder_ + "/" + kDatabaseName;
         try {
-            sqlite.emplace(folder_ + "/" + kDatabaseName);
+            sqlite.emplace(databasePath);
         } catch (const vel::Exception& e) {
             printMessage(failureText(e));
             return Outcome::Failed;
         }
-        for (PublishRequest& request : planned_) request.sqlite = &*sqlite;
+        for (Planned& planned : planned_) {
+            planned.request.sqlite = &*sqlite;
+            planned.request.pagePath = databasePath;
+        }
         jobs = 1;
     }
     std::atomic<std::size_t> next{0};
@@ -125,11 +148,14 @@ Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jo
     ProgressLine progress(std::nullopt);
     const auto work = [&] {
         for (std::size_t i; (i = next++) < planned_.size();) {
-            const PublishRequest& request = planned_[i];
+            const PublishRequest& request = planned_[i].request;
             std::error_code error;
             if (!request.sqlite)
                 std::filesystem::create_directories(std::filesystem::path(request.pagePath).parent_path(), error);
-            outcomes[i] = publishTable(request, settings);
+            TableResult result = publishTable(request, settings);
+            TableResult& listed = results_[planned_[i].result];
+            result.shownPath = std::move(listed.shownPath);
+            listed = std::move(result);
             const std::lock_guard<std::mutex> hold(progressLock);
             progress.say(std::to_string(++done) + " of " + std::to_string(planned_.size()) + ": " + request.tablePath);
         }
@@ -143,21 +169,34 @@ Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jo
         try {
             sqlite->commit();
         } catch (const vel::Exception& e) {
-            printMessage(failureText(e));
-            std::fill(outcomes.begin(), outcomes.end(), Outcome::Failed);
+            // Nothing of the run reached the database.
+            const std::string message = failureText(e);
+            printMessage(message);
+            for (const Planned& planned : planned_) {
+                TableResult& lost = results_[planned.result];
+                lost.status = TableResult::Status::Failed;
+                lost.page.clear();
+                lost.messages.push_back(message);
+            }
         }
     }
 
-    const auto count = [&](Outcome outcome) { return std::count(outcomes.begin(), outcomes.end(), outcome); };
-    const auto failed = count(Outcome::Failed) + failedToPlan_;
-    std::string summary = std::to_string(planned_.size() + failedToPlan_) + " tables: " +
-                          std::to_string(count(Outcome::Published)) + " published, " +
-                          std::to_string(count(Outcome::Salvaged)) + " salvaged, " + std::to_string(failed) +
-                          " failed, " + std::to_string(companions_) + " companion files skipped";
-    if (others_ > 0) summary += ", " + std::to_string(others_) + " other files skipped";
+    const auto count = [&](TableResult::Status status) {
+        return std::count_if(results_.begin(), results_.end(),
+                             [status](const TableResult& r) { return r.status == status; });
+    };
+    const auto failed = count(TableResult::Status::Failed);
+    const auto salvaged = count(TableResult::Status::Salvaged);
+    const auto others = count(TableResult::Status::Skipped);
+    std::string summary = std::to_string(results_.size() - static_cast<std::size_t>(others)) + " tables: " +
+                          std::to_string(count(TableResult::Status::Published)) + " published, " +
+                          std::to_string(salvaged) + " salvaged, " + std::to_string(failed) + " failed, " +
+                          std::to_string(companions_) + " companion files skipped";
+    if (others > 0) summary += ", " + std::to_string(others) + " other files skipped";
     std::fputs((summary + "\n").c_str(), stderr);
+    summary_ = summary;
     if (failed > 0) return Outcome::Failed;
-    return count(Outcome::Salvaged) > 0 ? Outcome::Salvaged : Outcome::Published;
+    return salvaged > 0 ? Outcome::Salvaged : Outcome::Published;
 }
 
 }  // namespace cli

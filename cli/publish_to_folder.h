@@ -11,6 +11,7 @@
 
 #include "cli/page_names.h"
 #include "cli/publish.h"
+#include "cli/table_result.h"
 
 namespace cli {
 
@@ -28,6 +29,10 @@ public:
 
     static constexpr const char* kDatabaseName = "tables.sqlite";
 
+    // Keeps DIR/`stem`.html for a file of the run's own (the site index),
+    // named `owner` when a table would have had it. Before add().
+    void reservePage(const std::string& stem, const std::string& owner) { names_.claim(stem, owner); }
+
     // A table file gives DIR/NAME.html, a database DIR/NAME_TABLE.html per
     // table (just `innerTable` when one is named). A folder is walked: its
     // tables' pages mirror its sub-folders under DIR.
@@ -38,20 +43,33 @@ public:
     // worst outcome.
     Outcome run(const page::RegionalSettings& settings, unsigned jobs);
 
+    // After run(): every table and every file that is no table, in the
+    // order they were added (companion files are only counted).
+    const std::vector<TableResult>& results() const { return results_; }
+    // After run(): the count line it wrote on stderr.
+    const std::string& summary() const { return summary_; }
+
 private:
-    void addTableFile(const std::string& tablePath, const std::string& innerTable, const std::string& subfolder);
-    void addTable(const std::string& tablePath, const std::string& innerTable, const std::string& stem,
-                  std::shared_ptr<const engine::TableFile> database = nullptr);
+    void addTableFile(const std::string& tablePath, const std::string& shownPath, const std::string& innerTable,
+                      const std::string& subfolder);
+    void addTable(const std::string& tablePath, const std::string& shownPath, const std::string& innerTable,
+                  const std::string& stem, std::shared_ptr<const engine::TableFile> database = nullptr);
+    void addFailure(const std::string& tablePath, const std::string& shownPath, const std::string& message);
+
+    struct Planned {
+        std::size_t result;  // its place in results_
+        PublishRequest request;
+    };
 
     std::string folder_;
     bool salvage_;
     OutputFormat format_;
     std::string blobFolder_;
     PageNames names_;
-    std::vector<PublishRequest> planned_;
-    unsigned failedToPlan_ = 0;
+    std::vector<Planned> planned_;
+    std::vector<TableResult> results_;
     unsigned companions_ = 0;
-    unsigned others_ = 0;
+    std::string summary_;
 };
 
 }  // namespace cli

@@ -32,12 +32,11 @@ void appendEscape(std::string& out, char32_t c) {
     }
 }
 
-}  // namespace
-
-std::string messageText(std::string_view text) {
+// The first `limit` characters of `text`, escaped; "..." when it goes on.
+std::string escapedPrefix(std::string_view text, std::size_t limit) {
     std::string shown;
     std::size_t pos = 0;
-    for (std::size_t characters = 0; pos < text.size() && characters < kQuotedCharacters; ++characters) {
+    for (std::size_t characters = 0; pos < text.size() && characters < limit; ++characters) {
         const Utf8Character c = firstUtf8Character(text.substr(pos));
         if (c.length == 0) {
             appendHexEscape(shown, "\\x%02X", static_cast<unsigned char>(text[pos]));
@@ -53,6 +52,12 @@ std::string messageText(std::string_view text) {
     if (pos < text.size()) shown += "...";
     return shown;
 }
+
+}  // namespace
+
+std::string messageText(std::string_view text) { return escapedPrefix(text, kQuotedCharacters); }
+
+std::string escapedText(std::string_view text) { return escapedPrefix(text, text.size()); }
 
 std::string quoteForMessage(std::string_view text) { return "\"" + messageText(text) + "\""; }
 

@@ -21,7 +21,11 @@ inline constexpr std::size_t kQuotedCharacters = 60;
 // not part of a UTF-8 character (\xFF).
 std::string messageText(std::string_view text);
 
-// The same in double quotes, as messages quote a value or a name.
+// The whole of `text` with the escapes messageText makes: for listings
+// that show names of any length (the tool's site index).
+std::string escapedText(std::string_view text);
+
+// The same as messageText in double quotes, as messages quote a value or a name.
 std::string quoteForMessage(std::string_view text);
 
 }  // namespace vel

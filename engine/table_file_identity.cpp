@@ -25,9 +25,13 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
 }  // namespace
 
 void refuseOutputOverTable(const TTable& table, const std::string& fileName) {
+    refuseOutputOverFiles(table.Files(), fileName);
+}
+
+void refuseOutputOverFiles(const std::vector<std::string>& tableFiles, const std::string& fileName) {
     const std::optional<FileIdentity> target = identityOf(fileName);
     if (!target) return;
-    for (const std::string& file : table.Files())
+    for (const std::string& file : tableFiles)
         if (identityOf(file) == target) throw vel::EFCreateError(fileName);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/ttable.h"
 
@@ -16,5 +17,9 @@ namespace engine {
 // spelling of the path is caught as well. Called before the file is
 // created; a name where no file is yet passes.
 void refuseOutputOverTable(const TTable& table, const std::string& fileName);
+
+// The same for the files of tables known by their paths (a listing of
+// tables that are closed again).
+void refuseOutputOverFiles(const std::vector<std::string>& tableFiles, const std::string& fileName);
 
 }  // namespace engine

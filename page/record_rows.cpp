@@ -52,6 +52,7 @@ void walkRows(PageLines& lines, std::optional<std::uint64_t> expectedRows, const
             reserveForRemainingRows(lines, lines.bytes().size() - rowsStart, done, *expectedRows);
         if (done % kProgressStep == 0 && progress) progress(done);
     }
+    if (progress) progress(done);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 
 namespace page {
 
-// Called now and then during the walk with the records done so far.
+// Called now and then during the walk with the records done so far, and
+// once when it has ended with all of them (a count for listings).
 using ProgressFn = std::function<void(std::uint64_t recordsDone)>;
 
 // Records between two progress reports.

@@ -86,6 +86,9 @@ public:
         changed_.notify_all();
     }
 
+    // After every thread has returned: the records of the page.
+    std::uint64_t recordsJoined() const { return recordsJoined_; }
+
     // After every thread has returned: the failure that stopped the walk.
     void rethrowFailure() const {
         if (failure_) std::rethrow_exception(failure_);
@@ -248,6 +251,7 @@ bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const RowP
     }
     for (std::thread& helper : helpers) helper.join();
     walk.rethrowFailure();
+    if (progress) progress(walk.recordsJoined());
     return true;
 }
 

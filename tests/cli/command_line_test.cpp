@@ -69,6 +69,8 @@ TEST(CommandLine, AUsageErrorIsOneLineAndAHint) {
              Case{"--format sqlite a -", "--format sqlite writes a database file, not standard output"},
              Case{"--format sqlite --blobs b a c", "--blobs goes with --format csv or jsonl"},
              Case{"--blobs b a c", "--blobs goes with --format csv or jsonl"},
+             Case{"--index a b", "--index needs -d DIR, where it writes index.html"},
+             Case{"--report - a -", "the page and the report cannot both go to standard output"},
          }) {
         SCOPED_TRACE(c.arguments);
         const ToolRun run = runTool(c.arguments);

@@ -1,10 +1,14 @@
 // -d with folders: a tree of tables, companions, damage and files that are
 // no tables becomes a mirrored tree of pages, with a count at the end and the
-// exit status of the worst table.
+// exit status of the worst table; the site index and the report list them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "support/dbf_builder.h"
 #include "support/paradox_table_builder.h"
@@ -74,11 +78,21 @@ TEST(FolderBatch, ATreeBecomesAMirroredTreeOfPagesWhateverTheJobs) {
     }
 }
 
-TEST(FolderBatch, TheWorstTableDecidesTheExitStatusAndNoFailureStopsTheBatch) {
+std::string cutTable() {
     std::string cut = singleValueDbf("D1");
     putLe32(cut, kDbfRecordCountOffset, 5);
+    return cut;
+}
+
+std::string encryptedTable() {
     std::string encrypted = paradox::singleValueTable("E1");
     putLe32(encrypted, paradox::at::kEncryption, 0x12345678);
+    return encrypted;
+}
+
+TEST(FolderBatch, TheWorstTableDecidesTheExitStatusAndNoFailureStopsTheBatch) {
+    const std::string cut = cutTable();
+    const std::string encrypted = encryptedTable();
     struct Case {
         const char* name;
         std::string options;
@@ -105,4 +119,134 @@ TEST(FolderBatch, TheWorstTableDecidesTheExitStatusAndNoFailureStopsTheBatch) {
             << run.err;
         for (const auto& page : kPages) EXPECT_TRUE(fs::exists(dir / "out" / page[0])) << page[0];
     }
+}
+
+namespace {
+
+// The files below `root` but those below `except`.
+std::map<std::string, std::string> filesOutside(const fs::path& root, const fs::path& except) {
+    std::map<std::string, std::string> files = filesBelow(root);
+    const std::string prefix = except.lexically_relative(root).string() + "/";
+    std::erase_if(files, [&](const auto& file) { return file.first.rfind(prefix, 0) == 0; });
+    return files;
+}
+
+// The targets of the links of a page, as written.
+std::set<std::string> linkTargets(const std::string& page) {
+    std::set<std::string> targets;
+    const std::string open = "<a href=\"";
+    for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at)) {
+        at += open.size();
+        targets.insert(page.substr(at, page.find('"', at) - at));
+    }
+    return targets;
+}
+
+}  // namespace
+
+TEST(FolderBatch, TheIndexAndTheReportListEveryTableWithItsFactsAndNothingIsWrittenOutside) {
+    TempDir dir;
+    writeTree(dir / "tree");
+    writeFile(dir / "tree" / "sub" / "cut.dbf", cutTable());
+    writeFile(dir / "tree" / "locked.db", encryptedTable());
+    // Its page would be the site index's name.
+    writeFile(dir / "tree" / "index.dbf", singleValueDbf("I1"));
+    const fs::path out = dir / "out";
+    const auto before = filesOutside(dir.path(), out);
+    const ToolRun run =
+        runTool("-j 2 --index --report=" + quoted(out / "report.json") + " -d " + quoted(out) + " " + quoted(dir / "tree"));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find(": index.html is the page of the site index; this table's page is index-2.html.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(filesOutside(dir.path(), out) == before) << "nothing is written outside the folder of pages";
+
+    struct Row {
+        const char* path;  // below the tree
+        const char* status;
+        const char* format;
+        const char* codePage;
+        const char* page;     // below out; empty: none
+        const char* message;  // a part of the only message; empty: none
+    };
+    const Row rows[] = {
+        {"CUSTOMER.DB", "published", "Paradox 7", "windows-1252", "CUSTOMER.html", ""},
+        {"goods.sch", "", "", "", "", ""},  // a companion: not listed
+        {"goods.txt", "published", "Text table (fixed)", "cp850", "goods.html", ""},
+        {"index.dbf", "published", "dBASE III", "windows-1251", "index-2.html", ""},
+        {"locked.db", "failed", "", "", "", "password-protected"},
+        {"readme.doc", "skipped", "", "", "", "Skipped: the file is no table."},
+        {"sub/CUSTOMER.DB", "published", "Paradox 7", "windows-1252", "sub/CUSTOMER.html", ""},
+        {"sub/cut.dbf", "failed", "", "", "", "truncated"},
+        // Its .FPT and .CDX companions make it a FoxPro table.
+        {"sub/deeper/memo.dbf", "published", "FoxPro", "windows-1251", "sub/deeper/memo.html", ""},
+    };
+    const nlohmann::json report = nlohmann::json::parse(readFile(out / "report.json"));
+    std::map<std::string, nlohmann::json> listed;
+    for (const nlohmann::json& entry : report)
+        listed[fs::path(entry.at("path").get<std::string>()).lexically_relative(dir / "tree").string()] = entry;
+    std::set<std::string> pages;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        if (!*row.status) {
+            EXPECT_EQ(listed.count(row.path), 0u);
+            continue;
+        }
+        ASSERT_EQ(listed.count(row.path), 1u);
+        const nlohmann::json& entry = listed.at(row.path);
+        EXPECT_EQ(entry.at("status"), row.status);
+        EXPECT_EQ(entry.at("format"), *row.format ? nlohmann::json(row.format) : nlohmann::json());
+        if (*row.codePage) {
+            EXPECT_EQ(entry.at("code_page").at("name"), row.codePage);
+        }
+        if (*row.message) {
+            ASSERT_EQ(entry.at("messages").size(), 1u);
+            EXPECT_NE(entry.at("messages")[0].get<std::string>().find(row.message), std::string::npos);
+        }
+        if (!*row.page) {
+            EXPECT_TRUE(entry.at("page").is_null());
+            EXPECT_TRUE(entry.at("records").is_null());
+            continue;
+        }
+        pages.insert(row.page);
+        EXPECT_EQ(entry.at("page"), (out / row.page).string());
+        EXPECT_EQ(entry.at("records"), 1);
+        EXPECT_EQ(entry.at("fields"), 1);
+        EXPECT_EQ(entry.at("page_bytes"), fs::file_size(out / row.page));
+        EXPECT_TRUE(entry.at("messages").empty());
+    }
+    EXPECT_EQ(listed.size(), report.size()) << "each table once";
+    EXPECT_EQ(report.size(), 8u);
+
+    // The index links every page and nothing else, and names each failure's reason.
+    const std::string index = readFile(out / "index.html");
+    EXPECT_EQ(linkTargets(index), pages);
+    for (const char* reason : {"password-protected", "truncated"}) EXPECT_NE(index.find(reason), std::string::npos);
+}
+
+// A message printed while the progress line is on a terminal starts a line of
+// its own: the progress line is wiped first, then drawn again below it.
+TEST(FolderBatch, MessagesNeverLandInTheProgressLine) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script (util-linux) is missing";
+    TempDir dir;
+    writeTree(dir / "tree");
+    writeFile(dir / "tree" / "sub" / "cut.dbf", cutTable());
+    // `script` gives the tool a terminal and keeps what it wrote there.
+    const std::string tool = quoted(VELTRANO_CLI) + " -j 1 -d " + quoted(dir / "out") + " " + quoted(dir / "tree");
+    const std::string command =
+        "script -qefc " + quoted(fs::path(tool)) + " " + quoted(dir / "screen") + " </dev/null >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command << " (the cut table fails)";
+    const std::string screen = readFile(dir / "screen");
+    ASSERT_NE(screen.find(" of 5: "), std::string::npos) << "the progress line was shown";
+    ASSERT_NE(screen.find("truncated"), std::string::npos) << screen;
+    std::size_t messages = 0;
+    for (std::size_t at = screen.find("veltrano-publish: "); at != std::string::npos;
+         at = screen.find("veltrano-publish: ", at + 1)) {
+        ++messages;
+        const std::size_t lineStart = screen.rfind('\n', at) == std::string::npos ? 0 : screen.rfind('\n', at) + 1;
+        const std::string before = screen.substr(lineStart, at - lineStart);
+        EXPECT_TRUE(before.empty() || before.ends_with("\r\033[K")) << "a message after " << before;
+    }
+    EXPECT_EQ(messages, 2u) << screen;
 }

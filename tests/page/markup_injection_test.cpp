@@ -3,14 +3,13 @@
 // published, and headless Chromium must show every one of them as text, with
 // the table's structure intact and no script of the table run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/ttable.h"
 #include "page/page_generator.h"
+#include "support/chromium.h"
 #include "support/dbf_builder.h"
 #include "support/test_support.h"
 
@@ -41,28 +40,6 @@ std::string hostileTable() {
     return buildDbf(definition);
 }
 
-std::string findChromium() {
-    for (const char* name : {"chromium", "chromium-browser"}) {
-        const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) return name;
-    }
-    return {};
-}
-
-// The DOM of the page at `page` after it has loaded, as Chromium serialises it.
-std::string dumpDom(const std::string& chromium, const std::filesystem::path& page) {
-    TempDir profile;
-    const std::filesystem::path out = profile / "dom.html";
-    const std::string command = "timeout 120 " + chromium +
-                                " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-                                " --disable-background-networking --disable-component-update --disable-sync"
-                                " --user-data-dir='" + (profile / "user-data").string() + "' --dump-dom 'file://" +
-                                page.string() + "' >'" + out.string() + "' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    return readFile(out);
-}
-
 // The texts of every element `tag` in serialised markup, entities decoded;
 // a cell that holds markup of its own is returned with it, so a test sees it.
 std::vector<std::string> elementTexts(const std::string& dom, const std::string& tag) {
@@ -72,21 +49,7 @@ std::vector<std::string> elementTexts(const std::string& dom, const std::string&
         at += open.size();
         const std::size_t end = dom.find(close, at);
         if (end == std::string::npos) break;
-        std::string text;
-        for (std::size_t i = at; i < end; ++i) {
-            bool decoded = false;
-            for (const auto& [entity, character] :
-                 {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&nbsp;", "\xC2\xA0"}}) {
-                if (dom.compare(i, std::string_view(entity).size(), entity) == 0) {
-                    text += character;
-                    i += std::string_view(entity).size() - 1;
-                    decoded = true;
-                    break;
-                }
-            }
-            if (!decoded) text += dom[i];
-        }
-        texts.push_back(text);
+        texts.push_back(entitiesDecoded(std::string_view(dom).substr(at, end - at)));
         at = end;
     }
     return texts;
@@ -101,11 +64,8 @@ std::string asParsed(std::string text) {
 }  // namespace
 
 TEST(MarkupInjection, ChromiumShowsHostileTableContentAsTextAndRunsNoScript) {
-    const std::string chromium = findChromium();
-    if (chromium.empty()) {
-        if (std::getenv("CI")) FAIL() << "chromium is missing; scripts/deps.sh installs it for the tests";
-        GTEST_SKIP() << "chromium is not installed (apt-get install chromium); the browser check did not run";
-    }
+    const std::string chromium = chromiumOrSkip();
+    if (chromium.empty()) return;
     TempDir dir;
 
     // The control: this browser does run a page's scripts when asked to

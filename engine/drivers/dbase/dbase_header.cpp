@@ -297,6 +297,9 @@ std::string formatName(const TableLayout& layout, bool foxPro) {
     // Shared by dBASE III to 5, FoxBASE+ and FoxPro without memo. The
     // language byte tells dBASE III (0) from dBASE IV (set), as one library
     // reads it; a FoxPro memo or index beside the table means FoxPro.
+    // Unverified: no writer's documentation confirms the language-byte rule;
+    // rubydbf/dbase_03_cyrillic.dbf, from an unknown writer, has 0xF0 there
+    // (no code page) and is named dBASE IV by it.
     case 0x03: return foxPro ? "FoxPro" : layout.languageId == 0 ? "dBASE III" : "dBASE IV";
     case 0x04: return "dBASE 7";
     case 0x30: return "Visual FoxPro";

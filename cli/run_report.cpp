@@ -1,0 +1,60 @@
+#include "cli/run_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "common/utf8.h"
+
+namespace cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string hexBytes(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
+    }
+    return hex;
+}
+
+Json orNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+Json codePage(const engine::TableFacts& facts) {
+    if (facts.codePage.empty()) return nullptr;
+    Json page = Json::object();
+    page["name"] = facts.codePage;
+    page["number"] = facts.codePageNumber != 0 ? Json(facts.codePageNumber) : Json(nullptr);
+    page["source"] = orNull(engine::codePageSourceName(facts.codePageSource));
+    return page;
+}
+
+Json entry(const TableResult& result) {
+    const bool hasPage = !result.page.empty();
+    Json object = Json::object();
+    object["path"] = result.path;
+    if (!vel::isUtf8(result.path)) object["path_bytes"] = hexBytes(result.path);
+    if (!result.innerTable.empty()) object["table"] = result.innerTable;
+    object["page"] = orNull(result.page);
+    object["status"] = statusName(result.status);
+    object["format"] = orNull(result.facts.format);
+    object["code_page"] = codePage(result.facts);
+    object["records"] = hasPage ? Json(result.records) : Json(nullptr);
+    object["fields"] = hasPage ? Json(result.fields) : Json(nullptr);
+    object["page_bytes"] = hasPage ? Json(result.pageBytes) : Json(nullptr);
+    object["messages"] = result.messages;
+    return object;
+}
+
+}  // namespace
+
+std::string runReport(const std::vector<TableResult>& results) {
+    Json report = Json::array();
+    for (const TableResult& result : results) report.push_back(entry(result));
+    // Bytes that are no UTF-8 (in paths and messages naming them) become U+FFFD.
+    return report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace cli

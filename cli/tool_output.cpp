@@ -1,0 +1,43 @@
+#include "cli/tool_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/exception.h"
+#include "engine/table_file.h"
+#include "common/file_errors.h"
+#include "common/output_file.h"
+#include "engine/table_file_identity.h"
+
+namespace cli {
+
+void writeToStandardOutput(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw vel::EWriteError(n < 0 ? errno : 0);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void refuseTableAsOutput(const std::string& path) {
+    if (engine::isTableFile(path))
+        throw vel::Exception(path +
+                             ": The file is a table; a page never replaces one. Several tables are published "
+                             "with -d DIR.");
+}
+
+void writeToolFile(const std::string& path, std::string_view bytes, const std::vector<std::string>& tableFiles) {
+    if (path == kStandardOutput) return writeToStandardOutput(bytes);
+    engine::refuseOutputOverFiles(tableFiles, path);
+    refuseTableAsOutput(path);
+    // A failed table lists no files; a name only its files have is refused
+    // whatever they hold.
+    if (engine::isCompanionFileName(path))
+        throw vel::Exception(path + ": The name is that of a file belonging to a table (memo, BLOB, index, "
+                                    "schema); it is never replaced.");
+    vel::writeOutputFile(bytes, path);
+}
+
+}  // namespace cli

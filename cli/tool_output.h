@@ -1,0 +1,28 @@
+// Where the tool writes what it makes (pages, the site index, the report):
+// a file that never replaces a table, or standard output for "-".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// "-" as a file name: standard output.
+inline constexpr std::string_view kStandardOutput = "-";
+
+// Writes all of `bytes` to standard output; throws page::EWriteError.
+void writeToStandardOutput(std::string_view bytes);
+
+// Throws vel::Exception when the file at `path` is a table: a name that
+// names another table is a slip far more often than a wish
+// ("veltrano-publish *.dbf" with two tables would replace the second).
+void refuseTableAsOutput(const std::string& path);
+
+// Writes `bytes` to `path` (standard output for "-") as pages are written:
+// whole or not at all. Refused like a page when `path` is a table or one of
+// `tableFiles` (the files of the run's tables), however it is spelled, and
+// when its name is one that only files belonging to tables have.
+void writeToolFile(const std::string& path, std::string_view bytes, const std::vector<std::string>& tableFiles);
+
+}  // namespace cli
