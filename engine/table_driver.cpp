@@ -7,7 +7,7 @@ namespace engine {
 bool TableDriver::readContents(std::size_t /*index*/, std::string& /*out*/) {
     const std::vector<std::string> tableFiles = files();
     throwEngineError(EngineStatus::Unsupported,
-                     "The contents of memo, BLOB and byte fields cannot be read from tables of this format yet.",
+                     "Tables of this format hold no memo, BLOB or byte contents.",
                      tableFiles.empty() ? std::string() : tableFiles.front());
 }
 

@@ -71,7 +71,8 @@ public:
     // False when null, and exactly where read() reports null. A missing or
     // damaged memo/BLOB file is an EDBEngineError naming it. Reading
     // contents never changes what read() gives. This default serves formats
-    // whose contents are not read yet: it fails naming the table.
+    // whose fields have no contents, where it is never rightly called: it
+    // fails naming the table.
     virtual bool readContents(std::size_t index, std::string& out);
 
     // How many records the walk will visit, when the driver knows it up

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_error.h"
 #include "engine/ttable.h"
 
 namespace exports {
@@ -32,15 +31,7 @@ public:
     // The memo, BLOB or byte contents of `field` (memo text as UTF-8);
     // false when null.
     bool contents(std::size_t field, std::string& out) {
-        try {
-            return table_.Fields(static_cast<int>(field)).GetContents(out);
-        } catch (const engine::EDBEngineError& e) {
-            // A format whose contents the engine cannot read yet (Access)
-            // still exports its other values; the lost ones are counted.
-            if (e.status() != engine::EngineStatus::Unsupported) throw;
-            lost(field, "memo and BLOB contents of this format are not read yet");
-            return false;
-        }
+        return table_.Fields(static_cast<int>(field)).GetContents(out);
     }
     // A value no cell of the format can hold is written as null and counted
     // here with the reason; the walk says so once the table is done.

@@ -5,12 +5,13 @@
 # (cpack reads the libraries' package names through dpkg-dev).
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev libsqlite3-dev
                 nlohmann-json3-dev dpkg-dev)
-# Running the tests: unit and widget tests, the X server smoke runs (the
+# Running the tests: unit and widget tests (nettle: the SHA-1 the Access
+# dumps name OLE values by), the X server smoke runs (the
 # window closer speaks XCB; openbox frames the window, x11-utils finds the
 # frame), the desktop entry, MIME and metainfo checks (xdg-mime, gio), and
 # the package check (lintian), the locale sources the locale tests build
 # their locales from (locales).
-TEST_PACKAGES=(googletest libgtest-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
+TEST_PACKAGES=(googletest libgtest-dev nettle-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
                lintian xdg-utils shared-mime-info libglib2.0-bin openbox x11-utils
                chromium python3 locales)
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.

@@ -1,10 +1,13 @@
 // Access / Jet databases: the real files against mdbtools' dumps beside them,
 // the dates mdbtools gets wrong, table choice, and damaged files.
 #include <gtest/gtest.h>
+#include <nettle/sha1.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "engine/table_file.h"
 #include "engine/engine_error.h"
@@ -19,13 +22,36 @@ namespace {
 
 std::filesystem::path mdbDir() { return realTablesDir() / "mdb"; }
 
-// One table of an mdbtools dump: its record count and the CSV export of
-// its first records (NULL = nullopt).
+// An OLE or binary value as the dump lists it.
+struct DumpedBytes {
+    std::size_t size = 0;
+    std::string sha1;  // lower-case hex
+};
+
+// One table of an mdbtools dump: its record count, the CSV export of its
+// first records (NULL = nullopt) and their OLE and binary values by record
+// (from 1) and field name; the export leaves those out.
 struct DumpTable {
     std::uint64_t count = 0;
     std::vector<std::string> header;
     std::vector<std::vector<std::optional<std::string>>> rows;
+    std::map<std::pair<std::uint64_t, std::string>, DumpedBytes> bytes;
 };
+
+std::string sha1Hex(const std::string& bytes) {
+    sha1_ctx context;
+    sha1_init(&context);
+    sha1_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    std::uint8_t digest[SHA1_DIGEST_SIZE];
+    sha1_digest(&context, sizeof digest, digest);
+    std::string hex;
+    for (const std::uint8_t byte : digest) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", byte);
+        hex += two;
+    }
+    return hex;
+}
 
 // Splits one line of `mdb-export -e` output: quoted values with "" for a
 // quote and \r \n \t \\ escapes; an empty unquoted value is NULL.
@@ -71,8 +97,23 @@ std::map<std::string, DumpTable> readDump(const std::filesystem::path& dumpPath)
     std::map<std::string, DumpTable> tables;
     std::ifstream in(dumpPath);
     std::string line;
-    const std::string countTag = "## mdb-count ", exportTag = "## mdb-export ";
+    const std::string countTag = "## mdb-count ", exportTag = "## mdb-export ",
+                      bytesTag = "## binary columns of ";
     while (std::getline(in, line)) {
+        if (line.rfind(bytesTag, 0) == 0) {
+            DumpTable& table = tables[line.substr(bytesTag.size(), line.find(" (from") - bytesTag.size())];
+            // row, column, type, bytes, sha1, head; tab-separated
+            while (std::getline(in, line) && !line.empty()) {
+                std::istringstream fields(line);
+                std::uint64_t row = 0;
+                std::string column, type;
+                DumpedBytes dumped;
+                std::getline(fields >> row >> std::ws, column, '\t');
+                fields >> type >> dumped.size >> dumped.sha1;
+                table.bytes[{row, column}] = dumped;
+            }
+            continue;
+        }
         if (line.rfind(countTag, 0) == 0) {
             const std::string rest = line.substr(line.find(' ', countTag.size()) + 1);
             std::getline(in, line);
@@ -91,15 +132,33 @@ std::map<std::string, DumpTable> readDump(const std::filesystem::path& dumpPath)
     return tables;
 }
 
-// Whether our value of `kind` says what the dump says. Binary values are
-// stripped from the dump; dates it prints as 1900-01-00 are its known fault.
-void expectSameValue(engine::TFieldType kind, const engine::Value& value, const std::optional<std::string>& dumped,
-                     const std::string& where) {
+// Whether our field of record `record` says what the dump says: OLE and
+// binary values by size and SHA-1, memo contents as text (an empty memo is
+// stored as none, like an empty text); dates it prints as 1900-01-00 are
+// its known fault.
+void expectSameValue(engine::TField& field, const DumpTable& dump, std::uint64_t record,
+                     const std::optional<std::string>& dumped) {
     using namespace engine;
-    SCOPED_TRACE(where);
-    if (kind == ftBlob || kind == ftVarBytes) return;
+    SCOPED_TRACE("record " + std::to_string(record) + " field " + field.FieldName());
+    const TFieldType kind = field.DataType();
+    const Value& value = field.GetValue();
+    std::string contents;
+    if (kind == ftBlob || kind == ftVarBytes) {
+        const auto listed = dump.bytes.find({record, field.FieldName()});
+        ASSERT_EQ(field.GetContents(contents), listed != dump.bytes.end());
+        EXPECT_EQ(!value.isNull(), listed != dump.bytes.end());
+        if (listed == dump.bytes.end()) return;
+        EXPECT_EQ(contents.size(), listed->second.size);
+        EXPECT_EQ(sha1Hex(contents), listed->second.sha1);
+        return;
+    }
     if (kind == ftMemo) {
-        EXPECT_EQ(!value.isNull(), dumped.has_value() && !dumped->empty());
+        const bool stored = dumped.has_value() && !dumped->empty();
+        EXPECT_EQ(!value.isNull(), stored);
+        ASSERT_EQ(field.GetContents(contents), stored);
+        if (stored) {
+            EXPECT_EQ(contents, *dumped);
+        }
         return;
     }
     if (!dumped) {
@@ -131,8 +190,9 @@ void openInner(engine::TTable& table, const std::filesystem::path& file, const s
 
 // Every user table of every real database: the table list, the field names,
 // the record count and every value of the first 20 records as mdbtools
-// exported them (Jet 3 CP1252 text, Jet 4 compressed Unicode, ACE, memos,
-// currency, decimals, booleans, autonumbers, CR LF in text).
+// exported them (Jet 3 CP1252 text, Jet 4 compressed Unicode, ACE, memo
+// text, OLE pictures and documents, currency, decimals, booleans,
+// autonumbers, CR LF in text).
 TEST(AccessDriver, RealDatabasesAgreeWithTheMdbtoolsDumps) {
     SKIP_WITHOUT_REAL_TABLES();
     for (const char* name : {"nwind.mdb", "testV1997.mdb", "MyDB.mdb", "test2V2000.mdb", "testUnicodeCompV2003.mdb",
@@ -161,9 +221,7 @@ TEST(AccessDriver, RealDatabasesAgreeWithTheMdbtoolsDumps) {
                 const auto& row = expected.rows[count];
                 ASSERT_EQ(row.size(), expected.header.size());
                 for (int f = 0; f < table.FieldCount(); ++f)
-                    expectSameValue(table.Fields(f).DataType(), table.Fields(f).GetValue(),
-                                    row[static_cast<std::size_t>(f)],
-                                    "record " + std::to_string(count + 1) + " field " + table.Fields(f).FieldName());
+                    expectSameValue(table.Fields(f), expected, count + 1, row[static_cast<std::size_t>(f)]);
             }
             EXPECT_EQ(count, expected.count);
         }

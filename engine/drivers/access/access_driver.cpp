@@ -16,7 +16,8 @@
 //
 // Text: a Jet 3 database names the code page of its text; the reader hands
 // its bytes over, and they are read here in that code page, or in the one
-// the user asks for, or guessed (text_code_page.h). Jet 4 and ACE keep text
+// the user asks for, or guessed (text_code_page.h); memo text too, when its
+// contents are asked for. Jet 4 and ACE keep text
 // in Unicode, which no code page changes: a request for one is noted as not
 // followed.
 //
@@ -169,6 +170,15 @@ public:
         return loadRow();
     }
     void read(std::size_t index, Value& out) override { out = row_[index]; }
+    bool readContents(std::size_t index, std::string& out) override {
+        const Value& value = row_[index];
+        if (value.isNull()) return false;
+        if (rawText_ && isTextMemoKind(fields_[index].type))
+            text_->appendUtf8(out, value.text);
+        else
+            out.assign(value.text);
+        return true;
+    }
     std::optional<std::uint64_t> recordCountHint() const override { return rowOffsets_.size(); }
     TableFacts facts() const override { return facts_; }
 

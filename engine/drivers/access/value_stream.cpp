@@ -14,7 +14,10 @@ void tag(ValueStreamWriter& w, ValueTag t) { w.u8(static_cast<std::uint8_t>(t));
 void ValueStreamWriter::value(TFieldType kind, const Value& v) {
     if (v.state == Value::State::Null) return tag(*this, ValueTag::Null);
     if (v.state == Value::State::BcdOverflow) return tag(*this, ValueTag::BcdOverflow);
-    if (isBlobKind(kind) || kind == ftBytes || kind == ftVarBytes) return tag(*this, ValueTag::HasContent);
+    if (hasContents(kind)) {
+        tag(*this, ValueTag::Contents);
+        return str(v.text);
+    }
     switch (kind) {
     case ftString: case ftFixedChar: case ftWideString: case ftGuid:
         tag(*this, ValueTag::Text);
@@ -54,7 +57,7 @@ void ValueStreamReader::value(Value& v) {
         d.day = u8();
         return v.setDateTime(d, i32());
     }
-    case ValueTag::HasContent: return v.setHasContent(true);
+    case ValueTag::Contents: return v.setText(str());
     case ValueTag::BcdOverflow: return v.setBcdOverflow();
     }
     tableDamaged("database reader output", path_);

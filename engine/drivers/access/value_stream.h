@@ -7,7 +7,9 @@
 //            Integer     i64
 //            Number      f64
 //            DateTime    i32 year, u8 month, u8 day, i32 ms of day
-//            Null, HasContent, BcdOverflow: nothing
+//            Contents    str: the bytes of a memo, BLOB or byte value (a
+//                        text memo's as its text values are sent)
+//            Null, BcdOverflow: nothing
 //
 // Integers are in host order: both ends are built from this tree for the
 // same machine.
@@ -23,7 +25,7 @@
 
 namespace engine {
 
-enum class ValueTag : std::uint8_t { Null, Text, Integer, Number, DateTime, HasContent, BcdOverflow };
+enum class ValueTag : std::uint8_t { Null, Text, Integer, Number, DateTime, Contents, BcdOverflow };
 
 class ValueStreamWriter {
 public:
@@ -37,7 +39,8 @@ public:
         u32(static_cast<std::uint32_t>(s.size()));
         bytes_.append(s);
     }
-    // The value of a field of `kind`, tagged.
+    // The value of a field of `kind`, tagged; a memo, BLOB or byte value
+    // holds its contents as its text.
     void value(TFieldType kind, const Value& v);
 
     // What was written since the last clear().
@@ -67,7 +70,8 @@ public:
     double f64() { return rawAs<double>(); }
     // Points into the stream's bytes.
     std::string_view str() { return take(u32()); }
-    // A tagged value; text points into the stream's bytes.
+    // A tagged value; text, and the contents of a memo, BLOB or byte value,
+    // point into the stream's bytes.
     void value(Value& v);
 
 private:

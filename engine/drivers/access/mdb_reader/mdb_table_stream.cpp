@@ -33,8 +33,8 @@
 //     "compressed" when the value starts FF FE: then each byte is a code
 //     point below 256 until a 00 byte switches to UCS-2 pairs, and the next
 //     00 back.
-//   Memo / OLE: the low 30 bits of the header's first u32 are the length;
-//     only whether it is 0 matters here (the page shows a marker).
+//   Memo / OLE: a long value (long_value.cpp); a length of 0 is null. Memo
+//     text is stored as Text is; OLE and Binary values go as their bytes.
 //   Decimal: byte 0 sign (bit 7 = negative), then the magnitude as four
 //     u32 words, most significant word first (a real file: 1 is stored
 //     00 | 00000000 00000000 00000000 01000000); the scale is the column's.
@@ -56,6 +56,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,8 @@
 #include "engine/byte_reader.h"
 #include "engine/calendar.h"
 #include "engine/code_pages/code_page.h"
+#include "engine/drivers/access/mdb_reader/long_value.h"
+#include "engine/drivers/access/mdb_reader/refusal.h"
 #include "engine/drivers/access/mdb_reader_protocol.h"
 #include "engine/drivers/access/value_stream.h"
 #include "engine/engine_error.h"
@@ -72,8 +75,6 @@ namespace engine::mdb_reader {
 
 namespace {
 
-constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFF;
-constexpr std::size_t kLongValueHeaderSize = 12;
 constexpr std::size_t kDecimalSize = 17;
 constexpr std::size_t kGuidSize = 16;
 constexpr std::int64_t kOrdinalOf30Dec1899 = 693594;
@@ -195,16 +196,6 @@ std::string leftOutReason(const MdbColumn& column) {
     return "its column type " + std::string(code) + " is not one this program reads";
 }
 
-// A refusal; sent to the driver, which names the file.
-struct Refusal {
-    EngineStatus status;
-    std::string problem;
-};
-
-[[noreturn]] void refuseDamaged(std::string_view what) {
-    throw Refusal{EngineStatus::DamagedData, damageText(what)};
-}
-
 struct MdbCloser {
     void operator()(MdbHandle* h) const { mdb_close(h); }
 };
@@ -250,7 +241,7 @@ int decimalScale(const MdbColumn& column) { return std::min(column.col_scale, co
 
 class ColumnDecoder {
 public:
-    explicit ColumnDecoder(MdbHandle& mdb) : mdb_(mdb), jet3_(isJet3(mdb)) {}
+    ColumnDecoder(MdbHandle& mdb, std::uint64_t fileSize) : mdb_(mdb), jet3_(isJet3(mdb)), fileSize_(fileSize) {}
 
     // The value of `column` in the row libmdb has just fetched.
     void decode(const MdbColumn& column, Value& out) {
@@ -277,22 +268,32 @@ public:
         }
         case MDB_DOUBLE: return out.setNumber(doubleFromBits(readLe64(need(p, length, 8))));
         case MDB_DATETIME: return decodeDateTime(doubleFromBits(readLe64(need(p, length, 8))), out);
-        case MDB_TEXT:
-            if (jet3_) return out.setText(std::string_view(reinterpret_cast<const char*>(p), length));
-            text_.clear();
-            appendJet4Text(text_, p, length);
-            return out.setText(text_);
-        case MDB_OLE: case MDB_MEMO:
-            return out.setHasContent((readLe32(need(p, length, kLongValueHeaderSize)) & kLongValueLengthMask) != 0);
+        case MDB_TEXT: return decodeText(p, length, out);
+        case MDB_MEMO:
+            longValue_.clear();
+            if (!readLongValue(mdb_, p, length, fileSize_, longValue_)) return out.setNull();
+            return decodeText(reinterpret_cast<const std::uint8_t*>(longValue_.data()), longValue_.size(), out);
+        case MDB_OLE:
+            longValue_.clear();
+            if (!readLongValue(mdb_, p, length, fileSize_, longValue_)) return out.setNull();
+            return out.setText(longValue_);
         case MDB_REPID:
             text_ = guidText(need(p, length, kGuidSize));
             return out.setText(text_);
         case MDB_NUMERIC: return decodeDecimal(need(p, length, kDecimalSize), decimalScale(column), out);
-        default: return out.setHasContent(true);  // Binary
+        default: return out.setText(std::string_view(reinterpret_cast<const char*>(p), length));  // Binary
         }
     }
 
 private:
+    // Jet 3 text goes as stored, for the driver to read in its code page.
+    void decodeText(const std::uint8_t* p, std::size_t length, Value& out) {
+        if (jet3_) return out.setText(std::string_view(reinterpret_cast<const char*>(p), length));
+        text_.clear();
+        appendJet4Text(text_, p, length);
+        out.setText(text_);
+    }
+
     static const std::uint8_t* need(const std::uint8_t* p, std::size_t length, std::size_t wanted) {
         if (length < wanted) refuseDamaged("record (a value is shorter than its type)");
         return p;
@@ -300,7 +301,9 @@ private:
 
     MdbHandle& mdb_;
     bool jet3_;
+    std::uint64_t fileSize_;
     std::string text_;
+    std::string longValue_;
 };
 void writeTableList(const std::string& path, StreamOutput& out) {
     auto mdb = openWithLibmdb(path);
@@ -347,7 +350,10 @@ void writeTable(const std::string& path, const std::string& tableName, StreamOut
     }
     out.send(w);
 
-    ColumnDecoder decoder(*mdb);
+    std::error_code error;
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+    if (error) throw Refusal{EngineStatus::CannotOpenFile, "The size of the database file cannot be read."};
+    ColumnDecoder decoder(*mdb, fileSize);
     Value value;
     std::uint64_t rowCount = 0;
     mdb_rewind_table(table.get());
