@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/exception.h"
+#include "cli/table_path.h"
 #include "engine/table_file.h"
 
 namespace cli {
@@ -12,10 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-FolderEntry::Kind kindOf(const std::string& path) {
-    if (engine::isTableFile(path)) return FolderEntry::Kind::Table;
-    if (engine::isCompanionFileName(path)) return FolderEntry::Kind::Companion;
-    return FolderEntry::Kind::Other;
+void recognise(FolderEntry& entry) {
+    engine::TableRecognition recognised = engine::recogniseTable(absoluteTablePath(entry.path));
+    if (recognised.isTable) {
+        entry.kind = FolderEntry::Kind::Table;
+        entry.table = std::move(recognised.file);
+    } else {
+        entry.kind = engine::isCompanionFileName(entry.path) ? FolderEntry::Kind::Companion : FolderEntry::Kind::Other;
+    }
 }
 
 }  // namespace
@@ -28,7 +33,10 @@ std::vector<FolderEntry> walkFolder(const std::string& folder) {
         std::error_code ignored;
         if (!walk->is_regular_file(ignored)) continue;
         const std::string path = walk->path().string();
-        entries.push_back({path, walk->path().lexically_relative(folder).string(), kindOf(path)});
+        FolderEntry& entry = entries.emplace_back();
+        entry.path = path;
+        entry.relative = walk->path().lexically_relative(folder).string();
+        recognise(entry);
     }
     if (error) throw vel::Exception(folder + ": The folder cannot be read: " + error.message());
     std::sort(entries.begin(), entries.end(),

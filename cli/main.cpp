@@ -47,6 +47,14 @@ bool writeListing(const std::string& path, const std::string& bytes, const std::
     return false;
 }
 
+// A report named like a page of the run would replace that page: a slip
+// of the command line, told as one.
+int refuseReportOverPage(const std::string& page) {
+    cli::printMessage("--report: " + page + " is a page this run writes; the report needs a name of its own");
+    cli::printHelpHint(stderr);
+    return kExitUsage;
+}
+
 int publish(const cli::Options& options) {
     // --encoding holds for every table of the run; each table's notes are
     // collected where it is published.
@@ -82,20 +90,27 @@ int publish(const cli::Options& options) {
         request.format = options.format;
         request.exportName = cli::tableStem(options.operands[0], options.innerTable);
         request.blobFolder = options.blobFolder.value_or("");
+        if (options.report && cli::sameOutputFile(*options.report, request.pagePath))
+            return refuseReportOverPage(request.pagePath);
         const cli::TableResult result = cli::publishTable(request, settings);
         const bool reported = !options.report || writeListing(*options.report, cli::runReport({result}), {result});
         return cli::exitStatus(reported ? cli::outcomeOf(result.status) : cli::Outcome::Failed);
     }
+    cli::FolderPublisher folder(*options.outputFolder, options.salvage, options.format,
+                                options.blobFolder.value_or(""));
+    if (options.index && options.format == cli::OutputFormat::Html) folder.reservePage(kIndexStem, "the site index");
+    folder.add(options.operands, options.innerTable);
+    const std::string indexPath = *options.outputFolder + "/" + kIndexStem + ".html";
+    if (options.report && options.index && cli::sameOutputFile(*options.report, indexPath))
+        return refuseReportOverPage(indexPath);
+    if (options.report && folder.writes(*options.report)) return refuseReportOverPage(*options.report);
+    // Only now, when the command line has passed every check, is anything made.
     std::error_code error;
     std::filesystem::create_directories(*options.outputFolder, error);
     if (error) {
         cli::printMessage(*options.outputFolder + ": Cannot create the folder: " + error.message());
         return kExitFailure;
     }
-    cli::FolderPublisher folder(*options.outputFolder, options.salvage, options.format,
-                                options.blobFolder.value_or(""));
-    if (options.index && options.format == cli::OutputFormat::Html) folder.reservePage(kIndexStem, "the site index");
-    for (const std::string& operand : options.operands) folder.add(operand, options.innerTable);
     const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     const cli::Outcome outcome = folder.run(settings, jobs);
     const std::vector<cli::TableResult>& results = folder.results();
@@ -103,7 +118,7 @@ int publish(const cli::Options& options) {
     bool listed = true;
     if (options.index) {
         const std::string page = cli::siteIndexPage(results, *options.outputFolder, folder.summary());
-        listed = writeListing(*options.outputFolder + "/" + kIndexStem + ".html", page, results) && listed;
+        listed = writeListing(indexPath, page, results) && listed;
     }
     if (options.report) listed = writeListing(*options.report, cli::runReport(results), results) && listed;
     return cli::exitStatus(listed ? outcome : cli::Outcome::Failed);

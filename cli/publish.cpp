@@ -187,8 +187,8 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
     const engine::TextCodePageScope textCodePage(textNotes);
     try {
         engine::TTable table("Table1");
-        if (request.database)
-            table.SetTableFile(request.database);
+        if (request.file)
+            table.SetTableFile(request.file);
         else
             table.SetTableName(absoluteTablePath(request.tablePath));
         table.SetInnerTableName(request.innerTable);

@@ -25,10 +25,10 @@ struct PublishRequest {
     std::string pagePath;
     bool salvage = false;    // publish the intact part of a damaged table
     bool recordProgress = true;  // records done on a terminal; a batch shows tables done instead
-    // The database file, recognised and its tables listed while planning, so
-    // that its tables share one listing; null when the table is recognised
-    // as it is published.
-    std::shared_ptr<const engine::TableFile> database{};
+    // The table's file as recognised while planning (a database's tables
+    // listed once for all of them), so publishing need not recognise it
+    // again; null when the table is recognised as it is published.
+    std::shared_ptr<const engine::TableFile> file{};
     OutputFormat format = OutputFormat::Html;
     // An export's name for the table: the file stem of its output, or its
     // table's name in a database.

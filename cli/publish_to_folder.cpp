@@ -12,6 +12,7 @@
 #include "cli/folder_walk.h"
 #include "cli/progress_line.h"
 #include "cli/table_path.h"
+#include "cli/tool_output.h"
 #include "common/exception.h"
 #include "engine/engine_error.h"
 #include "engine/table_file.h"
@@ -25,14 +26,11 @@ std::string describeTable(const std::string& tablePath, const std::string& inner
     return innerTable.empty() ? tablePath : tablePath + " (table \"" + innerTable + "\")";
 }
 
-// The file at `path` when it is a database, recognised once for all its
-// tables; null for a file that is one table (opened when it is published, so
-// that a plan holds no file open for it) or one that cannot be read
-// (publishing it says what is wrong, in its turn).
-std::shared_ptr<const engine::TableFile> recogniseDatabase(const std::string& path) {
+// The file a table operand names, recognised for publishing; null for one
+// that cannot be read (publishing it says what is wrong, in its turn).
+std::shared_ptr<const engine::TableFile> recogniseOperand(const std::string& path) {
     try {
-        std::shared_ptr<const engine::TableFile> file = engine::TableFile::open(path);
-        if (file->format().listTables) return file;
+        return engine::TableFile::open(path);
     } catch (const engine::EDBEngineError&) {
     }
     return nullptr;
@@ -42,7 +40,7 @@ std::shared_ptr<const engine::TableFile> recogniseDatabase(const std::string& pa
 
 void FolderPublisher::addTable(const std::string& tablePath, const std::string& shownPath,
                                const std::string& innerTable, const std::string& stem,
-                               std::shared_ptr<const engine::TableFile> database) {
+                               std::shared_ptr<const engine::TableFile> file) {
     const std::string table = describeTable(tablePath, innerTable);
     const PageNames::Claim page = names_.claim(stem, table);
     if (!page.earlierOwner.empty())
@@ -58,7 +56,7 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
     request.pagePath = folder_ + "/" + page.fileName;
     request.salvage = salvage_;
     request.recordProgress = false;
-    request.database = std::move(database);
+    request.file = std::move(file);
     request.format = format_;
     request.exportName = page.fileName.substr(0, page.fileName.size() - names_.extension().size());
     if (!blobFolder_.empty()) request.blobFolder = blobFolder_;
@@ -77,51 +75,73 @@ void FolderPublisher::addFailure(const std::string& tablePath, const std::string
 }
 
 void FolderPublisher::addTableFile(const std::string& tablePath, const std::string& shownPath,
-                                   const std::string& innerTable, const std::string& subfolder) {
-    std::shared_ptr<const engine::TableFile> database;
+                                   const std::string& innerTable, const std::string& subfolder,
+                                   std::shared_ptr<const engine::TableFile> file) {
     std::vector<std::string> tables;
     try {
-        database = recogniseDatabase(absoluteTablePath(tablePath));
-        if (database) tables = database->innerTables();
+        if (!file) file = recogniseOperand(absoluteTablePath(tablePath));
+        if (file) {
+            tables = file->innerTables();
+            // Listing may have mapped it; the plan holds no file open.
+            file->releaseMapping();
+        }
     } catch (const vel::Exception& e) {
         return addFailure(tablePath, shownPath, failureText(e));
     }
     // One table: a name given for a plain table file is refused by the table itself.
     if (tables.empty() && innerTable.empty())
-        return addTable(tablePath, shownPath, innerTable, subfolder + tableStem(tablePath, {}), database);
+        return addTable(tablePath, shownPath, innerTable, subfolder + tableStem(tablePath, {}), file);
     if (!innerTable.empty())
-        return addTable(tablePath, shownPath, innerTable, subfolder + tableStem(tablePath, innerTable), database);
+        return addTable(tablePath, shownPath, innerTable, subfolder + tableStem(tablePath, innerTable), file);
     for (const std::string& name : tables)
-        addTable(tablePath, shownPath, name, subfolder + tableStem(tablePath, name), database);
+        addTable(tablePath, shownPath, name, subfolder + tableStem(tablePath, name), file);
 }
 
-void FolderPublisher::add(const std::string& operand, const std::string& innerTable) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(operand, error)) return addTableFile(operand, operand, innerTable, {});
-    try {
-        for (const FolderEntry& entry : walkFolder(operand)) {
-            switch (entry.kind) {
-            case FolderEntry::Kind::Table: {
-                const std::string subfolder = std::filesystem::path(entry.relative).parent_path().string();
-                addTableFile(entry.path, entry.relative, innerTable, subfolder.empty() ? subfolder : subfolder + "/");
-                break;
-            }
-            case FolderEntry::Kind::Companion: ++companions_; break;
-            case FolderEntry::Kind::Other: {
-                TableResult skipped;
-                skipped.status = TableResult::Status::Skipped;
-                skipped.path = entry.path;
-                skipped.shownPath = entry.relative;
-                skipped.messages.push_back(entry.path + ": Skipped: the file is no table.");
-                printMessage(skipped.messages.back());
-                results_.push_back(std::move(skipped));
-                break;
-            }
-            }
+void FolderPublisher::add(const std::vector<std::string>& operands, const std::string& innerTable) {
+    // With several operands a path below one folder could be taken for the
+    // same path below another: each is then shown through its operand.
+    const bool showOperand = operands.size() > 1;
+    for (const std::string& operand : operands) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(operand, error)) {
+            addTableFile(operand, operand, innerTable, {});
+            continue;
         }
-    } catch (const vel::Exception& e) {
-        addFailure(operand, operand, failureText(e));
+        try {
+            for (FolderEntry& entry : walkFolder(operand)) addFolderEntry(entry, innerTable, showOperand);
+        } catch (const vel::Exception& e) {
+            addFailure(operand, operand, failureText(e));
+        }
     }
+}
+
+void FolderPublisher::addFolderEntry(FolderEntry& entry, const std::string& innerTable, bool showOperand) {
+    const std::string& shownPath = showOperand ? entry.path : entry.relative;
+    switch (entry.kind) {
+    case FolderEntry::Kind::Table: {
+        const std::string subfolder = std::filesystem::path(entry.relative).parent_path().string();
+        addTableFile(entry.path, shownPath, innerTable, subfolder.empty() ? subfolder : subfolder + "/",
+                     std::move(entry.table));
+        break;
+    }
+    case FolderEntry::Kind::Companion: ++companions_; break;
+    case FolderEntry::Kind::Other: {
+        TableResult skipped;
+        skipped.status = TableResult::Status::Skipped;
+        skipped.path = entry.path;
+        skipped.shownPath = shownPath;
+        skipped.messages.push_back(entry.path + ": Skipped: the file is no table.");
+        printMessage(skipped.messages.back());
+        results_.push_back(std::move(skipped));
+        break;
+    }
+    }
+}
+
+bool FolderPublisher::writes(const std::string& path) const {
+    if (format_ == OutputFormat::Sqlite) return !planned_.empty() && sameOutputFile(path, folder_ + "/" + kDatabaseName);
+    return std::any_of(planned_.begin(), planned_.end(),
+                       [&](const Planned& planned) { return sameOutputFile(path, planned.request.pagePath); });
 }
 
 Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jobs) {
@@ -148,11 +168,14 @@ Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jo
     ProgressLine progress(std::nullopt);
     const auto work = [&] {
         for (std::size_t i; (i = next++) < planned_.size();) {
-            const PublishRequest& request = planned_[i].request;
+            PublishRequest& request = planned_[i].request;
             std::error_code error;
             if (!request.sqlite)
                 std::filesystem::create_directories(std::filesystem::path(request.pagePath).parent_path(), error);
             TableResult result = publishTable(request, settings);
+            // Its file goes once the last of its tables is done: a run of
+            // thousands of tables holds about one open per job.
+            request.file.reset();
             TableResult& listed = results_[planned_[i].result];
             result.shownPath = std::move(listed.shownPath);
             listed = std::move(result);

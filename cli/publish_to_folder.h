@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/folder_walk.h"
 #include "cli/page_names.h"
 #include "cli/publish.h"
 #include "cli/table_result.h"
@@ -35,8 +36,14 @@ public:
 
     // A table file gives DIR/NAME.html, a database DIR/NAME_TABLE.html per
     // table (just `innerTable` when one is named). A folder is walked: its
-    // tables' pages mirror its sub-folders under DIR.
-    void add(const std::string& operand, const std::string& innerTable);
+    // tables' pages mirror its sub-folders under DIR. Listings show a walked
+    // table's path below its folder, and with several operands below the
+    // operand as given.
+    void add(const std::vector<std::string>& operands, const std::string& innerTable);
+
+    // Whether the run will write the file `path` (a page or the database
+    // of the tables), as far as planned by add().
+    bool writes(const std::string& path) const;
 
     // Publishes what was added, `jobs` tables at once, and says on stderr
     // how many were published, salvaged, failed and skipped. Returns the
@@ -50,10 +57,12 @@ public:
     const std::string& summary() const { return summary_; }
 
 private:
+    void addFolderEntry(FolderEntry& entry, const std::string& innerTable, bool showOperand);
+    // `file`: the table file as the walk recognised it; null to recognise it here.
     void addTableFile(const std::string& tablePath, const std::string& shownPath, const std::string& innerTable,
-                      const std::string& subfolder);
+                      const std::string& subfolder, std::shared_ptr<const engine::TableFile> file = nullptr);
     void addTable(const std::string& tablePath, const std::string& shownPath, const std::string& innerTable,
-                  const std::string& stem, std::shared_ptr<const engine::TableFile> database = nullptr);
+                  const std::string& stem, std::shared_ptr<const engine::TableFile> file);
     void addFailure(const std::string& tablePath, const std::string& shownPath, const std::string& message);
 
     struct Planned {

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "common/exception.h"
+#include "engine/companion_file.h"
 #include "engine/table_file.h"
 #include "common/file_errors.h"
 #include "common/output_file.h"
@@ -26,6 +28,15 @@ void refuseTableAsOutput(const std::string& path) {
         throw vel::Exception(path +
                              ": The file is a table; a page never replaces one. Several tables are published "
                              "with -d DIR.");
+}
+
+bool sameOutputFile(const std::string& a, const std::string& b) {
+    if (a == kStandardOutput || b == kStandardOutput) return false;
+    std::error_code error;
+    const std::filesystem::path resolvedA = std::filesystem::weakly_canonical(a, error);
+    if (error) return false;
+    const std::filesystem::path resolvedB = std::filesystem::weakly_canonical(b, error);
+    return !error && engine::equalsIgnoreAsciiCase(resolvedA.native(), resolvedB.native());
 }
 
 void writeToolFile(const std::string& path, std::string_view bytes, const std::vector<std::string>& tableFiles) {

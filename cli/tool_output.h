@@ -19,6 +19,12 @@ void writeToStandardOutput(std::string_view bytes);
 // ("veltrano-publish *.dbf" with two tables would replace the second).
 void refuseTableAsOutput(const std::string& path);
 
+// Whether two names of files a run writes lead to the same file: resolved
+// through the links and folders that exist, and compared without regard to
+// ASCII case, as the run's own page names are (FAT media ignore it).
+// Standard output is no file.
+bool sameOutputFile(const std::string& a, const std::string& b);
+
 // Writes `bytes` to `path` (standard output for "-") as pages are written:
 // whole or not at all. Refused like a page when `path` is a table or one of
 // `tableFiles` (the files of the run's tables), however it is spelled, and

@@ -92,31 +92,59 @@ TableFile::OpenTable TableFile::openDriver(const std::string& wanted) const {
     return opened;
 }
 
-bool isTableFile(const std::string& path) {
-    // Opening a FIFO or device to look at it could block or consume it.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    try {
-        const std::shared_ptr<const TableFile> file = TableFile::open(path);
-        // A database or data packet is known by its first bytes; its driver
-        // would also want to know which of several tables to open.
-        if (file->format().bidIsProof) return true;
-        file->openDriver({});
-        return true;
-    } catch (const EDBEngineError& e) {
-        switch (e.status()) {
-        case EngineStatus::FileNotFound:
-        case EngineStatus::CannotOpenFile:
-        case EngineStatus::NotATable: return false;
-        // Whether it is one cannot be told: the run out of memory fails as such.
-        case EngineStatus::OutOfMemory: throw std::bad_alloc();
-        // A text file is a text table when its schema stands beside it, even
-        // one that does not parse.
-        case EngineStatus::SchemaError: return findCompanionFile(path, ".SCH").has_value();
-        default: return true;
-        }
+void TableFile::releaseMapping() const {
+    const std::lock_guard<std::mutex> hold(mappingLock_);
+    mapping_.reset();
+}
+
+namespace {
+
+// Whether a file whose recognition or first open failed with `failure` is
+// a table all the same.
+bool isTableDespite(const EDBEngineError& failure, const std::string& path) {
+    switch (failure.status()) {
+    case EngineStatus::FileNotFound:
+    case EngineStatus::CannotOpenFile:
+    case EngineStatus::NotATable: return false;
+    // Whether it is one cannot be told: the run out of memory fails as such.
+    case EngineStatus::OutOfMemory: throw std::bad_alloc();
+    // A text file is a text table when its schema stands beside it, even
+    // one that does not parse.
+    case EngineStatus::SchemaError: return findCompanionFile(path, ".SCH").has_value();
+    default: return true;
     }
 }
+
+// Whether the file at `path` is a table; with `keep`, the file as
+// recognised too, a database's tables listed.
+TableRecognition recognise(const std::string& path, bool keep) {
+    // Opening a FIFO or device to look at it could block or consume it.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    std::shared_ptr<const TableFile> file;
+    TableRecognition found;
+    try {
+        file = TableFile::open(path);
+        // A database or data packet is known by its first bytes; its driver
+        // would also want to know which of several tables to open.
+        if (!file->format().bidIsProof) file->openDriver({});
+        else if (keep && file->format().listTables) file->innerTables();
+        found.isTable = true;
+    } catch (const EDBEngineError& e) {
+        found.isTable = isTableDespite(e, path);
+    }
+    if (keep && found.isTable && file) {
+        file->releaseMapping();
+        found.file = std::move(file);
+    }
+    return found;
+}
+
+}  // namespace
+
+TableRecognition recogniseTable(const std::string& path) { return recognise(path, true); }
+
+bool isTableFile(const std::string& path) { return recognise(path, false).isTable; }
 
 bool isCompanionFileName(std::string_view path) {
     const std::string_view extension = fileExtension(path);

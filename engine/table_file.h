@@ -45,6 +45,12 @@ public:
     // never again; empty for a file that is one table.
     const std::vector<std::string>& innerTables() const;
 
+    // Lets go of the file's mapping, and with it its descriptor, until the
+    // file is read again: a run that recognises thousands of files before it
+    // reads them holds none of them open meanwhile. Drivers already built
+    // keep the mapping they were given.
+    void releaseMapping() const;
+
     struct OpenTable {
         std::unique_ptr<TableDriver> driver;
         std::string innerTable;  // as the database spells it; empty for a file that is one table
@@ -74,6 +80,18 @@ private:
 // file no format takes, one that cannot be read, or anything but a regular
 // file is no table.
 bool isTableFile(const std::string& path);
+
+struct TableRecognition {
+    bool isTable = false;  // as isTableFile() judges
+    // The file as recognised, its mapping let go and a database's tables
+    // listed, to be read later without being recognised again. Null when it
+    // is no table, or when its recognition failed before a format took it
+    // (opening it afresh then says what is wrong).
+    std::shared_ptr<const TableFile> file;
+};
+
+// isTableFile() that keeps what it found out about the file.
+TableRecognition recogniseTable(const std::string& path);
 
 // Whether a file named `path` is, by its extension, one a table of any
 // format keeps beside it (memo, BLOB, index, schema, validity or lock file):

@@ -224,6 +224,39 @@ TEST(FolderBatch, TheIndexAndTheReportListEveryTableWithItsFactsAndNothingIsWrit
     for (const char* reason : {"password-protected", "truncated"}) EXPECT_NE(index.find(reason), std::string::npos);
 }
 
+// With several folders, the same path below two of them is told apart by
+// the folder it was found in; with one, paths are shown below it.
+TEST(FolderBatch, TheIndexNamesEachTableBelowTheFolderOperandItCameFrom) {
+    TempDir dir;
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directories(dir / folder / "x");
+        writeFile(dir / folder / "x" / "T.dbf", singleValueDbf(folder));
+    }
+    struct Case {
+        const char* operands;
+        std::set<std::string> shown;
+    };
+    const Case cases[] = {
+        {"a", {"x/T.dbf"}},
+        {"a b", {"a/x/T.dbf", "b/x/T.dbf"}},
+        {"a/ b", {"a/x/T.dbf", "b/x/T.dbf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operands);
+        fs::remove_all(dir / "out");
+        const ToolRun run = runTool(std::string("--index -d out ") + c.operands, "cd " + quoted(dir.path()));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string index = readFile(dir / "out" / "index.html");
+        std::set<std::string> shown;
+        const std::string open = "\">";
+        for (std::size_t at = index.find("<a href="); at != std::string::npos; at = index.find("<a href=", at + 1)) {
+            const std::size_t text = index.find(open, at) + open.size();
+            shown.insert(index.substr(text, index.find("</a>", text) - text));
+        }
+        EXPECT_EQ(shown, c.shown) << index;
+    }
+}
+
 // A message printed while the progress line is on a terminal starts a line of
 // its own: the progress line is wiped first, then drawn again below it.
 TEST(FolderBatch, MessagesNeverLandInTheProgressLine) {

@@ -206,3 +206,18 @@ TEST(PublishDatabase, MissingReaderIsNamed) {
                                     (dir / "bin").string() + " or " + (dir / "libexec" / "veltrano").string() + ".\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "status.html"));
 }
+
+// Databases are recognised and their tables listed before any is published;
+// none is held open from then until its turn, so a folder of many more
+// databases than the descriptors a process may have is published whole.
+TEST(PublishDatabase, AFolderOfManyDatabasesNeedsNoDescriptorForEach) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    std::filesystem::create_directory(dir / "dbs");
+    constexpr int kDatabases = 40;
+    for (int i = 0; i < kDatabases; ++i)
+        std::filesystem::create_symlink(mdb("DateTestDatabase.mdb"), dir / "dbs" / ("d" + std::to_string(i) + ".mdb"));
+    const ToolRun run = runTool("-j 1 -d " + quoted(dir / "out") + " " + quoted(dir / "dbs"), "ulimit -n 20");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "40 tables: 40 published, 0 salvaged, 0 failed, 0 companion files skipped\n");
+}

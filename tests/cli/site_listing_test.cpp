@@ -162,3 +162,36 @@ TEST(RunReport, IsJsonForAnyNameAndNeverReplacesATableOrItsFiles) {
     EXPECT_EQ(report[0].at("path"), (dir / "tree").string() + "/a\x01\xEF\xBF\xBD.dbf");
     EXPECT_EQ(report[0].at("status"), "published");
 }
+
+// A report named like a page of the run, however spelled, would take that
+// page's place: the command line is refused before anything is written.
+TEST(RunReport, NamedAsAPageOfTheRunIsAUsageErrorAndNothingIsWritten) {
+    TempDir dir;
+    fs::create_directories(dir / "tree" / "sub");
+    writeFile(dir / "tree" / "sub" / "t.dbf", singleValueDbf("A1"));
+    writeFile(dir / "page.html", "the old page");
+    const std::string tree = quoted(dir / "tree"), out = quoted(dir / "out");
+    struct Case {
+        const char* name;
+        std::string arguments;
+    };
+    const Case cases[] = {
+        {"the page of one table", "--report=" + quoted(dir / "sub" / ".." / "page.html") + " " +
+                                      quoted(dir / "tree" / "sub" / "t.dbf") + " " + quoted(dir / "page.html")},
+        {"a page of a folder", "--report=" + quoted(dir / "out" / "sub" / "t.html") + " -d " + out + " " + tree},
+        {"the site index, in other letter case", "--index --report=" + quoted(dir / "out" / "INDEX.HTML") + " -d " +
+                                                     out + " " + tree},
+        {"the database of an export", "--format=sqlite --report=" + quoted(dir / "out" / "tables.sqlite") + " -d " +
+                                          out + " " + tree},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 64) << run.err;
+        EXPECT_NE(run.err.find("veltrano-publish: --report: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("is a page this run writes"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Try 'veltrano-publish --help'."), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir / "out"));
+        EXPECT_EQ(readFile(dir / "page.html"), "the old page");
+    }
+}
