@@ -77,11 +77,15 @@ class RecordCounter final : public exports::ExportWriter {
 public:
     RecordCounter(exports::ExportWriter& writer, std::uint64_t& records) : writer_(writer), records_(records) {}
     void beginTable(const exports::ExportTable& table) override { writer_.beginTable(table); }
-    void writeRecord(exports::ExportRecord& record) override {
-        writer_.writeRecord(record);
-        ++records_;
+    void convertRecord(exports::ExportRecord& record, std::string& out) const override {
+        writer_.convertRecord(record, out);
+    }
+    void takeRecords(std::string_view converted, std::uint64_t count) override {
+        writer_.takeRecords(converted, count);
+        records_ += count;
     }
     void endTable() override { writer_.endTable(); }
+    bool convertsInParts() const override { return writer_.convertsInParts(); }
 
 private:
     exports::ExportWriter& writer_;

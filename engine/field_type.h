@@ -27,6 +27,11 @@ constexpr bool isBlobKind(TFieldType t) {
     }
 }
 
+// Kinds whose value is short text (Value::text).
+constexpr bool isTextKind(TFieldType t) {
+    return t == ftString || t == ftFixedChar || t == ftWideString || t == ftGuid;
+}
+
 // BLOB kinds holding text: their contents are given decoded, as UTF-8.
 constexpr bool isTextMemoKind(TFieldType t) { return t == ftMemo || t == ftFmtMemo || t == ftOraClob; }
 

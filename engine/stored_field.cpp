@@ -36,8 +36,30 @@ std::string_view nulEndedText(Bytes field) {
 
 }  // namespace
 
+StoredForm directForm(StoredForm stored, TFieldType kind) {
+    bool serves = false;
+    switch (stored) {
+    case StoredForm::BlankPaddedText: case StoredForm::NulEndedText: serves = isTextKind(kind); break;
+    case StoredForm::AsciiNumber: serves = kind == ftFloat || kind == ftSmallint || kind == ftInteger; break;
+    case StoredForm::AsciiDate: serves = kind == ftDate; break;
+    case StoredForm::AsciiLogical: serves = kind == ftBoolean; break;
+    case StoredForm::ReadOnly: break;
+    }
+    return serves ? stored : StoredForm::ReadOnly;
+}
+
 std::string_view storedText(StoredForm form, Bytes field) {
     return form == StoredForm::BlankPaddedText ? blankPaddedText(field) : nulEndedText(field);
+}
+
+// The digits as an integer and the power of ten they are divided by are
+// both exact doubles, and one division rounds correctly, so the quotient is
+// the double a full decimal reader gives, at a fraction of the cost.
+double StoredDecimal::value() const {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                              1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    return negative ? -magnitude : magnitude;
 }
 
 std::optional<StoredDecimal> plainStoredDecimal(std::string_view text) {

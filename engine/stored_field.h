@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/byte_reader.h"
+#include "engine/field_type.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -34,6 +35,15 @@ struct StoredField {
     const CodePage* codePage = nullptr;
 };
 
+// The form in which a reader of the record's bytes takes a field of `kind`:
+// its stored form where that form serves the kind (the text forms the text
+// kinds, numbers ftFloat, ftSmallint and ftInteger, dates ftDate, logicals
+// ftBoolean), ReadOnly where only read() gives the value.
+StoredForm directForm(StoredForm stored, TFieldType kind);
+constexpr bool isTextForm(StoredForm form) {
+    return form == StoredForm::BlankPaddedText || form == StoredForm::NulEndedText;
+}
+
 // The stored bytes of a text form, cut and trimmed as the form says.
 std::string_view storedText(StoredForm form, Bytes field);
 
@@ -46,6 +56,9 @@ struct StoredDecimal {
     bool negative = false;
     std::uint64_t digits = 0;
     int decimals = 0;
+
+    // The very double a full decimal reader gives for the text.
+    double value() const;
 };
 // `text` is the number without its padding; nothing when it is not such a
 // plain decimal (an exponent, more digits, a ',' as the point, "***").

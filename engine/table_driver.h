@@ -74,6 +74,14 @@ public:
     // whose fields have no contents, where it is never rightly called: it
     // fails naming the table.
     virtual bool readContents(std::size_t index, std::string& out);
+    // As readContents, but a text memo whose bytes are not text in the
+    // table's code page (engine/memo_bytes.h) comes as the bytes it stores,
+    // and `asBytes` says so. The default, for formats that judge no memo so,
+    // gives readContents.
+    virtual bool readTextOrBytes(std::size_t index, std::string& out, bool& asBytes) {
+        asBytes = false;
+        return readContents(index, out);
+    }
 
     // How many records the walk will visit, when the driver knows it up
     // front (used for progress reports only).

@@ -16,12 +16,23 @@ const Value& TField::GetValue() const {
 }
 
 bool TField::GetContents(std::string& out) const {
+    bool asBytes = false;
+    return readContents(out, nullptr, asBytes);
+}
+
+bool TField::GetTextOrBytes(std::string& out, bool& asBytes) const {
+    return readContents(out, &TableDriver::readTextOrBytes, asBytes);
+}
+
+bool TField::readContents(std::string& out, TextOrBytesReader textOrBytes, bool& asBytes) const {
     table_->checkCurrentRecord();
     if (!hasContents(def_.type))
         throw vel::EDatabaseError(table_->name_ + ": Field " + vel::messageText(def_.name) + " of kind " +
                                   std::string(fieldTypeName(def_.type)) + " has no contents to read");
     out.clear();
-    if (table_->driver_->readContents(index_, out)) return true;
+    asBytes = false;
+    TableDriver& driver = *table_->driver_;
+    if (textOrBytes ? (driver.*textOrBytes)(index_, out, asBytes) : driver.readContents(index_, out)) return true;
     out.clear();
     return false;
 }

@@ -34,8 +34,16 @@ public:
     // False when the value is null (`out` is then empty). Asking a field of
     // another kind is misuse. The page never asks: it shows markers.
     bool GetContents(std::string& out) const;
+    // As GetContents, but a text memo that holds bytes rather than text
+    // (engine/memo_bytes.h) comes as those bytes, with `asBytes` true.
+    bool GetTextOrBytes(std::string& out, bool& asBytes) const;
 
 private:
+    using TextOrBytesReader = bool (TableDriver::*)(std::size_t, std::string&, bool&);
+    // Both contents readers: the checks, then `textOrBytes` or plain
+    // readContents when it is null.
+    bool readContents(std::string& out, TextOrBytesReader textOrBytes, bool& asBytes) const;
+
     TTable* table_;
     std::size_t index_;
     FieldDef def_;

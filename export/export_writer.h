@@ -1,16 +1,24 @@
 // What every export format offers: a writer fed one table's fields, then its
-// records one by one, then told the table is complete. The walk over the
-// table is the same for every format (exportTable below); only the writing
-// differs.
+// records, then told the table is complete. The walk over the table is the
+// same for every format (exportTable below); only the writing differs.
+//
+// A writer works in two steps so that large tables are converted on every
+// processor: convertRecord() turns one record into the writer's own bytes
+// (CSV or JSON text, or typed cells for a database) and may run on several
+// threads at once, for different parts of the table; takeRecords() gets
+// the converted bytes in the walk's order on the calling thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/stored_field.h"
 #include "engine/ttable.h"
+#include "engine/walk_in_parts.h"
 
 namespace exports {
 
@@ -18,49 +26,83 @@ namespace exports {
 struct ExportTable {
     std::string name;  // the export's name for it: a file stem, a database table's name
     std::vector<engine::FieldDef> fields;
+    // How the fields lie in the record's bytes, when the driver tells
+    // (engine/stored_field.h); empty: every value is read().
+    std::vector<engine::StoredField> stored;
 };
 
-// The record the walk is at. Values and contents are read only when asked.
+// Values counted for a note on stderr once the table is done, by field and
+// by what happened to them ("written as empty: ...").
+using ValueNotes = std::map<std::pair<std::size_t, const char*>, std::uint64_t>;
+
+// The record the walk is at, read through the table or through a cursor
+// of a walk in parts. Values and contents are read only when asked.
 class ExportRecord {
 public:
-    explicit ExportRecord(engine::TTable& table) : table_(table) {}
+    explicit ExportRecord(engine::TTable& table) : table_(&table) {}
+    explicit ExportRecord(engine::TableDriver& cursor) : cursor_(&cursor) {}
 
-    // Records counted from 1 in the order of the walk.
+    // Records counted from 1 in the order of the walk; 0 in a walk in parts,
+    // which cannot know it.
     std::uint64_t number() const { return number_; }
-    const engine::Value& value(std::size_t field) { return table_.Fields(static_cast<int>(field)).GetValue(); }
-    // The memo, BLOB or byte contents of `field` (memo text as UTF-8);
-    // false when null.
-    bool contents(std::size_t field, std::string& out) {
-        return table_.Fields(static_cast<int>(field)).GetContents(out);
-    }
-    // A value no cell of the format can hold is written as null and counted
-    // here with the reason; the walk says so once the table is done.
-    void lost(std::size_t field, const char* why) { ++lost_[{field, why}]; }
+    const engine::Value& value(std::size_t field);
+    // The memo, BLOB or byte contents of `field`: text memos as UTF-8, unless
+    // they hold bytes rather than text (engine/memo_bytes.h): then the bytes,
+    // and `asBytes` is true. False when null.
+    bool contents(std::size_t field, std::string& out, bool& asBytes);
+    // At a record of a cursor whose driver shows its bytes: its first byte.
+    const std::uint8_t* recordBytes() const { return cursor_ ? cursor_->recordBytes() : nullptr; }
+
+    // Counts a value of `field` for the note `what` (a static text).
+    void note(std::size_t field, const char* what) { ++notes_[{field, what}]; }
+    ValueNotes& notes() { return notes_; }
+    // Room for a writer's conversions, reused from record to record.
+    std::string& scratch() { return scratch_; }
 
 private:
     friend class TableWalk;
-    engine::TTable& table_;
+    engine::TTable* table_ = nullptr;
+    engine::TableDriver* cursor_ = nullptr;
+    engine::Value value_;
     std::uint64_t number_ = 0;
-    std::map<std::pair<std::size_t, const char*>, std::uint64_t> lost_;
+    ValueNotes notes_;
+    std::string scratch_;
 };
 
 class ExportWriter {
 public:
     virtual ~ExportWriter() = default;
     virtual void beginTable(const ExportTable& table) = 0;
-    virtual void writeRecord(ExportRecord& record) = 0;
+    // Appends the record, converted, to `out`. Changes nothing but `out` and
+    // `record`: several threads may convert records at once.
+    virtual void convertRecord(ExportRecord& record, std::string& out) const = 0;
+    // `count` records as convertRecord wrote them, in the walk's order.
+    virtual void takeRecords(std::string_view converted, std::uint64_t count) = 0;
     // Every record is written: the table's output is complete.
     virtual void endTable() = 0;
+    // False when a record's conversion needs its number (files named by
+    // it): the table is then walked in order on one thread.
+    virtual bool convertsInParts() const { return true; }
 };
 
 // Called now and then with the records written so far.
 using ExportProgress = std::function<void(std::uint64_t recordsDone)>;
 
+struct ExportPlan {
+    // Large tables whose driver walks in parts are converted in parts.
+    engine::PartsPlan parts = engine::PartsPlan::forThisMachine();
+    // Cells of the stored forms the exports read themselves come from the
+    // record's bytes (export_cell.h); false sends every value through the
+    // table, in order: the general path they must agree with.
+    bool fromStoredBytes = true;
+};
+
 // Writes every record of the open table, from the first, through `writer`
-// under the name `name`. Returns what could not be written, one message per
-// field and reason ("field PRICE: 3 values ... written as empty").
+// under the name `name`, walked as `plan` says. Returns what could not be
+// written as it stands, one message per field and note ("field PRICE: 3
+// values written as empty: ...").
 std::vector<std::string> exportTable(engine::TTable& table, const std::string& name, ExportWriter& writer,
-                                     const ExportProgress& progress = {});
+                                     const ExportProgress& progress = {}, const ExportPlan& plan = {});
 
 // Which values a cell holds, by field kind: the memo kinds that hold text,
 // the ones that hold bytes, and the rest, whose value is read from

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "common/file_errors.h"
 #include "export/unique_names.h"
@@ -56,11 +57,13 @@ SqliteDatabase::SqliteDatabase(const std::string& fileName) : fileName_(fileName
     const std::string path = file_.temporaryPath();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
         fail();
-    // The file is the program's own until commit() puts it in place: a
-    // failure discards it whole, so no journal is needed, and the output
-    // file's commit brings it to the disk.
+    // The file is a temporary of the program's own until commit() renames
+    // it into place: a failure or a crash discards it whole, so no journal
+    // and no waiting for the disk are needed, and the output file's commit
+    // brings it to the disk once, at the end. A larger page cache keeps the
+    // pages being filled in memory.
     execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
-            "PRAGMA temp_store = MEMORY;"
+            "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
             "CREATE TABLE veltrano_fields (table_name TEXT, position INTEGER, field_name TEXT, column_name TEXT,"
             " kind TEXT, type_code TEXT, width INTEGER, decimals INTEGER, code_page TEXT)");
     describe_ = prepare("INSERT INTO veltrano_fields VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -95,14 +98,13 @@ void SqliteDatabase::beginTable(const ExportTable& table) {
     std::string create = "CREATE TABLE " + quotedName(name) + " (";
     std::string insert = "INSERT INTO " + quotedName(name) + " VALUES (";
     UniqueNames columns;
-    kinds_.clear();
+    cells_.emplace(table);
     decimalText_.clear();
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
         const engine::FieldDef& field = table.fields[i];
         const std::string column = columns.claim(field.name);
         create += (i > 0 ? ", " : "") + quotedName(column) + " " + columnType(field);
         insert += i > 0 ? ", ?" : "?";
-        kinds_.push_back(field.type);
         decimalText_.push_back(keepsDecimalText(field));
 
         sqlite3_reset(describe_);
@@ -123,62 +125,89 @@ void SqliteDatabase::beginTable(const ExportTable& table) {
     insert_ = prepare(insert + ")");
 }
 
-void SqliteDatabase::writeRecord(ExportRecord& record) {
-    using namespace engine;
-    sqlite3_stmt* s = insert_;
-    sqlite3_reset(s);
-    std::string text;
-    for (std::size_t i = 0; i < kinds_.size(); ++i) {
-        const int column = static_cast<int>(i + 1);
-        const TFieldType kind = kinds_[i];
-        if (isTextContentsKind(kind) || isBinaryContentsKind(kind)) {
-            if (!record.contents(i, text)) {
-                sqlite3_bind_null(s, column);
-            } else if (isTextContentsKind(kind)) {
-                bindText(s, column, text);
-            } else {
-                sqlite3_bind_blob64(s, column, text.data(), text.size(), SQLITE_TRANSIENT);
-            }
-            continue;
-        }
-        const Value& value = record.value(i);
-        if (value.state == Value::State::BcdOverflow) {
-            record.lost(i, "the decimal number does not fit the form the table component reads (BCD overflow)");
-            sqlite3_bind_null(s, column);
-            continue;
-        }
-        if (value.isNull()) {
-            sqlite3_bind_null(s, column);
-            continue;
-        }
-        text.clear();
-        switch (kind) {
-        case ftString: case ftFixedChar: case ftWideString: case ftGuid: text = textOf(value); break;
-        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftBoolean:
-            sqlite3_bind_int64(s, column, value.integer);
-            continue;
-        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-            if (!decimalText_[i] && std::isfinite(value.number)) {
-                sqlite3_bind_double(s, column, value.number);
-                continue;
-            }
-            text = numberText(kind, value).text;
+namespace {
+
+// A converted cell: its form, then eight bytes holding the integer, the
+// double, or the length of the text or bytes that follow.
+enum class Bound : char { Null, Integer, Real, Text, Blob };
+constexpr std::size_t kSlotBytes = 8;
+
+template <typename T>
+void putSlot(std::string& out, std::size_t slotAt, T value) {
+    static_assert(sizeof(T) == kSlotBytes);
+    std::memcpy(out.data() + slotAt, &value, kSlotBytes);
+}
+
+template <typename T>
+T slot(const char* at) {
+    T value;
+    std::memcpy(&value, at, kSlotBytes);
+    return value;
+}
+
+}  // namespace
+
+void SqliteDatabase::convertRecord(ExportRecord& record, std::string& out) const {
+    for (std::size_t i = 0; i < cells_->size(); ++i) {
+        const std::size_t tagAt = out.size();
+        const std::size_t slotAt = tagAt + 1;
+        out.append(1 + kSlotBytes, '\0');
+        const std::size_t at = out.size();
+        const Cell cell = cells_->read(record, i, out);
+        Bound bound = Bound::Text;
+        switch (cell.type) {
+        case Cell::Type::Null: bound = Bound::Null; break;
+        case Cell::Type::Integer: case Cell::Type::Boolean:
+            bound = Bound::Integer;
+            putSlot(out, slotAt, cell.integer);
             break;
-        case ftDate: appendIsoDate(text, value.date); break;
-        case ftTime: appendIsoTime(text, value.msOfDay); break;
-        case ftDateTime: case ftTimeStamp:
-            appendIsoDate(text, value.date);
-            text += 'T';
-            appendIsoTime(text, value.msOfDay);
+        case Cell::Type::Real: case Cell::Type::Decimal:
+            if (!decimalText_[i] && std::isfinite(cell.real)) {
+                out.resize(at);
+                bound = Bound::Real;
+                putSlot(out, slotAt, cell.real);
+            } else if (cell.type == Cell::Type::Real) {
+                appendReal(out, cell.real);
+            }
             break;
-        default:
-            record.lost(i, "no export writes values of this kind");
-            sqlite3_bind_null(s, column);
-            continue;
+        case Cell::Type::Text: break;
+        case Cell::Type::Bytes: bound = Bound::Blob; break;
         }
-        bindText(s, column, text);
+        if (bound == Bound::Text || bound == Bound::Blob) putSlot(out, slotAt, std::uint64_t{out.size() - at});
+        out[tagAt] = static_cast<char>(bound);
     }
-    if (sqlite3_step(s) != SQLITE_DONE) fail();
+}
+
+void SqliteDatabase::takeRecords(std::string_view converted, std::uint64_t count) {
+    sqlite3_stmt* s = insert_;
+    const char* at = converted.data();
+    const int columns = static_cast<int>(cells_->size());
+    for (std::uint64_t record = 0; record < count; ++record) {
+        sqlite3_reset(s);
+        for (int column = 1; column <= columns; ++column) {
+            const auto bound = static_cast<Bound>(at[0]);
+            const char* value = at + 1;
+            at = value + kSlotBytes;
+            switch (bound) {
+            case Bound::Null: sqlite3_bind_null(s, column); break;
+            case Bound::Integer: sqlite3_bind_int64(s, column, slot<std::int64_t>(value)); break;
+            case Bound::Real: sqlite3_bind_double(s, column, slot<double>(value)); break;
+            case Bound::Text: case Bound::Blob: {
+                const auto length = slot<std::uint64_t>(value);
+                // The converted records outlive the step that reads them.
+                if (bound == Bound::Text)
+                    sqlite3_bind_text64(s, column, at, length, SQLITE_STATIC, SQLITE_UTF8);
+                else
+                    sqlite3_bind_blob64(s, column, at, length, SQLITE_STATIC);
+                at += length;
+                break;
+            }
+            }
+        }
+        if (sqlite3_step(s) != SQLITE_DONE) fail();
+    }
+    // Nothing may point into the records once they are gone.
+    sqlite3_clear_bindings(s);
 }
 
 void SqliteDatabase::endTable() {

@@ -12,6 +12,10 @@
 // written; TEXT for text, memo text, and dates and times in ISO 8601; BLOB
 // for bytes. A REAL value that is infinite or NaN is stored as the text
 // "Infinity", "-Infinity" or "NaN" (SQLite would store NaN as null).
+//
+// Records are converted to cells ready to bind (on several threads, for a
+// large table) and inserted by one thread, their text and bytes bound in
+// place without a copy.
 #pragma once
 
 #include <memory>
@@ -19,6 +23,7 @@
 #include <string>
 
 #include "common/output_file.h"
+#include "export/export_cell.h"
 #include "export/export_writer.h"
 #include "export/unique_names.h"
 
@@ -38,7 +43,8 @@ public:
     // A table: its name in the database is table.name, or with "-2", "-3",
     // ... when a table of that name (in any ASCII case) is already there.
     void beginTable(const ExportTable& table) override;
-    void writeRecord(ExportRecord& record) override;
+    void convertRecord(ExportRecord& record, std::string& out) const override;
+    void takeRecords(std::string_view converted, std::uint64_t count) override;
     void endTable() override;
     // After a failure between beginTable() and endTable(): the table's rows
     // and description are taken back.
@@ -61,7 +67,7 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* describe_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
-    std::vector<engine::TFieldType> kinds_;
+    std::optional<CellReader> cells_;
     std::vector<bool> decimalText_;
     std::string codePage_;
     bool inTable_ = false;

@@ -1,118 +1,185 @@
 #include "export/text_writers.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "export/unique_names.h"
+#include "export/value_text.h"
 
 namespace exports {
 
 namespace {
 
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+void appendInteger(std::string& out, std::int64_t value) {
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
 
-bool csvNeedsQuotes(std::string_view text) { return text.find_first_of(",\"\r\n") != std::string_view::npos; }
+// A cell's text appended at `at` and what follows, cut out to be written
+// again in another form.
+std::string takeFrom(std::string& out, std::size_t at) {
+    std::string text = out.substr(at);
+    out.resize(at);
+    return text;
+}
+
+// The text from `at` on as a CSV cell: quoted where it holds a separator, a
+// quote or a line end, with its quotes doubled.
+void quoteCsvCell(std::string& out, std::size_t at) {
+    const auto needsQuotes = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+    if (std::none_of(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), needsQuotes)) return;
+    const std::string text = takeFrom(out, at);
+    out += '"';
+    for (const char c : text) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    out += '"';
+}
+
+bool needsJsonEscape(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '"' || c == '\\' || byte < 0x20 || byte == 0x7F;
+}
+
+// The text from `at` on as a JSON string.
+void quoteJsonString(std::string& out, std::size_t at) {
+    for (std::size_t i = at; i < out.size(); ++i) {
+        if (needsJsonEscape(out[i])) {
+            const std::string text = takeFrom(out, at);
+            appendJsonString(out, text);
+            return;
+        }
+    }
+    out.insert(at, 1, '"');
+    out += '"';
+}
 
 }  // namespace
 
-void SinkBuffer::handOnIfLarge() {
-    if (text_.size() >= kPieceBytes) handOn();
+void TextWriter::beginTable(const ExportTable& table) {
+    cells_.emplace(table);
+    const std::string head = header(table);
+    if (!head.empty()) sink_(head);
 }
 
-void SinkBuffer::handOn() {
-    if (!text_.empty()) sink_(text_);
-    text_.clear();
+void TextWriter::binaryAsText(ExportRecord& record, std::size_t field, std::string& out, std::size_t at) const {
+    const std::string bytes = takeFrom(out, at);
+    if (blobs_)
+        out += blobs_->write(field, record.number(), bytes);
+    else
+        appendBase64(out, bytes);
 }
 
-void CsvWriter::appendCell(std::string_view text) {
-    std::string& out = out_.text();
-    if (!csvNeedsQuotes(text)) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
-        out += text.substr(0, quote + 1);
-        out += '"';
-    }
-    out += text;
-    out += '"';
-}
-
-void CsvWriter::beginTable(const ExportTable& table) {
-    kinds_.clear();
+std::string CsvWriter::header(const ExportTable& table) {
+    std::string head;
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
-        if (i > 0) out_.text() += ',';
-        appendCell(table.fields[i].name);
-        kinds_.push_back(table.fields[i].type);
+        if (i > 0) head += ',';
+        const std::size_t at = head.size();
+        head += table.fields[i].name;
+        quoteCsvCell(head, at);
     }
-    out_.text() += "\r\n";
+    return head + "\r\n";
 }
 
-void CsvWriter::writeRecord(ExportRecord& record) {
-    const std::size_t start = out_.text().size();
-    for (std::size_t i = 0; i < kinds_.size(); ++i) {
-        if (i > 0) out_.text() += ',';
-        readTextCell(record, i, kinds_[i], blobs_, cell_);
-        appendCell(cell_.text);
+void CsvWriter::convertRecord(ExportRecord& record, std::string& out) const {
+    const std::size_t start = out.size();
+    for (std::size_t i = 0; i < cells_->size(); ++i) {
+        if (i > 0) out += ',';
+        const std::size_t at = out.size();
+        const Cell cell = cells_->read(record, i, out);
+        switch (cell.type) {
+        case Cell::Type::Null: case Cell::Type::Decimal: break;
+        case Cell::Type::Integer: appendInteger(out, cell.integer); break;
+        case Cell::Type::Boolean: out += cell.integer ? "true" : "false"; break;
+        case Cell::Type::Real: appendReal(out, cell.real); break;
+        case Cell::Type::Text:
+            if (!cell.plain) quoteCsvCell(out, at);
+            break;
+        case Cell::Type::Bytes:
+            binaryAsText(record, i, out, at);
+            quoteCsvCell(out, at);
+            break;
+        }
     }
     // One empty cell would make an empty line, which readers skip as no
     // record at all.
-    if (out_.text().size() == start) out_.text() += "\"\"";
-    out_.text() += "\r\n";
-    out_.handOnIfLarge();
+    if (out.size() == start) out += "\"\"";
+    out += "\r\n";
 }
 
 void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     for (const char c : text) {
+        if (!needsJsonEscape(c)) {
+            out += c;
+            continue;
+        }
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                out += "\\u00";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 15];
-            }
-        } else {
-            out += c;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
         }
     }
     out += '"';
 }
 
-void JsonLinesWriter::beginTable(const ExportTable& table) {
-    kinds_.clear();
+std::string JsonLinesWriter::header(const ExportTable& table) {
     keys_.clear();
     // A JSON reader keeps one value of a key given twice.
     UniqueNames keys;
     for (const engine::FieldDef& field : table.fields) {
-        kinds_.push_back(field.type);
         std::string key;
         appendJsonString(key, keys.claim(field.name));
         keys_.push_back(key + ':');
     }
+    return {};
 }
 
-void JsonLinesWriter::writeRecord(ExportRecord& record) {
-    std::string& out = out_.text();
+void JsonLinesWriter::convertRecord(ExportRecord& record, std::string& out) const {
     out += '{';
-    for (std::size_t i = 0; i < kinds_.size(); ++i) {
+    for (std::size_t i = 0; i < cells_->size(); ++i) {
         if (i > 0) out += ',';
         out += keys_[i];
-        readTextCell(record, i, kinds_[i], blobs_, cell_);
-        switch (cell_.type) {
-        case TextCell::Type::Null: out += "null"; break;
-        case TextCell::Type::String: appendJsonString(out, cell_.text); break;
-        case TextCell::Type::Number: case TextCell::Type::Boolean: out += cell_.text; break;
+        const std::size_t at = out.size();
+        const Cell cell = cells_->read(record, i, out);
+        switch (cell.type) {
+        case Cell::Type::Null: out += "null"; break;
+        case Cell::Type::Integer:
+            appendInteger(out, cell.integer);
+            if (!integerExactAsDouble(cell.integer)) quoteJsonString(out, at);
+            break;
+        case Cell::Type::Boolean: out += cell.integer ? "true" : "false"; break;
+        case Cell::Type::Real:
+            if (!appendReal(out, cell.real)) quoteJsonString(out, at);
+            break;
+        case Cell::Type::Decimal:
+            if (!cell.exactAsDouble) quoteJsonString(out, at);
+            break;
+        case Cell::Type::Text:
+            if (cell.plain) {
+                out.insert(at, 1, '"');
+                out += '"';
+            } else {
+                quoteJsonString(out, at);
+            }
+            break;
+        case Cell::Type::Bytes:
+            binaryAsText(record, i, out, at);
+            quoteJsonString(out, at);
+            break;
         }
     }
     out += "}\n";
-    out_.handOnIfLarge();
 }
 
 }  // namespace exports

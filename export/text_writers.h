@@ -7,59 +7,58 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "export/blob_files.h"
+#include "export/export_cell.h"
 #include "export/export_writer.h"
-#include "export/text_cell.h"
 
 namespace exports {
 
 using ByteSink = std::function<void(std::string_view bytes)>;
 
-// Collects output and hands it to the sink in large pieces.
-class SinkBuffer {
+// What both text formats share: the sink, the cells, and binary values as
+// base64 text or, with `blobs`, as files whose paths are the text.
+class TextWriter : public ExportWriter {
 public:
-    explicit SinkBuffer(ByteSink sink) : sink_(std::move(sink)) {}
-    std::string& text() { return text_; }
-    void handOnIfLarge();
-    void handOn();
+    TextWriter(ByteSink sink, BlobFiles* blobs) : sink_(std::move(sink)), blobs_(blobs) {}
+    void beginTable(const ExportTable& table) override;
+    void takeRecords(std::string_view converted, std::uint64_t) override { sink_(converted); }
+    void endTable() override {}
+    // Files named by record number need the walk in order.
+    bool convertsInParts() const override { return blobs_ == nullptr; }
 
-private:
+protected:
+    // The header, or nothing; called once the table's cells are planned.
+    virtual std::string header(const ExportTable& table) = 0;
+    // The bytes of a Bytes cell, appended at `at`, replaced by their text.
+    void binaryAsText(ExportRecord& record, std::size_t field, std::string& out, std::size_t at) const;
+
     ByteSink sink_;
-    std::string text_;
+    BlobFiles* blobs_;
+    std::optional<CellReader> cells_;
 };
 
-class CsvWriter : public ExportWriter {
+class CsvWriter : public TextWriter {
 public:
-    explicit CsvWriter(ByteSink sink, BlobFiles* blobs = nullptr) : out_(std::move(sink)), blobs_(blobs) {}
-    void beginTable(const ExportTable& table) override;
-    void writeRecord(ExportRecord& record) override;
-    void endTable() override { out_.handOn(); }
+    explicit CsvWriter(ByteSink sink, BlobFiles* blobs = nullptr) : TextWriter(std::move(sink), blobs) {}
+    void convertRecord(ExportRecord& record, std::string& out) const override;
 
 private:
-    void appendCell(std::string_view text);
-
-    SinkBuffer out_;
-    BlobFiles* blobs_;
-    std::vector<engine::TFieldType> kinds_;
-    TextCell cell_;
+    std::string header(const ExportTable& table) override;
 };
 
-class JsonLinesWriter : public ExportWriter {
+class JsonLinesWriter : public TextWriter {
 public:
-    explicit JsonLinesWriter(ByteSink sink, BlobFiles* blobs = nullptr) : out_(std::move(sink)), blobs_(blobs) {}
-    void beginTable(const ExportTable& table) override;
-    void writeRecord(ExportRecord& record) override;
-    void endTable() override { out_.handOn(); }
+    explicit JsonLinesWriter(ByteSink sink, BlobFiles* blobs = nullptr) : TextWriter(std::move(sink), blobs) {}
+    void convertRecord(ExportRecord& record, std::string& out) const override;
 
 private:
-    SinkBuffer out_;
-    BlobFiles* blobs_;
-    std::vector<engine::TFieldType> kinds_;
+    std::string header(const ExportTable& table) override;
     // Each field's key, quoted, with its colon: "NAME":
     std::vector<std::string> keys_;
-    TextCell cell_;
 };
 
 // A JSON string literal of UTF-8 text, quotes included.

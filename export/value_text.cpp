@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include <QByteArray>
 
@@ -30,16 +29,22 @@ int significantDigits(std::string_view decimal) {
     return count - trailingZeros;
 }
 
+// `value` in at least `width` digits, zeros in front.
 void appendDigits(std::string& out, unsigned value, int width) {
     char digits[12];
-    const int n = std::snprintf(digits, sizeof digits, "%0*u", width, value);
-    out.append(digits, static_cast<std::size_t>(n));
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (end - p < width) *--p = '0';
+    out.append(p, end);
 }
 
 }  // namespace
 
-std::string tidyDecimal(std::string_view stored) {
-    std::string out;
+void appendTidyDecimal(std::string& out, std::string_view stored) {
     if (!stored.empty() && stored.front() == '-') {
         out += '-';
         stored.remove_prefix(1);
@@ -48,7 +53,17 @@ std::string tidyDecimal(std::string_view stored) {
     if (!stored.empty() && stored.back() == '.') stored.remove_suffix(1);
     if (stored.empty() || stored.front() == '.') out += '0';
     out += stored;
-    return out;
+}
+
+bool appendReal(std::string& out, double number) {
+    if (!std::isfinite(number)) {
+        out += std::isnan(number) ? "NaN" : number > 0 ? "Infinity" : "-Infinity";
+        return false;
+    }
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, number);
+    out.append(text, result.ptr);
+    return true;
 }
 
 std::string scaledDecimal(std::int64_t scaled, int decimals) {
@@ -72,19 +87,11 @@ NumberText numberText(engine::TFieldType kind, const engine::Value& value) {
         return n;
     }
     if (!value.digits.empty()) {
-        n.text = tidyDecimal(value.digits);
+        appendTidyDecimal(n.text, value.digits);
         n.exactAsDouble = significantDigits(n.text) <= kDoubleDigits;
         return n;
     }
-    if (!std::isfinite(value.number)) {
-        n.text = std::isnan(value.number) ? "NaN" : value.number > 0 ? "Infinity" : "-Infinity";
-        n.exactAsDouble = false;
-        n.notFinite = true;
-        return n;
-    }
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value.number);
-    n.text.assign(text, result.ptr);
+    n.exactAsDouble = appendReal(n.text, value.number);
     return n;
 }
 

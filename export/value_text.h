@@ -18,14 +18,17 @@ struct NumberText {
     // A double reader gets the very value back from `text`: a JSON number
     // may carry it.
     bool exactAsDouble = true;
-    // Infinity or NaN: no number syntax holds them.
-    bool notFinite = false;
 };
 
-// The stored decimal text of a number, tidied: no leading zeros but one
-// before the point, a '0' before a bare point, no point without digits
+// Appends the stored decimal text of a number, tidied: no leading zeros but
+// one before the point, a '0' before a bare point, no point without digits
 // after it ("-0012.50" -> "-12.50", "-.5" -> "-0.5", "5." -> "5").
-std::string tidyDecimal(std::string_view stored);
+void appendTidyDecimal(std::string& out, std::string_view stored);
+
+// Appends a double's shortest text that reads back as the same double
+// ("0.1", "1e+300"), or "NaN", "Infinity", "-Infinity". False for those
+// three, which no number syntax holds.
+bool appendReal(std::string& out, double number);
 
 // Fixed-point integers: `scaled` / 10^decimals, trailing zeros of the
 // fraction dropped.

@@ -18,10 +18,7 @@ void appendDisplayText(std::string& out, engine::TFieldType kind, const engine::
 // The text kinds show their value's text itself, up to its first NUL (as
 // the table component delivers it): their display text is a view into the
 // value, which the page can take without a copy.
-constexpr bool showsTextAsIs(engine::TFieldType kind) {
-    return kind == engine::ftString || kind == engine::ftFixedChar || kind == engine::ftWideString ||
-           kind == engine::ftGuid;
-}
+constexpr bool showsTextAsIs(engine::TFieldType kind) { return engine::isTextKind(kind); }
 // The display text of a value of such a kind; empty for null.
 inline std::string_view textAsShown(const engine::Value& value) {
     if (value.isNull()) return {};

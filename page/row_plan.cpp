@@ -39,24 +39,17 @@ RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector
         field.kind = kinds[i];
         if (i < stored.size()) {
             const engine::StoredField& s = stored[i];
-            field.form = s.form;
+            field.form = engine::directForm(s.form, field.kind);
             field.offset = s.offset;
             field.width = s.width;
-            switch (s.form) {
+            switch (field.form) {
             case StoredForm::BlankPaddedText: case StoredForm::NulEndedText:
-                field.text = s.codePage && showsTextAsIs(field.kind) ? SingleBytePageText::of(*s.codePage) : nullptr;
+                field.text = s.codePage ? SingleBytePageText::of(*s.codePage) : nullptr;
                 if (field.text) field.writer = Writer::Text;
                 break;
-            case StoredForm::AsciiNumber:
-                if (field.kind == engine::ftFloat || field.kind == engine::ftSmallint || field.kind == engine::ftInteger)
-                    field.writer = Writer::Number;
-                break;
-            case StoredForm::AsciiDate:
-                if (field.kind == engine::ftDate) field.writer = Writer::Date;
-                break;
-            case StoredForm::AsciiLogical:
-                if (field.kind == engine::ftBoolean) field.writer = Writer::Logical;
-                break;
+            case StoredForm::AsciiNumber: field.writer = Writer::Number; break;
+            case StoredForm::AsciiDate: field.writer = Writer::Date; break;
+            case StoredForm::AsciiLogical: field.writer = Writer::Logical; break;
             case StoredForm::ReadOnly: break;
             }
         }

@@ -1,7 +1,5 @@
 #include "page/rows_in_parts.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "engine/salvage.h"
+#include "engine/walk_in_parts.h"
 
 namespace page {
 
@@ -209,27 +208,19 @@ private:
 
 PartPlan PartPlan::forThisMachine() {
     PartPlan plan;
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0)
-        plan.threads = static_cast<unsigned>(CPU_COUNT(&cpus));
-    else
-        plan.threads = std::thread::hardware_concurrency();
-    plan.threads = std::max(plan.threads, 1u);
+    plan.threads = engine::PartsPlan::forThisMachine().threads;
     return plan;
 }
 
 bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const RowPlan& rowPlan,
                        const ProgressFn& progress, const PartPlan& plan) {
+    const std::optional<std::uint64_t> unitsPerPart =
+        engine::unitsPerPart(table, {plan.threads, plan.recordsPerPart, plan.minRecords});
+    if (!unitsPerPart) return false;
     const std::uint64_t units = table.PartUnits();
-    const std::optional<std::uint64_t> records = table.RecordCountEstimate();
-    if (plan.threads < 2 || units < 2 || !records || *records < plan.minRecords || *records == 0) return false;
-    const double recordsPerUnit = static_cast<double>(*records) / static_cast<double>(units);
-    const auto unitsPerPart = std::max<std::uint64_t>(
-        1, static_cast<std::uint64_t>(std::llround(static_cast<double>(plan.recordsPerPart) / recordsPerUnit)));
-    if (unitsPerPart >= units) return false;
+    const std::uint64_t records = *table.RecordCountEstimate();
 
-    PartWalk walk(lines, table, rowPlan, unitsPerPart, units, *records, plan.threads);
+    PartWalk walk(lines, table, rowPlan, *unitsPerPart, units, records, plan.threads);
     std::vector<std::thread> helpers;
     try {
         for (unsigned i = 1; i < plan.threads; ++i)

@@ -41,6 +41,7 @@
 #include "engine/drivers/dbase/dbase_values.h"
 #include "engine/drivers/drivers.h"
 #include "engine/mapped_file.h"
+#include "engine/memo_bytes.h"
 #include "engine/salvage.h"
 #include "engine/code_pages/text_code_page.h"
 
@@ -262,6 +263,7 @@ public:
 
     void read(std::size_t index, Value& out) override;
     bool readContents(std::size_t index, std::string& out) override;
+    bool readTextOrBytes(std::size_t index, std::string& out, bool& asBytes) override;
 
     std::optional<std::uint64_t> recordCountHint() const override { return end_ - begin_; }
 
@@ -283,7 +285,9 @@ private:
     bool settle();
     // The walk met the end-of-data mark inside the counted records.
     void dataEndsEarly() const;
-    bool memoContents(const Column& column, std::size_t index, std::string& out);
+    // Text memos are decoded, unless `asBytes` is given and the memo holds
+    // bytes rather than text: then the bytes, and *asBytes is true.
+    bool memoContents(const Column& column, std::size_t index, std::string& out, bool* asBytes = nullptr);
     ContentsPlace placeOf(std::size_t index) const { return {table_->path, index_ + 1, table_->defs[index].name}; }
 
     std::shared_ptr<const DbaseTable> table_;
@@ -349,7 +353,16 @@ bool DbaseCursor::readContents(std::size_t index, std::string& out) {
     return true;
 }
 
-bool DbaseCursor::memoContents(const Column& c, std::size_t index, std::string& out) {
+bool DbaseCursor::readTextOrBytes(std::size_t index, std::string& out, bool& asBytes) {
+    asBytes = false;
+    if (!isTextMemoKind(table_->columns[index].type.kind)) return readContents(index, out);
+    Value value;
+    read(index, value);
+    if (value.isNull()) return false;
+    return memoContents(table_->columns[index], index, out, &asBytes);
+}
+
+bool DbaseCursor::memoContents(const Column& c, std::size_t index, std::string& out, bool* asBytes) {
     const DbaseTable& t = *table_;
     if (!t.memo) {
         contentsFileMissing("memo file", t.memoPath(), placeOf(index));
@@ -357,13 +370,21 @@ bool DbaseCursor::memoContents(const Column& c, std::size_t index, std::string& 
     }
     const bool text = isTextMemoKind(c.type.kind);
     std::string& bytes = text ? scratch_ : out;
-    const MemoFile::Contents got = t.memo->contents(memoBlock(Bytes(record_ + c.offset, c.length)), text, bytes);
+    const std::uint64_t block = memoBlock(Bytes(record_ + c.offset, c.length));
+    const MemoFile::Contents got = t.memo->contents(block, text, bytes);
     if (!got.problem.empty()) {
         t.memo->throwIfCut();
         contentsFileDamaged("memo file", t.memo->path(), got.problem, placeOf(index));
         return false;
     }
-    if (text) (c.binaryText ? t.untranslated : t.text).appendUtf8(out, bytes);
+    if (!text) return got.present;
+    (c.binaryText ? t.untranslated : t.text).appendUtf8(out, bytes);
+    if (asBytes && !memoBytesAreText(bytes, out)) {
+        // The bytes whole: a text memo's end marks may be a picture's last
+        // bytes.
+        t.memo->contents(block, false, out);
+        *asBytes = true;
+    }
     return got.present;
 }
 

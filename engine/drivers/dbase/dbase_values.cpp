@@ -55,17 +55,12 @@ bool setDateFromOrdinal(std::int64_t ordinal, std::int32_t msOfDay, bool withTim
 }
 
 // Nearly every stored number is a plain decimal of at most 15 digits
-// ("-1234.50"). Its digits as an integer and the power of ten it is divided
-// by are both exact doubles, and one division rounds correctly, so the
-// quotient is the very double a full decimal reader gives, at a fraction of
-// the cost. Anything else (more digits, an exponent) is left to the reader.
+// ("-1234.50"), read without a full decimal reader (StoredDecimal::value);
+// anything else (more digits, an exponent) is left to the reader.
 std::optional<double> plainDecimal(std::string_view text) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                              1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const std::optional<StoredDecimal> d = plainStoredDecimal(text);
     if (!d) return std::nullopt;
-    const double value = static_cast<double>(d->digits) / kPowersOfTen[d->decimals];
-    return d->negative ? -value : value;
+    return d->value();
 }
 
 // The stored text is a plain decimal: an optional '-', then digits with at

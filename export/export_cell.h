@@ -1,0 +1,72 @@
+// One value of a record as every export format takes it: what it is, with
+// its text or bytes appended to the writer's own buffer, so that no value
+// is copied on its way. A table's fields are planned once: cells stored in
+// forms the exports read themselves (text of a single-byte code page, ASCII
+// numbers, dates and logicals) come straight from the record's bytes; every
+// other value, and every cell a direct reader cannot vouch for, through the
+// driver's read(). Both give the same cells.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/export_writer.h"
+#include "export/single_byte_utf8.h"
+
+namespace exports {
+
+struct Cell {
+    enum class Type : std::uint8_t {
+        Null,
+        Integer,  // `integer`; booleans are Boolean
+        Boolean,  // `integer`, 0 or 1
+        Real,     // `real`, a floating number stored without decimal text
+        Decimal,  // text: a plain decimal with every digit stored; `real`: its value
+        Text,     // text: UTF-8 (text, memo text, ISO 8601 dates and times)
+        Bytes,    // the value's bytes
+    };
+    Type type = Type::Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    // Decimal: a double reader gets the very number back from the text
+    // (at most 15 significant digits).
+    bool exactAsDouble = true;
+    // Text: known to hold no character a text format quotes or escapes
+    // (control characters, DEL, '"', ',', '\\'); false when not known.
+    bool plain = false;
+};
+
+class CellReader {
+public:
+    explicit CellReader(const ExportTable& table);
+
+    std::size_t size() const { return fields_.size(); }
+    engine::TFieldType kind(std::size_t field) const { return fields_[field].kind; }
+
+    // The cell of `field` in the record; its text or bytes appended to `out`
+    // (nothing for the other types). A value no format can hold is Null and
+    // counted in the record's notes with the reason, and so is a text memo
+    // that holds bytes, which comes as Bytes.
+    Cell read(ExportRecord& record, std::size_t field, std::string& out) const;
+
+private:
+    struct Field {
+        engine::TFieldType kind = engine::ftUnknown;
+        bool contents = false;
+        // The form read from the record's bytes; ReadOnly: read().
+        engine::StoredForm form = engine::StoredForm::ReadOnly;
+        std::uint32_t offset = 0;
+        std::uint32_t width = 0;
+        const SingleByteUtf8* text = nullptr;
+    };
+
+    Cell readValue(ExportRecord& record, std::size_t field, std::string& out) const;
+    Cell readContents(ExportRecord& record, std::size_t field, std::string& out) const;
+    // False when the stored number is one only read() reads.
+    bool readNumber(const Field& field, const std::uint8_t* record, Cell& cell, std::string& out) const;
+
+    std::vector<Field> fields_;
+};
+
+}  // namespace exports

@@ -1,0 +1,38 @@
+// Text of a single-byte code page straight to UTF-8 through one table of
+// 256 UTF-8 forms, worked out once per code page by the code page's own
+// converter, so that both give the same text. A character of a single-byte
+// code page converts on its own, which is what makes the table exact.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/code_pages/code_page.h"
+
+namespace exports {
+
+class SingleByteUtf8 {
+public:
+    explicit SingleByteUtf8(const engine::CodePage& codePage);
+
+    // The table for `codePage`, made on its first use and kept for the
+    // process; nullptr when the code page is not single-byte.
+    static const SingleByteUtf8* of(const engine::CodePage& codePage);
+
+    // Appends the UTF-8 of `bytes`. False when the text holds a character
+    // a text format may have to quote or escape: a control character, DEL,
+    // '"', ',' or '\\'.
+    bool append(std::string& out, std::string_view bytes) const;
+
+private:
+    struct Form {
+        char bytes[4] = {};
+        std::uint8_t length = 0;
+    };
+    std::array<Form, 256> forms_;
+    std::array<bool, 256> special_{};
+};
+
+}  // namespace exports
