@@ -46,7 +46,7 @@ public:
         : table_(table), writer_(writer), progress_(progress) {}
 
     std::vector<std::string> run(const std::string& name, const ExportPlan& plan) {
-        ExportTable description{name, {}, {}};
+        ExportTable description{name, {}, table_.Facts().codePage, {}};
         for (int i = 0; i < table_.FieldCount(); ++i) description.fields.push_back(table_.Fields(i).Definition());
         // Drivers that walk in parts walk in order through a cursor too, so
         // that the stored bytes serve either walk.

@@ -26,6 +26,9 @@ namespace exports {
 struct ExportTable {
     std::string name;  // the export's name for it: a file stem, a database table's name
     std::vector<engine::FieldDef> fields;
+    // The code page the table's text was read in, as messages name it;
+    // empty when unknown.
+    std::string codePage;
     // How the fields lie in the record's bytes, when the driver tells
     // (engine/stored_field.h); empty: every value is read().
     std::vector<engine::StoredField> stored;

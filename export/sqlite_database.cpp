@@ -116,7 +116,7 @@ void SqliteDatabase::beginTable(const ExportTable& table) {
         if (field.typeCode.empty()) sqlite3_bind_null(describe_, 6); else bindText(describe_, 6, field.typeCode);
         if (field.width < 0) sqlite3_bind_null(describe_, 7); else sqlite3_bind_int(describe_, 7, field.width);
         if (field.decimals < 0) sqlite3_bind_null(describe_, 8); else sqlite3_bind_int(describe_, 8, field.decimals);
-        if (codePage_.empty()) sqlite3_bind_null(describe_, 9); else bindText(describe_, 9, codePage_);
+        if (table.codePage.empty()) sqlite3_bind_null(describe_, 9); else bindText(describe_, 9, table.codePage);
         if (sqlite3_step(describe_) != SQLITE_DONE) fail();
     }
     execute((create + ")").c_str());

@@ -50,10 +50,6 @@ public:
     // and description are taken back.
     void abandonTable();
 
-    // The code page the next table's text was read in, for veltrano_fields;
-    // empty when unknown.
-    void setCodePage(std::string name) { codePage_ = std::move(name); }
-
     // Puts the database in place of the chosen file.
     void commit();
 
@@ -69,7 +65,6 @@ private:
     sqlite3_stmt* insert_ = nullptr;
     std::optional<CellReader> cells_;
     std::vector<bool> decimalText_;
-    std::string codePage_;
     bool inTable_ = false;
     UniqueNames tableNames_;
 };

@@ -16,6 +16,7 @@
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
 #include "support/memory_table.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -194,7 +195,6 @@ TEST(ExportFormats, SqliteDescribesEveryFieldAndKeepsNamesApart) {
         testing_support::useMemoryTable(table, data);
         table.SetTableName("memory.db");
         table.Open();
-        database.setCodePage("cp866");
         exports::exportTable(table, name, database);
     }
     database.commit();
@@ -203,8 +203,8 @@ TEST(ExportFormats, SqliteDescribesEveryFieldAndKeepsNamesApart) {
               (std::vector<std::string>{"veltrano_fields", "People", "people-2", "veltrano_fields-2"}));
     EXPECT_EQ(read.rows("SELECT * FROM \"people-2\""), (std::vector<std::string>{"Ann|1.5"}));
     EXPECT_EQ(read.rows("SELECT * FROM veltrano_fields WHERE table_name = 'People'"),
-              (std::vector<std::string>{"People|1|NAME|NAME|String|C|20|0|cp866",
-                                        "People|2|name|name-2|Float|N|10|2|cp866"}));
+              (std::vector<std::string>{"People|1|NAME|NAME|String|C|20|0|",
+                                        "People|2|name|name-2|Float|N|10|2|"}));
 }
 
 // A driver that fails at its second record.
@@ -242,3 +242,52 @@ TEST(ExportFormats, SqliteTableThatFailsIsTakenBackAndTheOldFileKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// veltrano_fields' row for one field of the table at `path`: kind, type
+// code, width, decimals and code page.
+std::string fieldFacts(const std::filesystem::path& path, const std::string& field) {
+    testing_support::TempDir dir;
+    const std::string database = (dir.path() / "facts.sqlite").string();
+    {
+        engine::TTable table;
+        table.SetTableName(path.string());
+        table.Open();
+        exports::SqliteDatabase out(database);
+        exports::exportTable(table, "t", out);
+        out.commit();
+    }
+    const std::vector<std::string> rows = Database(database).rows(
+        "SELECT kind, type_code, width, decimals, code_page FROM veltrano_fields WHERE field_name = '" + field + "'");
+    return rows.empty() ? "no such field" : rows.front();
+}
+
+}  // namespace
+
+TEST(ExportFormats, SqliteDescribesEachFormatsFieldsAsTheTableDefinesThem) {
+    testing_support::TempDir dir;
+    testing_support::writeFile(dir / "t.sch", "[T]\r\nFILETYPE=FIXED\r\nCHARSET=ascii\r\nField1=PRICE,FLOAT,10,02,00\r\n");
+    testing_support::writeFile(dir / "t.txt", "     12.50\r\n");
+    EXPECT_EQ(fieldFacts(dir / "t.txt", "PRICE"), "Float|FLOAT|10|2|cp850");
+
+    SKIP_WITHOUT_REAL_TABLES();
+    const auto real = testing_support::realTablesDir();
+    struct Case {
+        const char* table;
+        const char* field;
+        const char* facts;
+    };
+    const Case cases[] = {
+        // Paradox: the type byte and the bytes the field takes; a BCD
+        // field's size byte is its decimals.
+        {"rparadox/biolife.db", "Category", "String|0x01|15||cp437"},
+        {"paradoxdriver/fields/bcd.db", "A", "BCD|0x17|17|2|cp850"},
+        // Data packets: fieldtype, SUBTYPE and WIDTH; ADO recordsets
+        // dt:type, rs:dbtype and dt:maxLength.
+        {"xml/country.xml", "Capital", "String|string|24||UTF-8"},
+        {"xml/ado_debtors.xml", "DebtorCode", "String|string:str|50||UTF-8"},
+        {"phpxbase/Foxpro2.dbf", "IS_MAN", "Boolean|L|1|0|windows-1252"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fieldFacts(real / c.table, c.field), c.facts) << c.table;
+}

@@ -161,7 +161,10 @@ void layOutFields(const std::vector<RawField>& raw, const CodePage& codePage, Ta
                           path);
         recordBytesTotal += recordBytes(field.typeCode, field.sizeByte);
         types.push_back(type);
-        table.fields.push_back({std::move(name), type->kind});
+        // A BCD field's size byte gives its decimals; it always takes 17 bytes.
+        const bool bcd = field.typeCode == kTypeBcd;
+        table.fields.push_back({std::move(name), type->kind, hexByte(field.typeCode),
+                                static_cast<int>(recordBytes(field.typeCode, field.sizeByte)), bcd ? field.sizeByte : -1});
     }
     if (recordBytesTotal != table.recordSize)
         headerDamaged("the fields take " + std::to_string(recordBytesTotal) + " bytes, but the record size is " +

@@ -165,7 +165,8 @@ std::shared_ptr<const TextTable> openTextTable(std::shared_ptr<const MappedFile>
     table->schema = readSchema(table->path);
     table->codePage = &chooseCodePage(*table);
     for (const TextTableField& field : table->schema.fields) {
-        table->fields.push_back({table->codePage->toUtf8(field.rawName), field.type});
+        table->fields.push_back({table->codePage->toUtf8(field.rawName), field.type, field.typeName,
+                                 static_cast<int>(field.width), static_cast<int>(field.decimals)});
         table->fixedLineWidth = std::max(table->fixedLineWidth, field.offset + field.width);
     }
     if (table->schema.layout == TextRecordLayout::Fixed) table->gaps = columnsOfNoField(table->schema);

@@ -208,6 +208,7 @@ private:
         field.rawName = name;
         field.name = codePage_->toUtf8(name);
         field.type = typeFromName(entry, items[0]);
+        field.typeName = items[0];
         const auto width = readNumber(items[1]);
         const auto decimals = readNumber(items[2]);
         const auto offset = readNumber(items[3]);

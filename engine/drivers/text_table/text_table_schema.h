@@ -61,6 +61,7 @@ struct TextTableField {
     std::string rawName;  // as the schema writes it, in the table's code page
     std::string name;     // UTF-8, read in the CHARSET's code page (for messages)
     TFieldType type = ftUnknown;
+    std::string typeName;  // as the schema writes it ("CHAR", "NUMBER")
     std::size_t width = 0;
     std::size_t decimals = 0;
     std::size_t offset = 0;  // FIXED only

@@ -89,6 +89,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <optional>
 #include <unordered_map>
 
@@ -184,7 +185,19 @@ struct XmlField {
     std::string name;
     std::string attribute;  // the row attribute holding its values
     TFieldType kind = ftString;
+    // As the FIELD element says: "fieldtype" or "fieldtype:SUBTYPE", WIDTH
+    // and DECIMALS (-1 where it gives none).
+    std::string typeCode;
+    int width = -1;
+    int decimals = -1;
 };
+
+// An attribute's whole number; -1 when it is not one.
+int attributeNumber(std::string_view text) {
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= 0 ? value : -1;
+}
 
 // A value a row holds: its field, and where its text lies in the text store.
 struct Cell {
@@ -419,13 +432,15 @@ void XmlTableParser::reportPassedOver() const {
 }
 
 void XmlTableParser::readField(const XML_Char** attributes) {
-    std::string_view attrname, fieldname, fieldtype, subtype;
+    std::string_view attrname, fieldname, fieldtype, subtype, width, decimals;
     for (const XML_Char** a = attributes; *a; a += 2) {
         const std::string_view key = a[0];
         if (key == "attrname") attrname = a[1];
         else if (key == "fieldname") fieldname = a[1];
         else if (key == "fieldtype") fieldtype = a[1];
         else if (equalsIgnoreAsciiCase(key, "SUBTYPE")) subtype = a[1];
+        else if (equalsIgnoreAsciiCase(key, "WIDTH")) width = a[1];
+        else if (equalsIgnoreAsciiCase(key, "DECIMALS")) decimals = a[1];
     }
     if (attrname.empty()) return refuse("A FIELD of the data packet has no attrname.");
     if (fieldtype == "nested") {  // a nested dataset: an object kind, not a field
@@ -438,7 +453,9 @@ void XmlTableParser::readField(const XML_Char** attributes) {
         return refuse("The field " + vel::quoteForMessage(attrname) + " has the type " +
                           vel::quoteForMessage(fieldtype) + ", which this engine does not read.",
                EngineStatus::Unsupported);
-    table.fields.push_back({std::string(fieldname.empty() ? attrname : fieldname), std::string(attrname), *kind});
+    table.fields.push_back({std::string(fieldname.empty() ? attrname : fieldname), std::string(attrname), *kind,
+                            std::string(fieldtype) + (subtype.empty() ? "" : ":" + std::string(subtype)),
+                            attributeNumber(width), attributeNumber(decimals)});
 }
 
 void XmlTableParser::readAttributeType(const XML_Char** attributes) {
@@ -452,7 +469,7 @@ void XmlTableParser::readAttributeType(const XML_Char** attributes) {
         else if (key == std::string(kRowsetNamespace) + kNamespaceSeparator + "name") realName = a[1];
     }
     if (name.empty()) return refuse("An AttributeType of the ADO schema has no name.");
-    table.fields.push_back({std::string(realName.empty() ? name : realName), std::string(name), ftString});
+    table.fields.push_back({std::string(realName.empty() ? name : realName), std::string(name), ftString, {}, -1, -1});
     readDatatype(attributes);  // dt:type may sit on the AttributeType itself
 }
 
@@ -461,12 +478,17 @@ void XmlTableParser::readDatatype(const XML_Char** attributes) {
     const std::string type = std::string(kDatatypeNamespace) + kNamespaceSeparator + "type";
     const std::string dbtype = std::string(kRowsetNamespace) + kNamespaceSeparator + "dbtype";
     const std::string isLong = std::string(kRowsetNamespace) + kNamespaceSeparator + "long";
+    const std::string maxLength = std::string(kDatatypeNamespace) + kNamespaceSeparator + "maxLength";
+    XmlField& field = table.fields.back();
     for (const XML_Char** a = attributes; *a; a += 2) {
         if (a[0] == type) adoType_ = a[1];
         else if (a[0] == dbtype) adoDbType_ = a[1];
         else if (a[0] == isLong) adoLong_ = equalsIgnoreAsciiCase(a[1], "true");
+        else if (a[0] == maxLength) field.width = attributeNumber(a[1]);
     }
-    table.fields.back().kind = adoKind(adoType_, adoDbType_, adoLong_);
+    field.kind = adoKind(adoType_, adoDbType_, adoLong_);
+    // The schema's own names of the type: "string", or "number:currency".
+    field.typeCode = adoType_ + (adoDbType_.empty() ? "" : ":" + adoDbType_);
 }
 
 void XmlTableParser::readParams(const XML_Char** attributes) {
@@ -577,7 +599,7 @@ class XmlDataPacketDriver : public TableDriver {
 public:
     XmlDataPacketDriver(std::string path, XmlTable table, TableFacts facts)
         : path_(std::move(path)), table_(std::move(table)), facts_(std::move(facts)) {
-        for (const XmlField& f : table_.fields) fields_.push_back({f.name, f.kind});
+        for (const XmlField& f : table_.fields) fields_.push_back({f.name, f.kind, f.typeCode, f.width, f.decimals});
     }
 
     const std::vector<FieldDef>& fields() const override { return fields_; }
