@@ -17,7 +17,10 @@ std::size_t replacementCharacters(std::string_view text) {
 }  // namespace
 
 bool memoBytesAreText(std::string_view stored, std::string_view decoded) {
-    if (stored.find('\0') != std::string_view::npos) return false;
+    // NULs at the very end are a writer's terminator after text (real
+    // phpxbase/vfp.dbf ends each BIO memo with one).
+    const std::size_t end = stored.find_last_not_of('\0');
+    if (end != std::string_view::npos && stored.find('\0') < end) return false;
     return replacementCharacters(decoded) == replacementCharacters(stored);
 }
 

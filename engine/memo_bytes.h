@@ -3,7 +3,8 @@
 // dBaseVII.dbf and vfp.dbf do the same), and decoding such a memo as text
 // turns every byte the code page leaves undefined into U+FFFD, so the bytes
 // are lost. A memo is taken as text unless its stored bytes hold a NUL
-// (text never does; pictures almost always do) or a byte the code page
+// before their end (text never does, but some writers end it with one;
+// pictures almost always hold NULs) or a byte the code page
 // cannot read (its decoded text holds more U+FFFD than the bytes spell out
 // themselves, which only UTF-8 text can). Exports then keep the bytes; the
 // page shows a marker either way.

@@ -120,7 +120,7 @@ Cell CellReader::readContents(ExportRecord& record, std::size_t index, std::stri
     out += contents;
     if (asBytes)
         record.note(index,
-                    "kept as their stored bytes, as binary values are: the memo holds a NUL byte or a byte its code "
+                    "kept as the bytes the memo file stores, as binary values are: the memo holds a NUL byte or a byte its code "
                     "page leaves undefined, so it is not text");
     return ofType(isTextContentsKind(fields_[index].kind) && !asBytes ? Cell::Type::Text : Cell::Type::Bytes);
 }

@@ -30,6 +30,7 @@ TEST(MemoBytes, TextUnlessANulOrAByteTheCodePageCannotRead) {
         {"plain text", 1252, "Groot is a tree", true},
         {"letters and line ends", 1251, "\xC0\xE1\xE2\r\n\t\x1A", true},
         {"a NUL", 1252, std::string("GIF89a\0\x01", 8), false},
+        {"text a writer ended with NULs", 1252, std::string("Groot.\r\n\0\0", 10), true},
         {"a byte windows-1252 leaves undefined", 1252, "ab\x81" "cd", false},
         {"the same byte where cp437 has a letter", 437, "ab\x81" "cd", true},
         {"UTF-8 spelling U+FFFD itself", 65001, "\xEF\xBF\xBD ok", true},
@@ -90,7 +91,7 @@ TEST(MemoBytes, PicturesInFoxProTextMemosLeaveAsTheirStoredBytes) {
     EXPECT_EQ(pictures[1].substr(0, 4), "\x89PNG");
     EXPECT_EQ(columnBlobs((dir / "t.sqlite").string(), "BIO", "text").size(), 3u);
     EXPECT_EQ(notes, std::vector<std::string>{
-                         "field \"IMAGE\": 3 values kept as their stored bytes, as binary values are: the memo holds a "
+                         "field \"IMAGE\": 3 values kept as the bytes the memo file stores, as binary values are: the memo holds a "
                          "NUL byte or a byte its code page leaves undefined, so it is not text."});
 
     // The text formats give the same bytes in base64.
