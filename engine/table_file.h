@@ -51,6 +51,17 @@ public:
     // keep the mapping they were given.
     void releaseMapping() const;
 
+    // What the file's format keeps for the file while it is in use (the
+    // Access format: its reader processes), made by `make` the first time it
+    // is asked for and ended with the last user of the file. One format
+    // reads a file, so one kind of state is kept.
+    template <typename State, typename Make>
+    std::shared_ptr<State> formatState(Make make) const {
+        const std::lock_guard<std::mutex> hold(stateLock_);
+        if (!formatState_) formatState_ = make();
+        return std::static_pointer_cast<State>(formatState_);
+    }
+
     struct OpenTable {
         std::unique_ptr<TableDriver> driver;
         std::string innerTable;  // as the database spells it; empty for a file that is one table
@@ -72,6 +83,8 @@ private:
     mutable std::shared_ptr<const MappedFile> mapping_;
     mutable std::mutex listLock_;  // held while listing, which maps the file
     mutable std::optional<std::vector<std::string>> innerTables_;
+    mutable std::mutex stateLock_;
+    mutable std::shared_ptr<void> formatState_;
 };
 
 // Whether the engine takes the file at `path` for a table, judged by its

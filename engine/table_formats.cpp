@@ -48,10 +48,8 @@ const TableFormats& tableFormats() {
         {.kind = TableKind::Access,
          .bid = [](const TableFile& file) { return isAccessDatabase(file.head()); },
          .bidIsProof = true,
-         .listTables = [](const TableFile& file) { return listAccessTables(*file.mapping()); },
-         .open = [](const TableFile& file, const std::string& innerTable) {
-             return makeAccessDriver(*file.mapping(), innerTable);
-         },
+         .listTables = listAccessTables,
+         .open = makeAccessDriver,
          // The lock files of Access databases.
          .belongsToTable = [](std::string_view extension) { return extensionIsOneOf(extension, {".LDB", ".LACCDB"}); }},
         {.kind = TableKind::XmlDataPacket,

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class TableFile;
+
 // dBASE III/IV/5/7, FoxBASE, FoxPro and Visual FoxPro tables. `foxPro` is the
 // kind chosen from the companion files; the driver reads the dialects from the
 // header either way.
@@ -35,9 +37,10 @@ bool belongsToParadoxTable(std::string_view extension);
 
 // Access / Jet databases (Jet 3, Jet 4, ACE). A database holds several
 // tables: `tableName` names the user table to read; empty means the only one.
+// One reader process serves the file while it is in use (TableFile::formatState).
 bool isAccessDatabase(Bytes head);
-std::vector<std::string> listAccessTables(const MappedFile& database);
-std::unique_ptr<TableDriver> makeAccessDriver(const MappedFile& database, const std::string& tableName);
+std::vector<std::string> listAccessTables(const TableFile& database);
+std::unique_ptr<TableDriver> makeAccessDriver(const TableFile& database, const std::string& tableName);
 
 // XML data packets of a client dataset (DATAPACKET) and ADO persisted
 // recordsets (rs:data / z:row); each file is one table.

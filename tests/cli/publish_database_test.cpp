@@ -10,10 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <thread>
 
+#include "support/child_processes.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "support/tool_run.h"
@@ -60,25 +59,6 @@ int exitCodeOf(pid_t tool) {
     int status = 0;
     if (::waitpid(tool, &status, 0) != tool) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The processes whose parent is `parent`.
-std::vector<pid_t> childrenOf(pid_t parent) {
-    std::vector<pid_t> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        std::getline(in, stat);
-        const std::size_t afterName = stat.rfind(')');
-        if (afterName == std::string::npos) continue;
-        char state = 0;
-        int ppid = 0;
-        if (std::sscanf(stat.c_str() + afterName + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
-            children.push_back(std::stoi(name));
-    }
-    return children;
 }
 
 // Waits up to `limit` for `pid`, a child of this process, to end.
@@ -159,7 +139,8 @@ TEST(PublishDatabase, ReaderEndsWithAKilledTool) {
     std::vector<pid_t> readers;
     for (int tries = 0; readers.empty() && tries < 250; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        readers = childrenOf(tool);
+        readers.clear();
+        for (const ChildProcess& child : childProcesses(tool)) readers.push_back(child.pid);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the loop
     ::kill(tool, SIGKILL);

@@ -11,23 +11,21 @@
 //
 // A database holds many tables; only user tables are published. The tables
 // are read by libmdb in veltrano-mdb-reader (mdb_reader/, where the column
-// layouts are drawn), which sends them back over a pipe
-// (mdb_reader_protocol.h).
+// layouts are drawn), which sends them back over a socket
+// (mdb_reader_protocol.h). One reader serves a database file for as long
+// as the file is in use: its listing and then each of its tables
+// (database_readers.h).
 //
 // Text: a Jet 3 database names the code page of its text; the reader hands
 // its bytes over, and they are read here in that code page, or in the one
 // the user asks for, or guessed (text_code_page.h); memo text too, when its
-// contents are asked for. Jet 4 and ACE keep text
-// in Unicode, which no code page changes: a request for one is noted as not
-// followed.
+// contents are asked for. Jet 4 and ACE keep text in Unicode, which no code
+// page changes: a request for one is noted as not followed.
 //
 // Why a program of its own: libmdb trusts the file. A cut-off copy of a real
 // database sent its catalog reader into an endless loop, so libmdb never
 // runs in this process: a crash, an abort or a stall of the reader becomes
 // an engine error here, and libmdb's messages on stderr go nowhere.
-#include <unistd.h>
-
-#include <chrono>
 #include <iterator>
 #include <optional>
 
@@ -36,11 +34,13 @@
 #include "engine/code_pages/code_page_guess.h"
 #include "engine/code_pages/text_code_page.h"
 #include "engine/drivers/drivers.h"
-#include "engine/drivers/access/helper_process.h"
+#include "engine/drivers/access/database_readers.h"
 #include "engine/drivers/access/mdb_reader_protocol.h"
+#include "engine/drivers/access/reader_connection.h"
 #include "engine/drivers/access/value_stream.h"
 #include "engine/engine_error.h"
 #include "engine/mapped_file.h"
+#include "engine/table_file.h"
 
 namespace engine {
 
@@ -65,8 +65,8 @@ constexpr int kJet3DefaultCodePage = 1252;
 constexpr std::size_t kCodePageSampleRows = 10000;
 constexpr std::size_t kCodePageSampleBytes = 256 * 1024;
 
-// A working libmdb call never goes this long without a row to show for it.
-constexpr std::chrono::milliseconds kStallLimit{10000};
+// While they are, at most this much of the rows is held.
+constexpr std::size_t kSampleMemory = 16 * 1024 * 1024;
 
 // ---- the checks done before libmdb sees the file ----------------------------
 
@@ -78,8 +78,7 @@ bool hasAccessSignature(Bytes head) {
     return signature == kJetSignature || signature == kAceSignature;
 }
 
-// Checks the file and returns its format byte.
-std::uint8_t checkDatabaseFile(const MappedFile& file) {
+void checkDatabaseFile(const MappedFile& file) {
     const std::string& path = file.path();
     const Bytes head = file.bytes();
     if (!hasAccessSignature(head)) throwEngineError(EngineStatus::NotATable, "The file is not an Access database.", path);
@@ -89,7 +88,6 @@ std::uint8_t checkDatabaseFile(const MappedFile& file) {
     const std::uint64_t size = file.size();
     const std::size_t pageSize = format == kFormatJet3 ? kJet3PageSize : kJet4PageSize;
     if (size < pageSize || size % pageSize != 0) tableDamaged("file size (not a whole number of pages)", path);
-    return format;
 }
 
 // The product that writes format byte `format`. Jet 4 and later keep text as
@@ -107,46 +105,39 @@ TableFacts accessTableFacts(std::uint8_t format) {
     return facts;
 }
 
-// The reader's answer about `path`: the table list, or the table named
-// `table`. A refusal stays in the answer; a crash or a stall becomes an
-// engine error naming the file.
-std::string askReader(const MappedFile& database, const std::optional<std::string>& table) {
-    checkDatabaseFile(database);
-    const std::string& path = database.path();
-    const std::string reader = locateHelper(mdb_reader::kProgramName, path);
-    std::vector<std::string> arguments{std::to_string(::getpid()), path};
-    if (table) arguments.push_back(*table);
-    HelperResult result = runHelper(reader, arguments, kStallLimit, path);
-    if (result.outcome == HelperResult::Outcome::Stalled)
-        tableDamaged("database (reading it did not come to an end)", path);
-    if (result.outcome == HelperResult::Outcome::Failed) tableDamaged("database (reading it failed)", path);
-    return std::move(result.output);
+// The readers of the database `file`, kept with it; its header checked
+// before any is started.
+std::shared_ptr<DatabaseReaders> readersOf(const TableFile& file) {
+    const std::shared_ptr<const MappedFile> database = file.mapping();
+    checkDatabaseFile(*database);
+    return file.formatState<DatabaseReaders>(
+        [&] { return std::make_shared<DatabaseReaders>(database->path(), database->size()); });
 }
 
-[[noreturn]] void throwRefusal(ValueStreamReader& r, const std::string& path) {
+[[noreturn]] void throwRefusal(std::string_view payload, const std::string& path) {
+    ValueStreamReader r(payload, path);
     const auto status = static_cast<EngineStatus>(r.u16());
     throwEngineError(status, r.str(), path);
 }
 
+// The message of the answer that should come next, of `kind`; a refusal
+// becomes the engine error it carries.
+std::string_view expectReply(ReaderConnection& reader, Reply kind, const std::string& path) {
+    const ReaderConnection::Message message = reader.receive();
+    if (message.kind == Reply::Refusal) throwRefusal(message.payload, path);
+    if (message.kind != kind) tableDamaged("database reader output", path);
+    return message.payload;
+}
+
+// Streams one table from a reader: the rows come as the walk asks for them,
+// so only one row is held at a time (and, while the code page of a Jet 3
+// database's text is guessed, the rows that are the evidence). The reader
+// goes back to the database's other tables at the table's end.
 class AccessDriver : public TableDriver {
 public:
-    AccessDriver(std::string path, std::string stream, TableFacts facts)
-        : path_(std::move(path)), stream_(std::move(stream)), facts_(std::move(facts)) {
-        ValueStreamReader r(stream_, path_);
-        bool ended = false;
-        while (!ended && !r.atEnd()) {
-            switch (static_cast<Reply>(r.u8())) {
-            case Reply::Refusal: throwRefusal(r, path_);
-            case Reply::Fields: readFieldList(r); break;
-            case Reply::Row:
-                rowOffsets_.push_back(r.position());
-                for (std::size_t i = 0; i < fields_.size(); ++i) r.value(scratch_);
-                break;
-            case Reply::End: ended = true; break;
-            default: tableDamaged("database reader output", path_);
-            }
-        }
-        if (!ended) tableDamaged("database reader output", path_);
+    AccessDriver(std::shared_ptr<DatabaseReaders> readers, std::string path, std::string table, TableFacts facts)
+        : readers_(std::move(readers)), path_(std::move(path)), table_(std::move(table)), facts_(std::move(facts)) {
+        requestTable();
         row_.resize(fields_.size());
         if (rawText_) {
             CodePageSource source = CodePageSource::Unknown;
@@ -162,13 +153,16 @@ public:
     std::vector<LeftOutField> leftOutFields() const override { return leftOut_; }
     std::vector<std::string> files() const override { return {path_}; }
     bool first() override {
-        current_ = 0;
+        // A second walk asks for the table again.
+        if (walked_) {
+            sample_.clear();
+            nextSampled_ = 0;
+            requestTable();
+        }
+        walked_ = true;
         return loadRow();
     }
-    bool next() override {
-        ++current_;
-        return loadRow();
-    }
+    bool next() override { return loadRow(); }
     void read(std::size_t index, Value& out) override { out = row_[index]; }
     bool readContents(std::size_t index, std::string& out) override {
         const Value& value = row_[index];
@@ -179,11 +173,17 @@ public:
             out.assign(value.text);
         return true;
     }
-    std::optional<std::uint64_t> recordCountHint() const override { return rowOffsets_.size(); }
+    std::optional<std::uint64_t> recordCountHint() const override { return records_; }
     TableFacts facts() const override { return facts_; }
 
 private:
-    void readFieldList(ValueStreamReader& r) {
+    // Asks a reader for the table and reads its fields.
+    void requestTable() {
+        reader_ = readers_->acquire();
+        reader_->request(mdb_reader::Request::ReadTable, table_);
+        ValueStreamReader r(expectReply(*reader_, Reply::Fields, path_), path_);
+        fields_.clear();
+        leftOut_.clear();
         const std::uint32_t count = r.u32();
         for (std::uint32_t i = 0; i < count; ++i) {
             FieldDef def;
@@ -199,33 +199,61 @@ private:
             field.reason = std::string(r.str());
             leftOut_.push_back(std::move(field));
         }
+        records_ = r.u64();
+        if (!r.atEnd()) tableDamaged("database reader output", path_);
+    }
+
+    // The next row's message from the reader; none at the table's end,
+    // where the reader is given back.
+    std::optional<std::string_view> receiveRow() {
+        if (!reader_) return std::nullopt;
+        const ReaderConnection::Message message = reader_->receive();
+        switch (message.kind) {
+        case Reply::Row: return message.payload;
+        case Reply::End: reader_.giveBack(); return std::nullopt;
+        case Reply::Refusal: throwRefusal(message.payload, path_);
+        default: tableDamaged("database reader output", path_);
+        }
+    }
+
+    // Values of row `payload` into `values`, text pointing into it.
+    void parseRow(std::string_view payload, std::vector<Value>& values) const {
+        ValueStreamReader r(payload, path_);
+        for (Value& v : values) r.value(v);
+        if (!r.atEnd()) tableDamaged("database reader output", path_);
     }
 
     bool isRawText(std::size_t field) const { return rawText_ && fields_[field].type == ftString; }
 
-    void sampleText(CodePageGuess& guess) const {
+    // The first rows, kept for the walk to read after.
+    void sampleText(CodePageGuess& guess) {
         std::size_t sampled = 0;
-        Value value;
-        for (std::size_t row = 0; row < rowOffsets_.size() && row < kCodePageSampleRows; ++row) {
-            ValueStreamReader r(stream_, path_);
-            r.seek(rowOffsets_[row]);
-            for (std::size_t i = 0; i < fields_.size(); ++i) {
-                r.value(value);
-                if (!isRawText(i) || value.isNull()) continue;
-                guess.add(value.text);
-                sampled += value.text.size();
+        std::size_t kept = 0;
+        std::vector<Value> values(fields_.size());
+        while (sample_.size() < kCodePageSampleRows && sampled < kCodePageSampleBytes && kept < kSampleMemory) {
+            const std::optional<std::string_view> row = receiveRow();
+            if (!row) return;
+            sample_.emplace_back(*row);
+            kept += row->size();
+            parseRow(sample_.back(), values);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (!isRawText(i) || values[i].isNull()) continue;
+                guess.add(values[i].text);
+                sampled += values[i].text.size();
             }
-            if (sampled >= kCodePageSampleBytes) return;
         }
     }
 
     bool loadRow() {
-        if (current_ >= rowOffsets_.size()) return false;
-        ValueStreamReader r(stream_, path_);
-        r.seek(rowOffsets_[current_]);
+        std::optional<std::string_view> row;
+        if (nextSampled_ < sample_.size())
+            row = sample_[nextSampled_++];
+        else
+            row = receiveRow();
+        if (!row) return false;
+        parseRow(*row, row_);
         for (std::size_t i = 0; i < row_.size(); ++i) {
             Value& v = row_[i];
-            r.value(v);
             if (!isRawText(i) || v.isNull()) continue;
             decoded_[i].clear();
             text_->appendUtf8(decoded_[i], v.text);
@@ -234,41 +262,42 @@ private:
         return true;
     }
 
+    std::shared_ptr<DatabaseReaders> readers_;
+    DatabaseReaders::Lease reader_;  // none once the table's end was read
     std::string path_;
-    std::string stream_;  // the child's stream; text values point into it
+    std::string table_;
     TableFacts facts_;
     std::vector<FieldDef> fields_;
     std::vector<LeftOutField> leftOut_;
-    std::vector<std::size_t> rowOffsets_;
-    std::vector<Value> row_;
-    bool rawText_ = false;          // text values are bytes in a code page (Jet 3)
-    int labelledCodePage_ = 0;      // the one the database names; 0 for none
+    std::uint64_t records_ = 0;
+    std::vector<std::string> sample_;  // the first rows' messages, read for the code page
+    std::size_t nextSampled_ = 0;
+    bool walked_ = false;
+    std::vector<Value> row_;         // text points into the reader's last message or a sampled row
+    bool rawText_ = false;           // text values are bytes in a code page (Jet 3)
+    int labelledCodePage_ = 0;       // the one the database names; 0 for none
     const CodePage* text_ = nullptr;  // the one they are read in
     std::vector<std::string> decoded_;  // each raw text field's value in UTF-8
-    Value scratch_;
-    std::size_t current_ = 0;
 };
 
 }  // namespace
 
 bool isAccessDatabase(Bytes head) { return hasAccessSignature(head); }
 
-std::vector<std::string> listAccessTables(const MappedFile& database) {
-    const std::string& path = database.path();
-    const std::string stream = askReader(database, std::nullopt);
-    ValueStreamReader r(stream, path);
-    const auto reply = static_cast<Reply>(r.u8());
-    if (reply == Reply::Refusal) throwRefusal(r, path);
-    if (reply != Reply::TableList) tableDamaged("database reader output", path);
+std::vector<std::string> listAccessTables(const TableFile& file) {
+    const DatabaseReaders::Lease reader = readersOf(file)->acquire();
+    reader->request(mdb_reader::Request::ListTables);
+    ValueStreamReader r(expectReply(*reader, Reply::TableList, file.path()), file.path());
     std::vector<std::string> names;
     for (std::uint32_t count = r.u32(); count > 0; --count) names.emplace_back(r.str());
+    if (!r.atEnd()) tableDamaged("database reader output", file.path());
     return names;
 }
 
-std::unique_ptr<TableDriver> makeAccessDriver(const MappedFile& database, const std::string& tableName) {
-    std::string stream = askReader(database, tableName);
-    const TableFacts facts = accessTableFacts(checkDatabaseFile(database));
-    return std::make_unique<AccessDriver>(database.path(), std::move(stream), facts);
+std::unique_ptr<TableDriver> makeAccessDriver(const TableFile& file, const std::string& tableName) {
+    std::shared_ptr<DatabaseReaders> readers = readersOf(file);
+    const TableFacts facts = accessTableFacts(file.head()[kFormatOffset]);
+    return std::make_unique<AccessDriver>(std::move(readers), file.path(), tableName, facts);
 }
 
 }  // namespace engine

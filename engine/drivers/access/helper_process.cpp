@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,30 +20,14 @@ namespace {
 
 constexpr std::size_t kReadSize = 1 << 16;
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-// With standard input or output closed, pipe() hands out descriptor 0 or 1,
-// where the helper's own standard streams are set up; above them, the
-// redirections cannot mix the pipe up with them.
-UniqueFd aboveStandardStreams(int fd) {
-    if (fd > STDERR_FILENO) return UniqueFd(fd);
+// With standard input or output closed, socketpair() hands out descriptor 0
+// or 1, where the helper's own standard streams are set up; above them, the
+// redirections cannot mix the socket up with them.
+int aboveStandardStreams(int fd) {
+    if (fd > STDERR_FILENO) return fd;
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     ::close(fd);
-    return UniqueFd(moved);
+    return moved;
 }
 
 [[noreturn]] void cannotStart(int error, std::string_view tablePath) {
@@ -50,37 +35,11 @@ UniqueFd aboveStandardStreams(int fd) {
                      std::string("The database reader could not be started: ") + std::strerror(error) + ".", tablePath);
 }
 
-// The started helper; killed and reaped on every way out unless it was
-// reaped already.
-class RunningHelper {
-public:
-    explicit RunningHelper(pid_t pid) : pid_(pid) {}
-    RunningHelper(const RunningHelper&) = delete;
-    RunningHelper& operator=(const RunningHelper&) = delete;
-    ~RunningHelper() {
-        if (pid_ < 0) return;
-        kill();
-        reap();
-    }
-    void kill() { ::kill(pid_, SIGKILL); }
-    // Waits for the helper to end; its wait status.
-    int reap() {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_;
-};
-
 // posix_spawn: safe in a program with threads, unlike a fork that runs our
 // own code before exec. The helper starts with default signal handling and
 // nothing blocked, whatever this program set for itself, and with none of
 // its files but the three standard streams.
-pid_t spawnHelper(const std::string& program, const std::vector<std::string>& arguments, int outputFd,
+pid_t spawnHelper(const std::string& program, const std::vector<std::string>& arguments, int socket,
                   std::string_view tablePath) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -89,8 +48,8 @@ pid_t spawnHelper(const std::string& program, const std::vector<std::string>& ar
 
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, socket, STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, socket, STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
@@ -131,42 +90,62 @@ std::string locateHelper(std::string_view name, std::string_view tablePath) {
                      tablePath);
 }
 
-HelperResult runHelper(const std::string& program, const std::vector<std::string>& arguments,
-                       std::chrono::milliseconds stallLimit, std::string_view tablePath) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) cannotStart(errno, tablePath);
-    const UniqueFd readEnd = aboveStandardStreams(fds[0]);
-    UniqueFd writeEnd = aboveStandardStreams(fds[1]);
-    if (readEnd.get() < 0 || writeEnd.get() < 0) cannotStart(errno, tablePath);
-    // The helper asks to be killed when its parent thread ends; this thread
-    // waits for it below, so the two end together.
-    RunningHelper helper(spawnHelper(program, arguments, writeEnd.get(), tablePath));
-    writeEnd.reset();  // the helper's copy is the only one: its end is our end of file
+HelperProcess::HelperProcess(const std::string& program, const std::vector<std::string>& arguments,
+                             std::string_view tablePath) {
+    // A socket rather than two pipes: sending to a helper that died fails
+    // with an error (MSG_NOSIGNAL) instead of a SIGPIPE that ends this program.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) cannotStart(errno, tablePath);
+    socket_ = aboveStandardStreams(ends[0]);
+    const int helperEnd = aboveStandardStreams(ends[1]);
+    if (socket_ < 0 || helperEnd < 0) {
+        const int error = errno;
+        if (socket_ >= 0) ::close(socket_);
+        if (helperEnd >= 0) ::close(helperEnd);
+        cannotStart(error, tablePath);
+    }
+    try {
+        pid_ = spawnHelper(program, arguments, helperEnd, tablePath);
+    } catch (...) {
+        ::close(helperEnd);
+        ::close(socket_);
+        throw;
+    }
+    ::close(helperEnd);  // the helper's copy is the only one: its end is our end of file
+}
 
-    HelperResult result;
-    result.outcome = HelperResult::Outcome::Finished;
-    char buffer[kReadSize];
+HelperProcess::~HelperProcess() {
+    ::close(socket_);
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool HelperProcess::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+HelperProcess::Received HelperProcess::receive(std::string& out, std::chrono::milliseconds stallLimit) {
     for (;;) {
-        pollfd readable{readEnd.get(), POLLIN, 0};
+        pollfd readable{socket_, POLLIN, 0};
         const int ready = ::poll(&readable, 1, static_cast<int>(stallLimit.count()));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready > 0) {
-            const ssize_t n = ::read(readEnd.get(), buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n == 0) break;  // the helper closed the pipe: it has ended
-            if (n > 0) {
-                result.output.append(buffer, static_cast<std::size_t>(n));
-                continue;
-            }
-        }
-        helper.kill();
-        result.outcome = ready == 0 ? HelperResult::Outcome::Stalled : HelperResult::Outcome::Failed;
-        break;
+        if (ready == 0) return Received::Stalled;
+        if (ready < 0) return Received::Failed;
+        const std::size_t before = out.size();
+        out.resize(before + kReadSize);
+        const ssize_t n = ::read(socket_, out.data() + before, kReadSize);
+        out.resize(before + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Received::Failed;
+        return n == 0 ? Received::Ended : Received::Data;
     }
-    const int status = helper.reap();
-    if (result.outcome == HelperResult::Outcome::Finished && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        result.outcome = HelperResult::Outcome::Failed;
-    return result;
 }
 
 }  // namespace engine

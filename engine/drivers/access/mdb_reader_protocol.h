@@ -2,29 +2,39 @@
 // a database through libmdb in a process of its own (access_driver.cpp says
 // why). Both ends are built from this tree for the same machine.
 //
-//   veltrano-mdb-reader PARENT_PID DATABASE          lists the user tables
-//   veltrano-mdb-reader PARENT_PID DATABASE TABLE    sends one table (TABLE
-//                                                    empty: the only one)
+//   veltrano-mdb-reader DATABASE
 //
-// PARENT_PID is the process that started the reader; the reader ends as soon
-// as that process does. The answer goes to standard output, values as in
-// value_stream.h:
+// One reader serves one database for as long as the driver keeps it: it
+// reads requests on standard input and answers each in turn on standard
+// output, both one socket; it ends when the driver closes its end.
 //
-//   'L' u32 count, count x str               the user tables (listing)
+// Every message, either way, is framed: u8 kind, u32 size, then that many
+// bytes, whose values are as in value_stream.h.
+//
+//   requests
+//   'l' (nothing)                              list the user tables
+//   't' the table's name                       send one table (empty: the only one)
+//
+//   answers
+//   'L' u32 count, count x str                 the user tables (the listing)
 //   'F' u32 count, count x (str name, u8 kind), u8 raw, u16 code page,
-//       u32 left out, left out x (str name, str reason),
-//       then per row 'R' and one value per field, then 'E'     a table
+//       u32 left out, left out x (str name, str reason), u64 records
+//                                              a table's fields; then
+//   'R' one value per field                    each row, then
+//   'E' (nothing)                              the table's end
+//   'X' u16 status, str message                a refusal (engine status and the
+//                                              problem, without the file), in place
+//                                              of an answer or of the rest of one
 //
-// raw 1 (Jet 3): text values are the bytes stored, in the code page the
-// database names (the u16; 0 when it names none), for the driver to read
-// as the user asks; raw 0 (Jet 4, ACE): they are UTF-8, the code page 0.
-// The columns left out are those of kinds the engine does not read, with
-// the reason the user is told.
-//   'X' u16 status, str message              a refusal (engine status and
-//                                            the problem, without the file)
+// raw 1 (Jet 3): text values and memo text are the bytes stored, in the
+// code page the database names (the u16; 0 when it names none), for the
+// driver to read as the user asks; raw 0 (Jet 4, ACE): they are UTF-8, the
+// code page 0. The columns left out are those of kinds the engine does not
+// read, with the reason the user is told. The records are as many as the
+// rows that follow.
 //
-// Exit status 0 after a whole answer or a refusal; anything else (another
-// status, a signal, a cut stream) means the reader failed.
+// A reader that ends, or stops writing, in the middle of an answer has
+// failed.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +44,11 @@ namespace engine::mdb_reader {
 
 inline constexpr std::string_view kProgramName = "veltrano-mdb-reader";
 
+enum class Request : std::uint8_t {
+    ListTables = 'l',
+    ReadTable = 't',
+};
+
 enum class Reply : std::uint8_t {
     TableList = 'L',
     Fields = 'F',
@@ -41,5 +56,8 @@ enum class Reply : std::uint8_t {
     End = 'E',
     Refusal = 'X',
 };
+
+// u8 kind, u32 size
+inline constexpr std::size_t kFrameHeadSize = 5;
 
 }  // namespace engine::mdb_reader

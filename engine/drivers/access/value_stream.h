@@ -1,5 +1,5 @@
 // Field values as a byte stream, for a driver whose table is read by a
-// helper program (mdb_reader_protocol.h) that hands the values over a pipe.
+// helper program (mdb_reader_protocol.h) that hands the values over a socket.
 //
 //   str    u32 size, then the bytes
 //   value  u8 tag (ValueTag), then
@@ -34,6 +34,7 @@ public:
     void u32(std::uint32_t v) { raw(&v, sizeof v); }
     void i32(std::int32_t v) { raw(&v, sizeof v); }
     void i64(std::int64_t v) { raw(&v, sizeof v); }
+    void u64(std::uint64_t v) { raw(&v, sizeof v); }
     void f64(double v) { raw(&v, sizeof v); }
     void str(std::string_view s) {
         u32(static_cast<std::uint32_t>(s.size()));
@@ -52,21 +53,19 @@ private:
     std::string bytes_;
 };
 
-// Reads a stream the writer made. Running past its end means the stream is
-// cut short, which only a dying reader can cause: a damaged-table error
-// naming `path`.
+// Reads one message the writer made. Running past its end means the message
+// is not one a reader writes: a damaged-table error naming `path`.
 class ValueStreamReader {
 public:
     ValueStreamReader(std::string_view bytes, std::string_view path) : bytes_(bytes), path_(path) {}
     bool atEnd() const { return pos_ == bytes_.size(); }
-    std::size_t position() const { return pos_; }
-    void seek(std::size_t pos) { pos_ = pos; }
 
     std::uint8_t u8() { return static_cast<std::uint8_t>(take(1)[0]); }
     std::uint16_t u16() { return rawAs<std::uint16_t>(); }
     std::uint32_t u32() { return rawAs<std::uint32_t>(); }
     std::int32_t i32() { return rawAs<std::int32_t>(); }
     std::int64_t i64() { return rawAs<std::int64_t>(); }
+    std::uint64_t u64() { return rawAs<std::uint64_t>(); }
     double f64() { return rawAs<double>(); }
     // Points into the stream's bytes.
     std::string_view str() { return take(u32()); }

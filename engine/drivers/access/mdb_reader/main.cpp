@@ -1,19 +1,22 @@
 // veltrano-mdb-reader: reads an Access database through libmdb for the
-// engine's Access driver, which starts it and reads its answer from a pipe
-// (mdb_reader_protocol.h). Not meant to be started by hand.
+// engine's Access driver, which starts it and asks for the database's
+// tables over a socket (mdb_reader_protocol.h). Not meant to be started by
+// hand.
 //
 // libmdb trusts the file: on a damaged database it may crash, or loop with
-// its memory growing. So this process must never outlive the one that
-// started it, and its memory is bounded; its owner ends it after a stall.
-#include <sys/prctl.h>
+// its memory growing. So this process must never outlive the driver that
+// started it, and its memory is bounded; the driver ends it after a stall.
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/drivers/access/mdb_reader/mdb_table_stream.h"
 #include "engine/drivers/access/mdb_reader/stream_output.h"
@@ -30,12 +33,18 @@ namespace {
 
 constexpr int kUsageStatus = 64;
 
-// The kernel ends this process when its parent ends. The parent may have
-// ended before that was asked for, so the parent is checked after it: a
-// different one means the starter is gone.
-bool endWithParent(const char* expectedParentPid) {
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
-    return std::to_string(::getppid()) == expectedParentPid;
+// The driver keeps its end of the socket for as long as it wants this
+// reader. When it closes it, or its process ends however it ends, the
+// reader ends too, even in the middle of a libmdb call that never returns.
+// (The kernel's parent-death signal would not do: it follows the thread
+// that started the reader, and another thread of the driver may use it.)
+void endWithDriver() {
+    std::thread([] {
+        pollfd driver{STDIN_FILENO, POLLRDHUP, 0};
+        while (::poll(&driver, 1, -1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }).detach();
 }
 
 // The address-space limit would also starve the sanitizers' shadow memory;
@@ -55,20 +64,25 @@ void limitMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fputs("usage: veltrano-mdb-reader PARENT_PID DATABASE [TABLE]\n"
+    using namespace engine::mdb_reader;
+    if (argc != 2) {
+        std::fputs("usage: veltrano-mdb-reader DATABASE\n"
                    "Reads an Access database for Veltrano; Veltrano starts it.\n",
                    stderr);
         return kUsageStatus;
     }
-    if (!endWithParent(argv[1])) return 1;
+    endWithDriver();
     limitMemory();
     try {
-        engine::mdb_reader::StreamOutput out(STDOUT_FILENO);
-        if (argc == 3)
-            engine::mdb_reader::sendTableList(argv[2], out);
-        else
-            engine::mdb_reader::sendTable(argv[2], argv[3], out);
+        DatabaseReader database(argv[1]);
+        StreamOutput out(STDOUT_FILENO);
+        while (const std::optional<IncomingRequest> request = readRequest(STDIN_FILENO)) {
+            switch (request->kind) {
+            case Request::ListTables: database.sendTableList(out); break;
+            case Request::ReadTable: database.sendTable(request->payload, out); break;
+            default: return kUsageStatus;
+            }
+        }
     } catch (const std::exception&) {
         return 1;  // out of memory, most likely; the driver reports a failed read
     }

@@ -1,5 +1,5 @@
 // Reads an Access / Jet database through libmdb and sends the list of its
-// user tables or one table's fields and rows as a value stream
+// user tables or one table's fields and rows as value streams
 // (mdb_reader_protocol.h). It runs in veltrano-mdb-reader, never in the
 // program: libmdb trusts the file (access_driver.cpp checks the header).
 //
@@ -305,99 +305,111 @@ private:
     std::string text_;
     std::string longValue_;
 };
-void writeTableList(const std::string& path, StreamOutput& out) {
-    auto mdb = openWithLibmdb(path);
-    ValueStreamWriter w;
-    const std::vector<MdbCatalogEntry*> tables = userTables(*mdb);
-    w.u8(static_cast<std::uint8_t>(Reply::TableList));
-    w.u32(static_cast<std::uint32_t>(tables.size()));
-    for (const MdbCatalogEntry* entry : tables) w.str(entry->object_name);
-    out.send(w);
-}
 
-void writeTable(const std::string& path, const std::string& tableName, StreamOutput& out) {
-    auto mdb = openWithLibmdb(path);
-    MdbCatalogEntry& entry = findUserTable(*mdb, tableName);
-    std::unique_ptr<MdbTableDef, TableDefFreer> table(mdb_read_table(&entry));
-    if (!table || !mdb_read_columns(table.get())) refuseDamaged("table definition");
-
-    std::vector<const MdbColumn*> columns;
-    std::vector<TFieldType> kinds;
-    std::vector<const MdbColumn*> leftOut;
-    for (unsigned i = 0; i < table->num_cols; ++i) {
-        const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-        const TFieldType kind = kindOfColumn(*column);
-        if (kind == ftUnknown) {
-            leftOut.push_back(column);
-            continue;
-        }
-        columns.push_back(column);
-        kinds.push_back(kind);
-    }
-    ValueStreamWriter w;
-    w.u8(static_cast<std::uint8_t>(Reply::Fields));
-    w.u32(static_cast<std::uint32_t>(columns.size()));
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        w.str(columns[i]->name);
-        w.u8(kinds[i]);
-    }
-    w.u8(isJet3(*mdb) ? 1 : 0);
-    w.u16(isJet3(*mdb) ? mdb->f->code_page : 0);
-    w.u32(static_cast<std::uint32_t>(leftOut.size()));
-    for (const MdbColumn* column : leftOut) {
-        w.str(column->name);
-        w.str(leftOutReason(*column));
-    }
-    out.send(w);
-
-    std::error_code error;
-    const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
-    if (error) throw Refusal{EngineStatus::CannotOpenFile, "The size of the database file cannot be read."};
-    ColumnDecoder decoder(*mdb, fileSize);
-    Value value;
-    std::uint64_t rowCount = 0;
-    mdb_rewind_table(table.get());
-    while (mdb_fetch_row(table.get())) {
-        // A walk that goes round in circles is cut off here, not by memory.
-        if (rowCount == table->num_rows) refuseDamaged("record count (the data pages hold more records)");
-        w.u8(static_cast<std::uint8_t>(Reply::Row));
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            decoder.decode(*columns[i], value);
-            w.value(kinds[i], value);
-        }
-        out.send(w);
-        ++rowCount;
-    }
-    // libmdb stops quietly at a page it cannot read; the count in the table
-    // definition tells a cut-off walk from a complete one.
-    if (rowCount < table->num_rows) refuseDamaged("record count (the data pages hold fewer records)");
-    w.u8(static_cast<std::uint8_t>(Reply::End));
-    out.send(w);
-}
-
-// Runs `write`; a refusal it throws goes into the stream in place of the answer.
+// Runs `write`; a refusal it throws goes into the answer in place of the
+// rest of it.
 template <typename Write>
 void answer(StreamOutput& out, Write write) {
     try {
         write();
     } catch (const Refusal& refusal) {
         ValueStreamWriter w;
-        w.u8(static_cast<std::uint8_t>(Reply::Refusal));
         w.u16(static_cast<std::uint16_t>(refusal.status));
         w.str(refusal.problem);
-        out.send(w);
+        out.send(Reply::Refusal, w);
     }
     out.flush();
 }
 
 }  // namespace
 
-void sendTableList(const std::string& database, StreamOutput& out) {
-    answer(out, [&] { writeTableList(database, out); });
+struct DatabaseReader::Open {
+    std::unique_ptr<MdbHandle, MdbCloser> mdb;
+    std::uint64_t fileSize = 0;
+};
+
+DatabaseReader::DatabaseReader(std::string path) : path_(std::move(path)) {}
+
+DatabaseReader::~DatabaseReader() = default;
+
+DatabaseReader::Open& DatabaseReader::open() {
+    if (open_) return *open_;
+    auto opened = std::make_unique<Open>();
+    opened->mdb = openWithLibmdb(path_);
+    std::error_code error;
+    opened->fileSize = std::filesystem::file_size(path_, error);
+    if (error) throw Refusal{EngineStatus::CannotOpenFile, "The size of the database file cannot be read."};
+    open_ = std::move(opened);
+    return *open_;
 }
 
-void sendTable(const std::string& database, const std::string& table, StreamOutput& out) {
-    answer(out, [&] { writeTable(database, table, out); });
+void DatabaseReader::sendTableList(StreamOutput& out) {
+    answer(out, [&] {
+        MdbHandle& mdb = *open().mdb;
+        ValueStreamWriter w;
+        const std::vector<MdbCatalogEntry*> tables = userTables(mdb);
+        w.u32(static_cast<std::uint32_t>(tables.size()));
+        for (const MdbCatalogEntry* entry : tables) w.str(entry->object_name);
+        out.send(Reply::TableList, w);
+    });
+}
+
+void DatabaseReader::sendTable(const std::string& tableName, StreamOutput& out) {
+    answer(out, [&] {
+        Open& database = open();
+        MdbHandle& mdb = *database.mdb;
+        MdbCatalogEntry& entry = findUserTable(mdb, tableName);
+        std::unique_ptr<MdbTableDef, TableDefFreer> table(mdb_read_table(&entry));
+        if (!table || !mdb_read_columns(table.get())) refuseDamaged("table definition");
+
+        std::vector<const MdbColumn*> columns;
+        std::vector<TFieldType> kinds;
+        std::vector<const MdbColumn*> leftOut;
+        for (unsigned i = 0; i < table->num_cols; ++i) {
+            const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
+            const TFieldType kind = kindOfColumn(*column);
+            if (kind == ftUnknown) {
+                leftOut.push_back(column);
+                continue;
+            }
+            columns.push_back(column);
+            kinds.push_back(kind);
+        }
+        ValueStreamWriter w;
+        w.u32(static_cast<std::uint32_t>(columns.size()));
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            w.str(columns[i]->name);
+            w.u8(kinds[i]);
+        }
+        w.u8(isJet3(mdb) ? 1 : 0);
+        w.u16(isJet3(mdb) ? mdb.f->code_page : 0);
+        w.u32(static_cast<std::uint32_t>(leftOut.size()));
+        for (const MdbColumn* column : leftOut) {
+            w.str(column->name);
+            w.str(leftOutReason(*column));
+        }
+        w.u64(table->num_rows);
+        out.send(Reply::Fields, w);
+
+        ColumnDecoder decoder(mdb, database.fileSize);
+        Value value;
+        std::uint64_t rowCount = 0;
+        mdb_rewind_table(table.get());
+        while (mdb_fetch_row(table.get())) {
+            // A walk that goes round in circles is cut off here, not by memory.
+            if (rowCount == table->num_rows) refuseDamaged("record count (the data pages hold more records)");
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                decoder.decode(*columns[i], value);
+                w.value(kinds[i], value);
+            }
+            out.send(Reply::Row, w);
+            ++rowCount;
+        }
+        // libmdb stops quietly at a page it cannot read; the count in the
+        // table definition tells a cut-off walk from a complete one.
+        if (rowCount < table->num_rows) refuseDamaged("record count (the data pages hold fewer records)");
+        out.send(Reply::End, w);
+    });
 }
 
 }  // namespace engine::mdb_reader

@@ -1,15 +1,34 @@
-// The answers of veltrano-mdb-reader (mdb_reader_protocol.h), read through
-// libmdb. A problem with the database becomes a refusal in the stream.
+// Reads an Access / Jet database through libmdb and answers the driver's
+// requests (mdb_reader_protocol.h). A problem with the database becomes a
+// refusal in the answer.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/drivers/access/mdb_reader/stream_output.h"
 
 namespace engine::mdb_reader {
 
-void sendTableList(const std::string& database, StreamOutput& out);
-// An empty `table` means the database's only user table.
-void sendTable(const std::string& database, const std::string& table, StreamOutput& out);
+class DatabaseReader {
+public:
+    explicit DatabaseReader(std::string path);
+    ~DatabaseReader();
+    DatabaseReader(const DatabaseReader&) = delete;
+    DatabaseReader& operator=(const DatabaseReader&) = delete;
+
+    void sendTableList(StreamOutput& out);
+    // An empty `table` means the database's only user table.
+    void sendTable(const std::string& table, StreamOutput& out);
+
+private:
+    struct Open;
+    // The database as libmdb opened it at the first request that got that
+    // far, kept for the next ones.
+    Open& open();
+
+    std::string path_;
+    std::unique_ptr<Open> open_;
+};
 
 }  // namespace engine::mdb_reader
