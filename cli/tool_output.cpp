@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "common/ascii_case.h"
 #include "common/exception.h"
-#include "engine/companion_file.h"
 #include "engine/table_file.h"
 #include "common/file_errors.h"
 #include "common/output_file.h"
@@ -36,7 +36,7 @@ bool sameOutputFile(const std::string& a, const std::string& b) {
     const std::filesystem::path resolvedA = std::filesystem::weakly_canonical(a, error);
     if (error) return false;
     const std::filesystem::path resolvedB = std::filesystem::weakly_canonical(b, error);
-    return !error && engine::equalsIgnoreAsciiCase(resolvedA.native(), resolvedB.native());
+    return !error && vel::equalsIgnoreAsciiCase(resolvedA.native(), resolvedB.native());
 }
 
 void writeToolFile(const std::string& path, std::string_view bytes, const std::vector<std::string>& tableFiles) {

@@ -5,11 +5,12 @@
 
 #include <memory>
 
+#include "common/ascii_case.h"
+#include "common/file_extension.h"
+
 namespace engine {
 
 namespace {
-
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A companion a driver opens may be anything: one that is not a regular
 // file is refused, with a message, by the driver.
@@ -31,7 +32,7 @@ struct TablePlace {
         folder = slash == std::string::npos ? std::string(".") : tablePath.substr(0, slash + 1);
         prefix = slash == std::string::npos ? std::string() : folder;
         const std::string name = slash == std::string::npos ? tablePath : tablePath.substr(slash + 1);
-        base = name.substr(0, name.size() - fileExtension(name).size());
+        base = name.substr(0, name.size() - vel::fileExtension(name).size());
     }
 
     // Calls `visit` with the name of every entry of the folder.
@@ -49,21 +50,6 @@ struct TablePlace {
 
 }  // namespace
 
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
-    return true;
-}
-
-std::string_view fileExtension(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    return name.substr(dot);
-}
-
 std::optional<std::string> findCompanionFile(const std::string& tablePath, std::string_view extension) {
     const TablePlace place(tablePath);
     const std::string wanted = place.base + std::string(extension);
@@ -74,7 +60,7 @@ std::optional<std::string> findCompanionFile(const std::string& tablePath, std::
 
     std::optional<std::string> found;
     place.forEachName([&](std::string_view candidate) {
-        if (found || !equalsIgnoreAsciiCase(candidate, wanted)) return;
+        if (found || !vel::equalsIgnoreAsciiCase(candidate, wanted)) return;
         std::string full = place.prefix + std::string(candidate);
         if (exists(full)) found = std::move(full);
     });
@@ -86,19 +72,13 @@ std::vector<std::string> findCompanionFiles(const std::string& tablePath,
     const TablePlace place(tablePath);
     std::vector<std::string> found;
     place.forEachName([&](std::string_view candidate) {
-        const std::string_view extension = fileExtension(candidate);
+        const std::string_view extension = vel::fileExtension(candidate);
         const std::string_view base = candidate.substr(0, candidate.size() - extension.size());
-        if (extension.empty() || !equalsIgnoreAsciiCase(base, place.base) || !belongs(extension)) return;
+        if (extension.empty() || !vel::equalsIgnoreAsciiCase(base, place.base) || !belongs(extension)) return;
         std::string full = place.prefix + std::string(candidate);
         if (isRegularFile(full)) found.push_back(std::move(full));
     });
     return found;
-}
-
-bool extensionIsOneOf(std::string_view extension, std::initializer_list<std::string_view> extensions) {
-    for (std::string_view e : extensions)
-        if (equalsIgnoreAsciiCase(extension, e)) return true;
-    return false;
 }
 
 }  // namespace engine

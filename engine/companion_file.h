@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,13 +23,5 @@ std::optional<std::string> findCompanionFile(const std::string& tablePath, std::
 // is among them when its own extension is accepted.
 std::vector<std::string> findCompanionFiles(const std::string& tablePath,
                                             const std::function<bool(std::string_view extension)>& belongs);
-
-// Whether `extension` is one of `extensions`, without regard to ASCII case.
-bool extensionIsOneOf(std::string_view extension, std::initializer_list<std::string_view> extensions);
-
-// The extension of a path including its dot ("" when none), as written.
-std::string_view fileExtension(std::string_view path);
-
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace engine

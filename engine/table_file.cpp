@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "common/ascii_case.h"
+#include "common/file_extension.h"
 #include "common/message_quote.h"
 #include "engine/companion_file.h"
 #include "engine/engine_error.h"
@@ -38,7 +40,7 @@ std::shared_ptr<const TableFile> TableFile::open(const std::string& path, const 
     return file;
 }
 
-std::string_view TableFile::extension() const { return fileExtension(path_); }
+std::string_view TableFile::extension() const { return vel::fileExtension(path_); }
 
 Bytes TableFile::head() const {
     const Bytes bytes = mapping()->bytes();
@@ -78,7 +80,7 @@ std::string TableFile::resolveInnerTable(const std::string& wanted) const {
     for (const std::string& name : names)
         if (name == wanted) return name;
     for (const std::string& name : names)
-        if (equalsIgnoreAsciiCase(name, wanted)) return name;
+        if (vel::equalsIgnoreAsciiCase(name, wanted)) return name;
     throwEngineError(EngineStatus::NotATable,
                      "The database has no table named " + vel::quoteForMessage(wanted) + "; its tables are " +
                          joinNames(names) + ".",
@@ -147,7 +149,7 @@ TableRecognition recogniseTable(const std::string& path) { return recognise(path
 bool isTableFile(const std::string& path) { return recognise(path, false).isTable; }
 
 bool isCompanionFileName(std::string_view path) {
-    const std::string_view extension = fileExtension(path);
+    const std::string_view extension = vel::fileExtension(path);
     return std::any_of(tableFormats().begin(), tableFormats().end(), [&](const TableFormat& format) {
         return format.belongsToTable && format.belongsToTable(extension);
     });

@@ -3,6 +3,8 @@
 // content, so a .dbf or .txt file is always read as one.
 #include "engine/table_format.h"
 
+#include "common/ascii_case.h"
+#include "common/file_extension.h"
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
 #include "engine/table_file.h"
@@ -12,13 +14,13 @@ namespace engine {
 namespace {
 
 bool hasExtension(const TableFile& file, std::string_view extension) {
-    return equalsIgnoreAsciiCase(file.extension(), extension);
+    return vel::equalsIgnoreAsciiCase(file.extension(), extension);
 }
 
 // The files of the dBASE family's tables, with the indexes of other
 // dBASE-family programs and a FoxPro memo backup.
 bool belongsToDbaseFamily(std::string_view extension) {
-    return belongsToDbaseTable(extension) || extensionIsOneOf(extension, {".NDX", ".NTX", ".IDX", ".TBK"});
+    return belongsToDbaseTable(extension) || vel::extensionIsOneOf(extension, {".NDX", ".NTX", ".IDX", ".TBK"});
 }
 
 }  // namespace
@@ -51,7 +53,8 @@ const TableFormats& tableFormats() {
          .listTables = listAccessTables,
          .open = makeAccessDriver,
          // The lock files of Access databases.
-         .belongsToTable = [](std::string_view extension) { return extensionIsOneOf(extension, {".LDB", ".LACCDB"}); }},
+         .belongsToTable =
+             [](std::string_view extension) { return vel::extensionIsOneOf(extension, {".LDB", ".LACCDB"}); }},
         {.kind = TableKind::XmlDataPacket,
          .bid = [](const TableFile& file) { return isXmlDataPacket(file.head()); },
          .bidIsProof = true,
@@ -63,7 +66,7 @@ const TableFormats& tableFormats() {
          .open = [](const TableFile& file, const std::string&) { return makeParadoxDriver(file.mapping()); },
          // With the lock files of Paradox networks.
          .belongsToTable = [](std::string_view extension) {
-             return belongsToParadoxTable(extension) || extensionIsOneOf(extension, {".LCK", ".NET"});
+             return belongsToParadoxTable(extension) || vel::extensionIsOneOf(extension, {".LCK", ".NET"});
          }},
     };
     return formats;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ascii_case.h"
 #include "engine/calendar.h"
 #include "page/number_text.h"
 
@@ -52,8 +53,6 @@ PatternText shortTimePattern(std::string_view longTime) {
 }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isQuote(char c) { return c == '\'' || c == '"'; }
 
@@ -117,7 +116,7 @@ private:
         while (at + run < p.size() && p[at + run] == c) ++run;
         const int count = static_cast<int>(std::min<std::size_t>(run, kLongestPiece));
 
-        char piece = upperAscii(c);
+        char piece = vel::asciiUpper(c);
         if (piece == 'M' && lastLetter == 'H' && count <= 2) piece = 'N';
         lastLetter = piece;
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/ascii_case.h"
 #include "common/utf8.h"
 #include "engine/code_pages/code_page_tables.h"
 #include "engine/engine_error.h"
@@ -227,13 +228,6 @@ CodePageCache& cache() {
     return instance;
 }
 
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 // The number in "866", "cp866", "cp-866", "ibm866", "windows-1251", "x-cp1251"; 0 when it is none of them.
 int numberInName(const std::string& lower) {
     for (const std::string_view prefix : {"windows-", "x-cp", "cp-", "cp", "ibm", ""}) {
@@ -277,7 +271,7 @@ const CodePage& CodePage::get(int number) {
 }
 
 const CodePage* CodePage::named(std::string_view name) {
-    const std::string lower = lowerAscii(name);
+    const std::string lower = vel::asciiLowerCase(std::string(name));
     for (const NamedOwnCodePage& named : kCodePageNames)
         if (named.name == lower) return find(named.number);
     if (const int number = numberInName(lower)) return find(number);

@@ -1,17 +1,17 @@
-// The names come from the tables of Paradox sort orders and dBASE language
-// drivers that other readers keep (Paradox names with their code pages, and
-// the dBASE names DBWINUS0, DBWINWE0, DBWINES0 and db866ru0).
+// The Paradox names come from the tables of Paradox sort orders that other
+// readers keep, with their code pages.
 //
-// dBASE drivers follow one naming scheme, "DB" + DOS code page + country +
-// digit (db866ru0, DB437US0, DB850DE0) or "DBWIN" + country + digit for the
-// Windows ANSI page; names of that form are read by their scheme, so the
-// table below lists only the exceptions and the Paradox names.
+// dBASE and FoxPro drivers follow naming schemes instead, which are read by
+// their rules: "DBWIN" + country + digit (DBWINUS0) is the Windows ANSI
+// page, DBHEBREW windows-1255, "DB" + a code page of three or four digits +
+// country + digit (db866ru0, DB437US0) that code page; FoxPro's "FOX...WIN"
+// is windows-1252, and "FOX" with a code page from its fifth character on
+// that code page.
 #include "engine/code_pages/language_driver.h"
 
 #include <array>
-#include <charconv>
 
-#include "engine/companion_file.h"
+#include "common/ascii_case.h"
 
 namespace engine {
 
@@ -36,22 +36,25 @@ constexpr std::array kNamedDrivers{
     NamedDriver{"ANHEBREW", 1255},
 };
 
-// DOS code pages that dBASE driver names carry after "DB".
-constexpr std::array kDosCodePages{437, 737, 850, 852, 857, 860, 861, 862, 863, 865, 866};
-
-bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
+// The code page written as three or four digits at `from`.
+std::optional<int> codePageDigitsAt(std::string_view name, std::size_t from) {
+    int codePage = 0;
+    std::size_t i = from;
+    for (; i < name.size() && i < from + 4 && name[i] >= '0' && name[i] <= '9'; ++i)
+        codePage = codePage * 10 + (name[i] - '0');
+    if (i - from < 3) return std::nullopt;
+    return codePage;
 }
 
-std::optional<int> codePageOfDbaseDriver(std::string_view name) {
-    if (startsWithIgnoreCase(name, "DBWIN")) return 1252;
-    if (!startsWithIgnoreCase(name, "DB") || name.size() < 5) return std::nullopt;
-    int codePage = 0;
-    const char* digits = name.data() + 2;
-    const auto [end, ec] = std::from_chars(digits, digits + 3, codePage);
-    if (ec != std::errc() || end != digits + 3) return std::nullopt;
-    for (int known : kDosCodePages)
-        if (known == codePage) return codePage;
+std::optional<int> codePageOfSchemeName(std::string_view name) {
+    using vel::startsWithIgnoreAsciiCase;
+    if (startsWithIgnoreAsciiCase(name, "DBWIN")) return 1252;
+    if (startsWithIgnoreAsciiCase(name, "DBHEBREW")) return 1255;
+    if (startsWithIgnoreAsciiCase(name, "DB")) return codePageDigitsAt(name, 2);
+    if (startsWithIgnoreAsciiCase(name, "FOX")) {
+        if (vel::endsWithIgnoreAsciiCase(name, "WIN")) return 1252;
+        return codePageDigitsAt(name, 4);
+    }
     return std::nullopt;
 }
 
@@ -59,8 +62,8 @@ std::optional<int> codePageOfDbaseDriver(std::string_view name) {
 
 std::optional<int> codePageOfLanguageDriver(std::string_view name) {
     for (const NamedDriver& driver : kNamedDrivers)
-        if (equalsIgnoreAsciiCase(driver.name, name)) return driver.codePage;
-    return codePageOfDbaseDriver(name);
+        if (vel::equalsIgnoreAsciiCase(driver.name, name)) return driver.codePage;
+    return codePageOfSchemeName(name);
 }
 
 }  // namespace engine

@@ -441,11 +441,16 @@ TEST(TextTableValues, AcceptedFormsAndTheirValues) {
     EXPECT_FALSE(engine::parseTextTimestamp("12/31/199923:59"));
 }
 
+// The names of Paradox drivers, and those of dBASE and FoxPro read by their
+// schemes. A code page a name carries but no one converts is the code
+// page's to refuse, as a table's language byte is.
 TEST(TextTableCharset, LanguageDriverNamesGiveTheirCodePages) {
     const std::vector<std::pair<const char*, std::optional<int>>> cases{
-        {"ascii", 850},     {"ANCYRR", 1251},    {"cyrr", 866},   {"ANSIINTL", 1252}, {"intl", 437},
-        {"db866ru0", 866},  {"DB437US0", 437},   {"DBWINUS0", 1252}, {"DB999XX0", std::nullopt},
-        {"DB8", std::nullopt}, {"klingon", std::nullopt}, {"", std::nullopt}};
+        {"ascii", 850},       {"ANCYRR", 1251},     {"cyrr", 866},        {"ANSIINTL", 1252},
+        {"intl", 437},        {"db866ru0", 866},    {"DB437US0", 437},    {"DBWINUS0", 1252},
+        {"DBHEBREW", 1255},   {"DB999XX0", 999},    {"DB1250", 1250},     {"DB8", std::nullopt},
+        {"DBX866", std::nullopt}, {"FOXSWEDWIN", 1252}, {"FOX 850", 850}, {"FOX850", std::nullopt},
+        {"klingon", std::nullopt}, {"", std::nullopt}};
     for (const auto& [name, codePage] : cases) EXPECT_EQ(engine::codePageOfLanguageDriver(name), codePage) << name;
 }
 

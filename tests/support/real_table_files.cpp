@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/companion_file.h"
+#include "common/ascii_case.h"
 #include "support/test_support.h"
 
 namespace testing_support {
@@ -13,7 +13,7 @@ std::vector<std::filesystem::path> realTableFiles(std::string_view extension) {
     std::vector<std::filesystem::path> files;
     if (realTablesMissing()) return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(realTablesDir()))
-        if (entry.is_regular_file() && engine::equalsIgnoreAsciiCase(entry.path().extension().string(), extension))
+        if (entry.is_regular_file() && vel::equalsIgnoreAsciiCase(entry.path().extension().string(), extension))
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;

@@ -1,13 +1,11 @@
-// Language driver ids and names of dBASE-family tables.
+// Language driver ids of dBASE-family tables.
 //
 // Language driver id (header byte 29) -> code page, merged from the marks
 // FoxPro writes and the language drivers dBASE writes. Id 0 means none;
 // ids missing from the table (0xF0 was seen over UTF-8 text) count as none.
 #include "engine/drivers/dbase/dbase_code_pages.h"
 
-#include <cctype>
 #include <utility>
-
 
 namespace engine::dbase {
 namespace {
@@ -29,42 +27,12 @@ constexpr std::pair<std::uint8_t, int> kLanguageIds[] = {
     {0xCC, 1257},
 };
 
-bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
-// The number made by the digits at `from` (0 when there are none).
-int digitsAt(std::string_view text, std::size_t from, std::size_t maxDigits) {
-    int value = 0;
-    std::size_t i = from;
-    for (; i < text.size() && i < from + maxDigits && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        value = value * 10 + (text[i] - '0');
-    return i - from >= 3 ? value : 0;
-}
-
 }  // namespace
 
 int codePageOfLanguageId(std::uint8_t id) {
     if (id == 0) return 0;
     for (const auto& [key, codePage] : kLanguageIds)
         if (key == id) return codePage;
-    return 0;
-}
-
-// Rules of the dBASE 7 names: DBWIN... is windows-1252, DBHEBREW 1255,
-// "DB" followed by a code page number (DB866RU0) that code page; FoxPro
-// drivers: FOX...WIN 1252, FOX with a code page number from position 5.
-int codePageOfLanguageName(std::string_view name) {
-    if (startsWithIgnoreCase(name, "DBWIN")) return 1252;
-    if (startsWithIgnoreCase(name, "DBHEBREW")) return 1255;
-    if (startsWithIgnoreCase(name, "DB")) return digitsAt(name, 2, 4);
-    if (startsWithIgnoreCase(name, "FOX")) {
-        if (name.size() >= 3 && startsWithIgnoreCase(name.substr(name.size() - 3), "WIN")) return 1252;
-        return digitsAt(name, 4, 4);
-    }
     return 0;
 }
 

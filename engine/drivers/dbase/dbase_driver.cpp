@@ -30,8 +30,10 @@
 #include <memory>
 #include <string_view>
 
+#include "common/file_extension.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
+#include "engine/code_pages/language_driver.h"
 #include "engine/companion_file.h"
 #include "engine/contents_damage.h"
 #include "engine/drivers/dbase/dbase_code_pages.h"
@@ -48,7 +50,7 @@
 namespace engine {
 
 bool belongsToDbaseTable(std::string_view extension) {
-    return extensionIsOneOf(extension, {".DBT", ".FPT", ".CDX", ".MDX"});
+    return vel::extensionIsOneOf(extension, {".DBT", ".FPT", ".CDX", ".MDX"});
 }
 
 namespace {
@@ -100,7 +102,7 @@ void sampleText(const TableLayout& layout, Bytes file, CodePageGuess& guess) {
 
 const CodePage& tableCharset(const TableLayout& layout, Bytes file, const std::string& path,
                              CodePageSource& source) {
-    int codePage = layout.dialect == Dialect::DBase7 ? codePageOfLanguageName(layout.languageName) : 0;
+    int codePage = layout.dialect == Dialect::DBase7 ? codePageOfLanguageDriver(layout.languageName).value_or(0) : 0;
     if (codePage == 0) codePage = codePageOfLanguageId(layout.languageId);
     return chooseTextCodePage(codePage, kUndeclaredCodePage,
                               [&](CodePageGuess& guess) { sampleText(layout, file, guess); }, path, &source);
@@ -148,7 +150,7 @@ struct DbaseTable {
         if (memo) return memo->path();
         const std::string_view extension = memoExtension(memoStyle);
         if (auto found = findCompanionFile(path, extension)) return *found;
-        return path.substr(0, path.size() - fileExtension(path).size()) + std::string(extension);
+        return path.substr(0, path.size() - vel::fileExtension(path).size()) + std::string(extension);
     }
 
     std::string path;

@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_extension.h"
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/companion_file.h"
@@ -245,7 +246,7 @@ bool isSecondaryIndex(std::string_view extension) {
 }  // namespace
 
 bool belongsToParadoxTable(std::string_view extension) {
-    return extensionIsOneOf(extension, {".MB", ".PX", ".VAL", ".TV", ".FAM"}) || isSecondaryIndex(extension);
+    return vel::extensionIsOneOf(extension, {".MB", ".PX", ".VAL", ".TV", ".FAM"}) || isSecondaryIndex(extension);
 }
 
 namespace {
@@ -284,7 +285,7 @@ struct ParadoxTable {
     std::string blobPath() const {
         if (blobFile) return blobFile->path();
         if (auto found = findCompanionFile(path, ".MB")) return *found;
-        return path.substr(0, path.size() - fileExtension(path).size()) + ".MB";
+        return path.substr(0, path.size() - vel::fileExtension(path).size()) + ".MB";
     }
 
     std::string path;

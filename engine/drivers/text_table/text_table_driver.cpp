@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "common/exception.h"
+#include "common/file_extension.h"
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
@@ -69,7 +70,7 @@
 
 namespace engine {
 
-bool belongsToTextTable(std::string_view extension) { return extensionIsOneOf(extension, {".SCH"}); }
+bool belongsToTextTable(std::string_view extension) { return vel::extensionIsOneOf(extension, {".SCH"}); }
 
 namespace {
 
@@ -91,7 +92,7 @@ std::string_view fileName(std::string_view path) {
 
 std::string schemaFileName(const std::string& tablePath) {
     const std::string_view name = fileName(tablePath);
-    return std::string(name.substr(0, name.size() - fileExtension(name).size())) + ".SCH";
+    return std::string(name.substr(0, name.size() - vel::fileExtension(name).size())) + ".SCH";
 }
 
 TextTableSchema readSchema(const std::string& tablePath) {

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <optional>
 
+#include "common/ascii_case.h"
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
-#include "engine/companion_file.h"
 #include "engine/code_pages/language_driver.h"
 #include "engine/drivers/text_table/text_lines.h"
 #include "engine/engine_error.h"
@@ -113,7 +113,7 @@ private:
     const Entry* find(std::string_view key) const {
         const Entry* found = nullptr;
         for (const Entry& entry : entries_) {
-            if (!equalsIgnoreAsciiCase(entry.key, key)) continue;
+            if (!vel::equalsIgnoreAsciiCase(entry.key, key)) continue;
             if (found != nullptr) fail(entry, "repeats the key of line " + std::to_string(found->lineNumber));
             found = &entry;
         }
@@ -131,8 +131,8 @@ private:
     TextRecordLayout readLayout() const {
         const Entry* entry = find("FILETYPE");
         if (entry == nullptr) failWhole("does not say FILETYPE=FIXED or FILETYPE=VARYING");
-        if (equalsIgnoreAsciiCase(entry->value, "FIXED")) return TextRecordLayout::Fixed;
-        if (equalsIgnoreAsciiCase(entry->value, "VARYING")) return TextRecordLayout::Varying;
+        if (vel::equalsIgnoreAsciiCase(entry->value, "FIXED")) return TextRecordLayout::Fixed;
+        if (vel::equalsIgnoreAsciiCase(entry->value, "VARYING")) return TextRecordLayout::Varying;
         fail(*entry, "gives a FILETYPE other than FIXED or VARYING");
     }
 
@@ -169,7 +169,7 @@ private:
         std::vector<NumberedField> fields;
         for (const Entry& entry : entries_) {
             if (entry.key.size() < kPrefix.size() ||
-                !equalsIgnoreAsciiCase(entry.key.substr(0, kPrefix.size()), kPrefix))
+                !vel::equalsIgnoreAsciiCase(entry.key.substr(0, kPrefix.size()), kPrefix))
                 continue;
             const auto number = readNumber(entry.key.substr(kPrefix.size()));
             if (!number || *number == 0) fail(entry, "does not describe a field (Field1, Field2, ...)");
@@ -222,7 +222,7 @@ private:
 
     TFieldType typeFromName(const Entry& entry, std::string_view typeName) const {
         for (const TypeName& known : kTypeNames)
-            if (equalsIgnoreAsciiCase(known.name, typeName)) return known.type;
+            if (vel::equalsIgnoreAsciiCase(known.name, typeName)) return known.type;
         fail(entry, "gives a field type text tables do not have (CHAR, FLOAT, NUMBER, BOOL, LONGINT, DATE, "
                     "TIME, TIMESTAMP, MONEY)");
     }

@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "common/ascii_case.h"
 #include "engine/calendar.h"
-#include "engine/companion_file.h"
 
 namespace engine {
 
@@ -28,7 +28,7 @@ public:
     }
 
     bool acceptWord(std::string_view word) {
-        if (text_.size() - pos_ < word.size() || !equalsIgnoreAsciiCase(text_.substr(pos_, word.size()), word))
+        if (text_.size() - pos_ < word.size() || !vel::equalsIgnoreAsciiCase(text_.substr(pos_, word.size()), word))
             return false;
         pos_ += word.size();
         return true;
@@ -160,9 +160,9 @@ std::optional<bool> parseTextBoolean(std::string_view text) {
     constexpr std::array<std::string_view, 4> kTrue{"T", "TRUE", "Y", "YES"};
     constexpr std::array<std::string_view, 4> kFalse{"F", "FALSE", "N", "NO"};
     for (std::string_view word : kTrue)
-        if (equalsIgnoreAsciiCase(text, word)) return true;
+        if (vel::equalsIgnoreAsciiCase(text, word)) return true;
     for (std::string_view word : kFalse)
-        if (equalsIgnoreAsciiCase(text, word)) return false;
+        if (vel::equalsIgnoreAsciiCase(text, word)) return false;
     return std::nullopt;
 }
 

@@ -93,11 +93,11 @@
 #include <optional>
 #include <unordered_map>
 
+#include "common/ascii_case.h"
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
 #include "engine/code_pages/text_code_page.h"
-#include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
 #include "engine/drivers/xml/xml_value_text.h"
 #include "engine/engine_error.h"
@@ -152,7 +152,8 @@ constexpr PacketType kPacketTypes[] = {
 
 std::optional<TFieldType> packetKind(std::string_view fieldtype, std::string_view subtype) {
     for (const PacketType& t : kPacketTypes)
-        if (equalsIgnoreAsciiCase(t.fieldtype, fieldtype) && (t.subtype.empty() || equalsIgnoreAsciiCase(t.subtype, subtype)))
+        if (vel::equalsIgnoreAsciiCase(t.fieldtype, fieldtype) &&
+            (t.subtype.empty() || vel::equalsIgnoreAsciiCase(t.subtype, subtype)))
             return t.kind;
     return std::nullopt;
 }
@@ -438,9 +439,9 @@ void XmlTableParser::readField(const XML_Char** attributes) {
         if (key == "attrname") attrname = a[1];
         else if (key == "fieldname") fieldname = a[1];
         else if (key == "fieldtype") fieldtype = a[1];
-        else if (equalsIgnoreAsciiCase(key, "SUBTYPE")) subtype = a[1];
-        else if (equalsIgnoreAsciiCase(key, "WIDTH")) width = a[1];
-        else if (equalsIgnoreAsciiCase(key, "DECIMALS")) decimals = a[1];
+        else if (vel::equalsIgnoreAsciiCase(key, "SUBTYPE")) subtype = a[1];
+        else if (vel::equalsIgnoreAsciiCase(key, "WIDTH")) width = a[1];
+        else if (vel::equalsIgnoreAsciiCase(key, "DECIMALS")) decimals = a[1];
     }
     if (attrname.empty()) return refuse("A FIELD of the data packet has no attrname.");
     if (fieldtype == "nested") {  // a nested dataset: an object kind, not a field
@@ -483,7 +484,7 @@ void XmlTableParser::readDatatype(const XML_Char** attributes) {
     for (const XML_Char** a = attributes; *a; a += 2) {
         if (a[0] == type) adoType_ = a[1];
         else if (a[0] == dbtype) adoDbType_ = a[1];
-        else if (a[0] == isLong) adoLong_ = equalsIgnoreAsciiCase(a[1], "true");
+        else if (a[0] == isLong) adoLong_ = vel::equalsIgnoreAsciiCase(a[1], "true");
         else if (a[0] == maxLength) field.width = attributeNumber(a[1]);
     }
     field.kind = adoKind(adoType_, adoDbType_, adoLong_);

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/ascii_case.h"
 #include "engine/calendar.h"
-#include "engine/companion_file.h"
 
 namespace engine::xml_text {
 
@@ -102,8 +102,8 @@ std::optional<std::int32_t> parseTime(std::string_view s) {
 }
 
 std::optional<bool> parseBoolean(std::string_view s) {
-    if (equalsIgnoreAsciiCase(s, "true") || s == "1") return true;
-    if (equalsIgnoreAsciiCase(s, "false") || s == "0") return false;
+    if (vel::equalsIgnoreAsciiCase(s, "true") || s == "1") return true;
+    if (vel::equalsIgnoreAsciiCase(s, "false") || s == "0") return false;
     return std::nullopt;
 }
 
