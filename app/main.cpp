@@ -9,6 +9,7 @@
 #include "app/display_required.h"
 #include "app/startup.h"
 #include "common/temporary_cleanup.h"
+#include "page/locale_settings.h"
 #include "ui/veltrano_application.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
             return app::kExitUsage;
         case app::CommandLine::Action::ShowWindow: break;
     }
+    for (const std::string& name : page::uninstalledLocalesOfEnvironment())
+        std::fprintf(stderr, "veltrano: %s\n", page::uninstalledLocaleNote(name).c_str());
     // Qt sees the program's name only: the user's arguments are not its options.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

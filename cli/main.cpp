@@ -81,6 +81,9 @@ int publish(const cli::Options& options) {
         return kExitUsage;
     }
     const page::RegionalSettings& settings = *chosenSettings;
+    if (!options.locale && options.format == cli::OutputFormat::Html)
+        for (const std::string& name : page::uninstalledLocalesOfEnvironment())
+            cli::printMessage(page::uninstalledLocaleNote(name));
     if (!options.outputFolder) {
         cli::PublishRequest request;
         request.tablePath = options.operands[0];

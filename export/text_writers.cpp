@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/binary_text.h"
 #include "export/unique_names.h"
 #include "export/value_text.h"
 
@@ -69,7 +70,7 @@ void TextWriter::binaryAsText(ExportRecord& record, std::size_t field, std::stri
     if (blobs_)
         out += blobs_->write(field, record.number(), bytes);
     else
-        appendBase64(out, bytes);
+        vel::appendBase64(out, bytes);
 }
 
 std::string CsvWriter::header(const ExportTable& table) {

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include <QByteArray>
-
 namespace exports {
 
 namespace {
@@ -118,12 +116,6 @@ void appendIsoTime(std::string& out, std::int32_t msOfDay) {
         out += '.';
         appendDigits(out, ms % 1000, 3);
     }
-}
-
-void appendBase64(std::string& out, std::string_view bytes) {
-    const QByteArray encoded =
-        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64();
-    out.append(encoded.constData(), static_cast<std::size_t>(encoded.size()));
 }
 
 }  // namespace exports

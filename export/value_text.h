@@ -44,9 +44,6 @@ bool integerExactAsDouble(std::int64_t value);
 void appendIsoDate(std::string& out, const engine::CivilDate& date);
 void appendIsoTime(std::string& out, std::int32_t msOfDay);
 
-// Bytes as base64 (RFC 4648, with padding).
-void appendBase64(std::string& out, std::string_view bytes);
-
 // The text kinds' value as the table component delivers it: up to its
 // first NUL.
 inline std::string_view textOf(const engine::Value& value) { return value.text.substr(0, value.text.find('\0')); }

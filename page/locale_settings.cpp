@@ -1,8 +1,9 @@
 #include "page/locale_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
-#include "page/qt_locale_settings.h"
+#include "common/message_quote.h"
 #include "page/system_locale_settings.h"
 
 namespace page {
@@ -13,14 +14,13 @@ using CategoryReader = bool (*)(RegionalSettings&, const std::string&);
 
 struct Category {
     const char* variable;
-    CategoryReader system;
-    CategoryReader fallback;  // for a locale the C library does not have
+    CategoryReader read;
 };
 
 constexpr Category kCategories[] = {
-    {"LC_NUMERIC", readSystemNumbers, readQtNumbers},
-    {"LC_MONETARY", readSystemCurrency, readQtCurrency},
-    {"LC_TIME", readSystemDatesAndTimes, readQtDatesAndTimes},
+    {"LC_NUMERIC", readSystemNumbers},
+    {"LC_MONETARY", readSystemCurrency},
+    {"LC_TIME", readSystemDatesAndTimes},
 };
 
 // The locale name that a category follows, as the C library decides it:
@@ -43,17 +43,31 @@ bool isPlainLocale(const std::string& name) {
 
 // Whether the category could be read from the locale `name`.
 bool readCategory(RegionalSettings& s, const Category& category, const std::string& name) {
-    return isPlainLocale(name) || category.system(s, name) || category.fallback(s, name);
+    return isPlainLocale(name) || category.read(s, name);
 }
 
 }  // namespace
 
 RegionalSettings regionalSettingsFromEnvironment() {
     RegionalSettings s = RegionalSettings::fallback();
-    // A locale that nobody knows leaves the category at the fallback values,
-    // as the C library itself falls back to C.
     for (const Category& category : kCategories) readCategory(s, category, localeNameFor(category.variable));
     return s;
+}
+
+std::vector<std::string> uninstalledLocalesOfEnvironment() {
+    std::vector<std::string> names;
+    for (const Category& category : kCategories) {
+        const std::string name = localeNameFor(category.variable);
+        RegionalSettings unused = RegionalSettings::fallback();
+        if (!readCategory(unused, category, name) && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::string uninstalledLocaleNote(const std::string& name) {
+    return "locale " + vel::quoteForMessage(name) +
+           " is not installed ('locale -a' lists the installed ones): numbers, money and dates are written as under C";
 }
 
 std::optional<RegionalSettings> regionalSettingsOfLocale(const std::string& name) {

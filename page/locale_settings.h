@@ -1,11 +1,13 @@
 // The regional settings of the user's locale, as Linux programs read it:
-// from the C library's locale data, or from Qt's for a locale that is named
-// but not installed on the machine. A C or POSIX locale (C.UTF-8 too), and
-// items a locale does not give, take the fallback values.
+// from the C library's locale data. A C or POSIX locale (C.UTF-8 too),
+// items a locale does not give, and a locale that is named but not
+// installed on the machine take the fallback values, as the C library
+// itself falls back to C.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "page/regional_settings.h"
 
@@ -17,8 +19,16 @@ namespace page {
 // application learns that the locale changed.
 RegionalSettings regionalSettingsFromEnvironment();
 
+// The locales the environment names for those categories that the C
+// library does not have, each once: their categories took the fallback
+// values, which the user is told.
+std::vector<std::string> uninstalledLocalesOfEnvironment();
+
+// What the user is told of such a locale, after the program's name.
+std::string uninstalledLocaleNote(const std::string& name);
+
 // Every category from the locale `name`, whatever the environment says;
-// nothing when neither the C library nor Qt's data knows the locale.
+// nothing when the C library does not have the locale.
 std::optional<RegionalSettings> regionalSettingsOfLocale(const std::string& name);
 
 }  // namespace page

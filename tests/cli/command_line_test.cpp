@@ -180,11 +180,21 @@ TEST(CommandLine, LocaleChoosesTheRegionalSettingsWhateverTheEnvironment) {
     EXPECT_EQ(runTool(table + " -", "export LC_ALL=de_DE.UTF-8").out, german.out) << "as the environment's own";
     EXPECT_EQ(runTool("--locale=C " + table + " -", "export LC_ALL=de_DE.UTF-8").out, plain.out) << "over the environment";
 
-    // A locale that is not installed but known to Qt's data still writes its settings.
-    if (!localeInstalled("nl_NL.UTF-8")) {
-        const ToolRun dutch = runTool("--locale=nl_NL.UTF-8 " + table + " -");
-        EXPECT_EQ(dutch.exitCode, 0) << dutch.err;
-        EXPECT_EQ(cells(dutch).rfind("<td>31-12-2345</td>\r\n<td>1234,5</td>", 0), 0u) << cells(dutch);
+    // Locales the environment names but the machine lacks give C's page, as
+    // under every program built on the C library, and stderr names each
+    // once; an export, which follows no locale, says nothing.
+    if (!localeInstalled("nl_NL.UTF-8") && !localeInstalled("xx_YY")) {
+        const char* lacking = "unset LC_ALL; export LANG=nl_NL.UTF-8 LC_TIME=xx_YY";
+        const ToolRun dutch = runTool(table + " -", lacking);
+        EXPECT_EQ(dutch.exitCode, 0);
+        EXPECT_EQ(dutch.out, plain.out);
+        const auto note = [](const std::string& name) {
+            return "veltrano-publish: locale \"" + name +
+                   "\" is not installed ('locale -a' lists the installed ones): numbers, money and dates are "
+                   "written as under C\n";
+        };
+        EXPECT_EQ(dutch.err, note("nl_NL.UTF-8") + note("xx_YY"));
+        EXPECT_EQ(runTool("--format=csv " + table + " -", lacking).err, "");
     }
     const ToolRun unknown = runTool("--locale=xx_YY.UTF-8 " + table + " " + quoted(dir / "x.html"));
     EXPECT_EQ(unknown.exitCode, 64);

@@ -97,7 +97,7 @@ TEST(FailingTable, ToolUnderAMemoryCapFailsWithAMessageOrPublishes) {
 
     std::set<int> outcomes;
     int toldTooLittle = 0;
-    for (rlim_t megabytes = 40; megabytes <= 120; megabytes += 2) {
+    for (rlim_t megabytes = 8; megabytes <= 80; megabytes += 2) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");
         writeFile(page, kOldPage);
         const pid_t pid = startTool({{table.string(), page.string()}, dir / "stderr.txt", megabytes << 20});
@@ -107,11 +107,8 @@ TEST(FailingTable, ToolUnderAMemoryCapFailsWithAMessageOrPublishes) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         const std::string errors = readFile(dir / "stderr.txt");
         const int code = WEXITSTATUS(status);
-        // Too little even to load the program's libraries, or for a library's
-        // own start-up (libgomp, which Qt's hashing library pulls in, exits
-        // from its constructor): the program never ran.
+        // Too little even to load the program's libraries: the program never ran.
         if (code == 127 && errors.find("error while loading shared libraries") != std::string::npos) continue;
-        if (errors.find("libgomp: Out of memory") != std::string::npos) continue;
         outcomes.insert(code);
         if (code == 0) {
             EXPECT_TRUE(readFile(page).ends_with("</HTML>\r\n"));

@@ -12,8 +12,6 @@
 #include <map>
 #include <set>
 
-#include <QByteArray>
-
 #include "engine/calendar.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/engine_error.h"
@@ -273,8 +271,7 @@ void expectContentsMatch(TFieldType kind, const std::optional<std::string>& ours
     std::string expected =
         value.is_string()
             ? value.get<std::string>()
-            : decoded(QByteArray::fromBase64(QByteArray::fromStdString(value["base64"].get<std::string>()))
-                          .toStdString());
+            : decoded(testing_support::bytesFromBase64(value["base64"].get<std::string>()));
     std::string mine = *ours;
     if (dump.otherCodePage) {
         mine = asciiSkeleton(mine);

@@ -26,13 +26,16 @@ namespace {
 std::size_t g_allocationCount = 0;
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Kept out of line: inlined into a new-expression's clean-up, they would
+// show GCC a pointer from operator new going to free() and fail the build
+// (position-dependent code lets it inline them).
+[[gnu::noinline]] void* operator new(std::size_t size) {
     ++g_allocationCount;
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/binary_text.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/memo_bytes.h"
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
-#include "export/value_text.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
 
@@ -102,7 +102,7 @@ TEST(MemoBytes, PicturesInFoxProTextMemosLeaveAsTheirStoredBytes) {
     exports::exportTable(t, "t", writer);
     for (const std::string& picture : pictures) {
         std::string encoded = "\"IMAGE\":\"";
-        exports::appendBase64(encoded, picture);
+        vel::appendBase64(encoded, picture);
         EXPECT_NE(jsonl.find(encoded + '"'), std::string::npos);
     }
 }

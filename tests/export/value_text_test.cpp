@@ -76,17 +76,6 @@ TEST(ExportValueText, DatesAndTimesAreIso8601) {
     EXPECT_EQ(s, "2024-02-29 0001-01-01 +12345-06-07 00:00:00 13:05:09.250 23:59:59.999");
 }
 
-TEST(ExportValueText, Base64PadsEveryRemainder) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {std::string("\0\xFF\x10", 3), "AP8Q"},
-    };
-    for (const auto& [bytes, encoded] : cases) {
-        std::string out;
-        exports::appendBase64(out, bytes);
-        EXPECT_EQ(out, encoded);
-    }
-}
-
 TEST(ExportValueText, FileNamesFromTablesStayInTheirFolder) {
     const std::pair<std::string, std::string> cases[] = {
         {"PHOTO", "PHOTO"}, {"../../etc", "_.._.._etc"}, {"..", "_.."}, {".hidden", "_.hidden"},

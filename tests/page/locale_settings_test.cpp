@@ -1,14 +1,14 @@
 // The regional settings read from the locale: the C library's locale data
-// (the locales the test command builds into LOCPATH), Qt's data for a
-// locale that is named but not installed, and the fixed values of C.
+// (the locales the test command builds into LOCPATH), and the fixed values
+// of C, which a locale that is named but not installed gets too.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "page/cell_text.h"
 #include "page/locale_settings.h"
-#include "page/qt_format_translation.h"
 #include "page/strftime_translation.h"
 #include "support/locale_environment.h"
 
@@ -159,43 +159,33 @@ TEST_F(LocaleSettings, EachCategoryFollowsItsOwnVariable) {
     EXPECT_EQ(s.thousandSeparator, U'.');
 }
 
-// Locales the C library does not have come from Qt's data. They also show
-// the shapes the other locales lack: symbol in front with a blank, minus
-// signs other than "-", a time separator that is not a colon, the marker
-// before the hour, quoted words and no decimals.
-TEST_F(LocaleSettings, ALocaleThatIsNotInstalledComesFromQtsData) {
-    const struct {
-        const char* locale;
-        int positive, negative, decimals;
-        char32_t timeSeparator;
-        const char* longTime;
-        const char* longDate;
-    } cases[] = {
-        {"nl_NL.UTF-8", 2, 14, 2, U':', "hh:mm:ss", "dddd d MMMM yyyy"},
-        {"fi_FI.UTF-8", 3, 8, 2, U'.', "h:mm:ss", "dddd d. MMMM yyyy"},
-        {"ko_KR.UTF-8", 0, 0, 0, U':', "AMPM h:mm:ss", "yyyy년 M월 d일 dddd"},
-        {"es_ES.UTF-8", 3, 8, 2, U':', "h:mm:ss", "dddd, d \"de\" MMMM \"de\" yyyy"},
-        {"hi_IN.UTF-8", 0, 2, 2, U':', "h:mm:ss AMPM", "dddd, d MMMM yyyy"},
-    };
-    for (const auto& c : cases) {
-        if (testing_support::localeInstalled(c.locale)) continue;
-        set("LC_ALL", c.locale);
-        const RegionalSettings s = page::regionalSettingsFromEnvironment();
-        EXPECT_EQ(s.currencyFormat, c.positive) << c.locale;
-        EXPECT_EQ(s.negCurrFormat, c.negative) << c.locale;
-        EXPECT_EQ(s.currencyDecimals, c.decimals) << c.locale;
-        EXPECT_EQ(s.timeSeparator, c.timeSeparator) << c.locale;
-        EXPECT_EQ(s.longTimeFormat, c.longTime) << c.locale;
-        EXPECT_EQ(s.longDateFormat, c.longDate) << c.locale;
-        EXPECT_EQ(page::regionalSettingsOfLocale(c.locale), s) << c.locale;
+// A locale the C library does not have leaves its categories at the C
+// values, as every program built on the C library does, and is named once
+// so that the user can be told.
+TEST_F(LocaleSettings, ALocaleThatIsNotInstalledGivesTheCValuesAndIsNamed) {
+    SKIP_UNLESS_LOCALE_INSTALLED("ru_RU.UTF-8");
+    for (const char* name : {"nl_NL.UTF-8", "xx_YY"})
+        if (testing_support::localeInstalled(name)) GTEST_SKIP() << name << " is installed";
+    EXPECT_EQ(page::uninstalledLocalesOfEnvironment(), std::vector<std::string>{}) << "nothing set";
+
+    // Neither falls through to the next variable, which the C library has.
+    set("LANG", "ru_RU.UTF-8");
+    set("LC_NUMERIC", "xx_YY");
+    set("LC_MONETARY", "nl_NL.UTF-8");
+    const RegionalSettings s = page::regionalSettingsFromEnvironment();
+    EXPECT_EQ(s.decimalSeparator, RegionalSettings::fallback().decimalSeparator);
+    EXPECT_EQ(s.currencyString, RegionalSettings::fallback().currencyString);
+    EXPECT_EQ(s.shortDateFormat, "dd.MM.yyyy") << "an installed category is read as ever";
+    EXPECT_EQ(page::uninstalledLocalesOfEnvironment(), (std::vector<std::string>{"xx_YY", "nl_NL.UTF-8"}));
+
+    set("LC_ALL", "nl_NL.UTF-8");
+    EXPECT_EQ(page::regionalSettingsFromEnvironment(), RegionalSettings::fallback());
+    EXPECT_EQ(page::uninstalledLocalesOfEnvironment(), std::vector<std::string>{"nl_NL.UTF-8"}) << "named once";
+    EXPECT_EQ(page::regionalSettingsOfLocale("nl_NL.UTF-8"), std::nullopt);
+    for (const char* plain : {"C", "POSIX", "C.UTF-8"}) {
+        set("LC_ALL", plain);
+        EXPECT_EQ(page::uninstalledLocalesOfEnvironment(), std::vector<std::string>{}) << plain;
     }
-    // The one modifier that changes Qt's data: the Latin script.
-    if (testing_support::localeInstalled("sr_RS.UTF-8@latin") || testing_support::localeInstalled("sr_RS.UTF-8"))
-        GTEST_SKIP() << "sr_RS is installed";
-    set("LC_ALL", "sr_RS.UTF-8@latin");
-    EXPECT_EQ(page::regionalSettingsFromEnvironment().longMonthNames[2], "mart");
-    set("LC_ALL", "sr_RS.UTF-8");
-    EXPECT_EQ(page::regionalSettingsFromEnvironment().longMonthNames[2], "март");
 }
 
 TEST(FormatTranslation, StrftimeFormats) {
@@ -226,24 +216,4 @@ TEST(FormatTranslation, StrftimeFormats) {
     // The date part of a date-and-time format stops at its first time field.
     EXPECT_EQ(page::datePattern(page::datePart(page::piecesOfStrftime("%a, %-d %b %Y, %T")), U'/'), "ddd, d MMM yyyy");
     EXPECT_EQ(page::datePattern(page::datePart(page::piecesOfStrftime("%T %d.%m.%Y")), U'/'), "");
-}
-
-TEST(FormatTranslation, QtDatePatterns) {
-    const struct {
-        const char16_t* qt;
-        char32_t separator;
-        const char* expected;
-    } cases[] = {
-        {u"dd.MM.yyyy", U'.', "dd.MM.yyyy"},
-        {u"M/d/yy", U'/', "M/d/yy"},
-        {u"dd/MM/yyyy", U'-', "dd\"/\"MM\"/\"yyyy"},
-        {u"d 'de' MMMM", U'/', "d \"de\" MMMM"},
-        {u"yyyy''MM 'it''s'", U'/', "yyyy\"'\"MM \"it's\""},
-        {u"d 'say \"hi\"'", U'/', "d \"say\" '\"'\"hi\"'\"'"},
-        {u"ddddd yyy", U'/', "dddd\"\"d yy\"\"yyyy"},
-        {u"d. MMMM yyyy 'г'.", U'.', "d. MMMM yyyy г."},
-        {u"d HH:mm", U'/', "d \":\""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(page::datePattern(page::piecesOfQtFormat(QStringView(c.qt)), c.separator), c.expected) << c.expected;
 }

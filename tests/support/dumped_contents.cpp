@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-
 #include <algorithm>
+
+#include "common/binary_text.h"
 
 namespace testing_support {
 
-std::string bytesFromHex(const std::string& hex) {
-    return QByteArray::fromHex(QByteArray::fromStdString(hex)).toStdString();
-}
+std::string bytesFromHex(const std::string& hex) { return vel::bytesOfHexDigits(hex).value(); }
+
+std::string bytesFromBase64(const std::string& text) { return vel::bytesOfBase64(text).value(); }
 
 void expectSameContents(const std::string& ours, const std::string& expected) {
     const auto diff = std::mismatch(ours.begin(), ours.end(), expected.begin(), expected.end());
@@ -25,8 +25,7 @@ void expectSameContents(const std::string& ours, const std::string& expected) {
 void expectContentsMatchDumpedBytes(const std::string& ours, const nlohmann::json& dumped,
                                     const std::function<std::string(const std::string&)>& decode, bool sameSize) {
     if (dumped.contains("base64")) {
-        const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(dumped["base64"].get<std::string>()));
-        return expectSameContents(ours, decode(bytes.toStdString()));
+        return expectSameContents(ours, decode(bytesFromBase64(dumped["base64"].get<std::string>())));
     }
     const std::string head = decode(bytesFromHex(dumped["head_hex"].get<std::string>()));
     EXPECT_EQ(ours.substr(0, head.size()), head);

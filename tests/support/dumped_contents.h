@@ -9,7 +9,10 @@
 
 namespace testing_support {
 
+// The bytes a dump writes as hexadecimal digits or as base64 (a dump
+// that holds anything else fails the test that reads it).
 std::string bytesFromHex(const std::string& hex);
+std::string bytesFromBase64(const std::string& text);
 
 // Compares by where the two first differ, so that a failing picture does
 // not print megabytes.

@@ -85,15 +85,13 @@
 // fixedFMT values; UTF-16 files.
 #include <expat.h>
 
-#include <QByteArray>
-
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <optional>
 #include <unordered_map>
 
 #include "common/ascii_case.h"
+#include "common/binary_text.h"
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
@@ -662,21 +660,11 @@ bool XmlDataPacketDriver::readContents(std::size_t index, std::string& out) {
         return true;
     }
     // Writers may break long values into lines.
-    QByteArray encoded = QByteArray::fromRawData(text->data(), static_cast<qsizetype>(text->size()));
-    encoded.replace(' ', "").replace('\t', "").replace('\r', "").replace('\n', "");
-    QByteArray bytes;
-    if (table_.hexBinary) {
-        const bool hex = encoded.size() % 2 == 0 && std::all_of(encoded.begin(), encoded.end(), [](char c) {
-                             return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-                         });
-        if (!hex) badContents(index, "hexadecimal digits");
-        bytes = QByteArray::fromHex(encoded);
-    } else {
-        auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) badContents(index, "base64");
-        bytes = std::move(*decoded);
-    }
-    out.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::string encoded(*text);
+    std::erase_if(encoded, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    std::optional<std::string> bytes = table_.hexBinary ? vel::bytesOfHexDigits(encoded) : vel::bytesOfBase64(encoded);
+    if (!bytes) badContents(index, table_.hexBinary ? "hexadecimal digits" : "base64");
+    out = std::move(*bytes);
     if (kind == ftGraphic) dropGraphicHead(out);
     return true;
 }
