@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <random>
 
 #include "common/file_errors.h"
@@ -121,6 +122,7 @@ void OutputFile::createTemporary() {
     if (replacing && ::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0)
         throw EFCreateError(fileName_, "You may not write to " + fileName_ + "; it is left as it was.");
 
+    if (replacing) replaced_ = old;
     const mode_t mode = replacing ? (old.st_mode & 0777) : 0666;
     fd_ = ops_.createUnnamed(folder_, mode);
     for (int i = 0; fd_ < 0 && i < kNameTries; ++i) {
@@ -207,6 +209,54 @@ void OutputFile::commit() {
     const bool flushed = !folderFlushable_ || ops_.flush(folder_);
     discard();
     if (!flushed) throw EWriteError();
+}
+
+void OutputFile::commitFrom(int built) {
+    if (!adopt(built)) copyFrom(built);
+    commit();
+}
+
+// Links `built` into the chosen file's folder as the temporary file, in
+// place of the one made there; false where the two folders lie on different
+// file systems (or links cannot be made), which leaves everything as it was.
+bool OutputFile::adopt(int built) {
+    if (fd_ < 0) return false;
+    std::string name;
+    for (int i = 0; i < kNameTries && name.empty(); ++i) {
+        const std::string candidate = temporaryName();
+        if (ops_.linkIn(built, folder_, candidate.c_str())) name = candidate;
+        else if (errno != EEXIST) return false;
+    }
+    if (name.empty()) return false;
+    ops_.close(fd_);
+    if (!temporary_.empty()) ops_.remove(folder_, temporary_.c_str());
+    temporary_ = name;
+    pending_.emplace(folder_, temporary_.c_str());
+    fd_ = ::fcntl(built, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) {
+        const int error = errno;
+        discard();
+        throw EWriteError(error);
+    }
+    if (replaced_) takeOverOwnerAndMode(fd_, *replaced_);
+    return true;
+}
+
+void OutputFile::copyFrom(int built) {
+    constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+    const std::unique_ptr<char[]> piece(new char[kPieceBytes]);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(built, piece.get(), kPieceBytes, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            discard();
+            throw EWriteError(error);
+        }
+        if (n == 0) return;
+        write({piece.get(), static_cast<std::size_t>(n)});
+        at += n;
+    }
 }
 
 void writeOutputFile(std::string_view bytes, const std::string& fileName, FileOps& ops) {

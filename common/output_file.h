@@ -9,6 +9,7 @@
 // caller may set them, its owner and group.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -63,11 +64,19 @@ public:
     // be closed there before commit().
     std::string temporaryPath();
     void commit();
+    // commit() with the bytes of `built`, a file open for reading (from its
+    // start) in place of write(). Where `built` lies on the chosen file's
+    // file system it takes the chosen file's place itself, without a copy
+    // (and so takes the replaced file's owner and mode); elsewhere its bytes
+    // are copied. `built` stays open for its owner to close.
+    void commitFrom(int built);
 
 private:
     void openFolder(const std::string& target);
     void createTemporary();
     void nameTemporary();
+    bool adopt(int built);
+    void copyFrom(int built);
     void discard();
 
     std::string fileName_;
@@ -75,8 +84,9 @@ private:
     int folder_ = -1;
     std::string folderPath_;
     bool folderFlushable_ = false;
-    // The replaced file's name in its folder.
+    // The replaced file's name in its folder, and what it was.
     std::string name_;
+    std::optional<struct stat> replaced_;
     // The temporary file's name, once it has one.
     std::string temporary_;
     std::optional<PendingTemporary> pending_;

@@ -1,5 +1,6 @@
 #include "page/page_generator.h"
 
+#include "common/cache_file.h"
 #include "common/exception.h"
 #include "engine/engine_error.h"
 #include "page/page_format.h"
@@ -52,6 +53,34 @@ void appendWholePage(PageLines& lines, engine::TTable& table, const RegionalSett
     appendClosingLines(lines);
 }
 
+// A page built before it is known where it goes: in a cache file, or,
+// where none can be had or it cannot take the whole page, in memory.
+struct BuiltPage {
+    std::unique_ptr<vel::CacheFile> file;
+    PageLines lines;
+};
+
+// The cache file is written in pieces of this size as the page grows.
+constexpr std::size_t kCacheWriteBytes = std::size_t{4} << 20;
+
+BuiltPage buildPageBeforeSaving(engine::TTable& table, const RegionalSettings& settings,
+                                const std::string& cacheFolder) {
+    BuiltPage page;
+    page.file = vel::CacheFile::create(cacheFolder);
+    if (page.file) {
+        page.lines.streamTo([file = page.file.get()](std::string_view piece) { file->write(piece); },
+                            kCacheWriteBytes);
+        appendPage(page.lines, table, settings);
+        page.lines.handOn();
+        if (page.file->whole()) return page;
+        // A full cache disk: the page is built again, in memory, as it
+        // would have been without the cache.
+        page.file.reset();
+    }
+    page.lines = buildPage(table, settings);
+    return page;
+}
+
 }  // namespace
 
 PageLines buildPage(engine::TTable& table, const RegionalSettings& settings, const ProgressFn& progress,
@@ -70,7 +99,8 @@ void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings&
 }
 
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,
-                   const RegionalSettings& settings, vel::FileOps& fileOps, const TableChooser& chooseTable) {
+                   const RegionalSettings& settings, vel::FileOps& fileOps, const TableChooser& chooseTable,
+                   const std::string& cacheFolder) {
     table.Close();
     if (openDialog.Execute()) {
         table.SetTableName(openDialog.FileName);
@@ -79,10 +109,12 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
         table.SetInnerTableName(chooseInnerTable(table, chooseTable));
     }
     table.Open();
-    PageLines lines = buildPage(table, settings);
+    const BuiltPage page = buildPageBeforeSaving(table, settings, cacheFolder);
     if (!saveDialog.Execute()) return;
     engine::refuseOutputOverTable(table, saveDialog.FileName);
-    vel::writeOutputFile(lines.bytes(), saveDialog.FileName, fileOps);
+    if (!page.file) return vel::writeOutputFile(page.lines.bytes(), saveDialog.FileName, fileOps);
+    vel::OutputFile output(saveDialog.FileName, fileOps);
+    output.commitFrom(page.file->descriptor());
 }
 
 }  // namespace page

@@ -39,8 +39,11 @@ using TableChooser = std::function<std::optional<std::string>(const std::vector<
 // ask where to save it and write it. Failures leave as exceptions; a
 // cancelled table choice leaves as vel::EAbort. The table stays open after
 // a walk. Without a chooser a database of several tables fails to open.
+// The page waits for the save dialog in a file in `cacheFolder` (see
+// common/cache_file.h), or in memory when that folder is empty or cannot
+// take it; nothing of it stays there after the run.
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,
                    const RegionalSettings& settings, vel::FileOps& fileOps = vel::systemFileOps(),
-                   const TableChooser& chooseTable = {});
+                   const TableChooser& chooseTable = {}, const std::string& cacheFolder = {});
 
 }  // namespace page

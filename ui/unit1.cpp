@@ -1,9 +1,11 @@
 #include "ui/unit1.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "page/locale_settings.h"
@@ -53,6 +55,14 @@ public:
 private:
     std::string fileName_;
 };
+
+// Where a page waits for the save dialog: the user's cache folder
+// ($XDG_CACHE_HOME or ~/.cache), asked afresh each run.
+std::string pageCacheFolder() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) return {};
+    return QFile::encodeName(cache + QStringLiteral("/veltrano")).toStdString();
+}
 
 // The smallest size that holds every visible control of `area`.
 QSize boundingSizeOfControls(const QWidget* area) {
@@ -146,7 +156,7 @@ void TForm1::setLauncher(Launcher& launcher) { launcher_ = &launcher; }
 void TForm1::Button1Click() {
     BusyCursor busy;
     page::runGeneration(Table1, OpenDialog1, SaveDialog1, regionalSettings_, vel::systemFileOps(),
-                        tableChooser_);
+                        tableChooser_, pageCacheFolder());
 }
 
 void TForm1::publishChosenTable(const std::string& fileName) {

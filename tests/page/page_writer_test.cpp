@@ -12,47 +12,13 @@
 #include "common/file_errors.h"
 #include "common/output_file.h"
 #include "common/temporary_cleanup.h"
+#include "support/failing_file_ops.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Fails one chosen step; everything else is the real file system. With
-// `named`, the file system is one without unnamed files, as some are.
-class FailingOps : public vel::FileOps {
-public:
-    enum class Step { None, Create, Write, Flush, Link, Close, Rename } failAt;
-    explicit FailingOps(Step s, bool named = false) : failAt(s), named_(named) {}
-    int createUnnamed(int folder, mode_t mode) override {
-        if (!named_ && failAt != Step::Create) return FileOps::createUnnamed(folder, mode);
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    int createNamed(int folder, const char* name, mode_t mode) override {
-        return failAt == Step::Create ? -1 : FileOps::createNamed(folder, name, mode);
-    }
-    bool linkIn(int fd, int folder, const char* name) override {
-        return failAt != Step::Link && FileOps::linkIn(fd, folder, name);
-    }
-    long write(int fd, const char* data, std::size_t size) override {
-        // A full disk: half the block goes through, then nothing.
-        if (failAt != Step::Write) return FileOps::write(fd, data, size);
-        if (wrote_) return -1;
-        wrote_ = true;
-        return FileOps::write(fd, data, size / 2);
-    }
-    bool flush(int fd) override { return failAt != Step::Flush && FileOps::flush(fd); }
-    bool close(int fd) override { return FileOps::close(fd) && failAt != Step::Close; }
-    bool rename(int folder, const char* from, const char* to) override {
-        return failAt != Step::Rename && FileOps::rename(folder, from, to);
-    }
-
-private:
-    bool named_;
-    bool wrote_ = false;
-};
 
 // Users other than the caller, for files of someone else's (only root can
 // make those); each has a group of the same number.

@@ -1,7 +1,9 @@
 // The main window: its stored layout and fit, the menu and its access key,
 // and what the buttons and menu items do, with scripted dialogs and a
 // recording launcher in place of the desktop's.
+#include <QFile>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include "support/memory_table.h"
@@ -150,6 +152,21 @@ private slots:
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         QCOMPARE(dialogs.shown.size(), std::size_t{3});
         QCOMPARE(dialogs.shown[1], page::TFileDialog::Mode::Open);
+    }
+
+    void pageWaitsForTheSaveDialogInTheUsersCacheFolder() {
+        testing_support::TempDir dir;
+        const QByteArray earlier = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(QString::fromStdString((dir / "cache").string())));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", earlier); });
+        testing_support::useMemoryTable(form->Table1, twoRecordTable());
+        const std::string page = (dir / "p.html").string();
+        dialogs.answers = {choice(page)};
+        form->publishChosenTable("/data/given.dbf");
+        const std::filesystem::path cache = dir / "cache" / "veltrano";
+        QCOMPARE(std::filesystem::status(cache).permissions(), std::filesystem::perms::owner_all);
+        QVERIFY(std::filesystem::is_empty(cache));
+        QVERIFY(testing_support::readFile(page).find("/data/given.dbf") != std::string::npos);
     }
 
     void helpShowsTheOneInformationWindow() {
