@@ -13,6 +13,12 @@
 //   wide-db    Paradox 7, 40 fields: four rounds of A20 S I N $ D T @ L #2
 //   wide-dbf   Visual FoxPro (0x30), 40 fields: four rounds of
 //              C(20) N(6,0) I B Y D N(12,2) T L F(20,6)
+//   text-dbf   dBASE III, windows-1251 (0xC9), text only: NAME C(40),
+//              CITY C(30), STREET C(60), NOTE C(120), mostly Cyrillic words
+//   text866-dbf the same records in code page 866 (language id 0x26)
+//   memo-dbf   dBASE III with a .DBT memo file beside it (version 0x83):
+//              NAME C(30), NOTE M; every memo 1-4 KB of text, so the memo
+//              file is about 2.3 KB a record (a large memo file, small table)
 //   sparse-xml an XML data packet declaring 100 000 string fields, whose
 //              RECORDS rows hold no value at all: a table whose page is far
 //              larger than its file (memory must follow the file)
@@ -125,6 +131,20 @@ std::string cp1251(std::string_view utf8) {
         else out += '?';
     }
     return out;
+}
+
+// The same letters in code page 866, from windows-1251 bytes (ASCII, Russian
+// letters and the numero sign).
+std::string cp866FromCp1251(std::string text) {
+    for (char& c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0xC0 && b <= 0xEF) c = static_cast<char>(b - 0x40);  // А..Я, а..п
+        else if (b >= 0xF0) c = static_cast<char>(b - 0x10);          // р..я
+        else if (b == 0xA8) c = static_cast<char>(0xF0);              // Ё
+        else if (b == 0xB8) c = static_cast<char>(0xF1);              // ё
+        else if (b == 0xB9) c = static_cast<char>(0xFC);              // numero sign
+    }
+    return text;
 }
 
 std::vector<std::string> wordList(std::initializer_list<const char*> words) {
@@ -412,6 +432,83 @@ void writeWideDbf(Output& out, std::uint64_t records) {
     out.write(chunk);
 }
 
+// The text shapes: four character fields of mostly Cyrillic words, in
+// windows-1251 or, recoded, in code page 866.
+void writeTextDbf(Output& out, std::uint64_t records, bool dos) {
+    const std::vector<DbfField> fields{{"NAME", 'C', 40, 0}, {"CITY", 'C', 30, 0}, {"STREET", 'C', 60, 0},
+                                       {"NOTE", 'C', 120, 0}};
+    std::string header = dbfHeader(fields, 0x03, static_cast<std::uint32_t>(records), false);
+    if (dos) header[29] = 0x26;
+    out.write(header);
+    const auto recode = [dos](const std::string& text) { return dos ? cp866FromCp1251(text) : text; };
+    std::string chunk;
+    std::string rec(251, ' ');
+    for (std::uint64_t n = 0; n < records; ++n) {
+        Random r(n);
+        std::size_t at = 1;
+        putPadded(rec, at, recode(words(r, goodsWords(), 40)), 40, ' ', false);
+        putPadded(rec, at, recode(words(r, noteWords(), 30)), 30, ' ', false);
+        putPadded(rec, at, recode(words(r, adjectives(), 60)), 60, ' ', false);
+        putPadded(rec, at, r.blank() ? "" : recode(words(r, noteWords(), 120)), 120, ' ', false);
+        chunk += rec;
+        if (chunk.size() >= (1u << 20)) {
+            out.write(chunk);
+            chunk.clear();
+        }
+    }
+    chunk += '\x1A';
+    out.write(chunk);
+}
+
+// A dBASE III table with its .DBT: memos in 512-byte blocks, each ending in
+// 0x1A 0x1A. The memo file goes beside FILE, its extension ".dbt".
+void writeMemoDbf(Output& out, std::uint64_t records, const std::string& tablePath) {
+    constexpr std::size_t kBlock = 512;
+    const std::vector<DbfField> fields{{"NAME", 'C', 30, 0}, {"NOTE", 'M', 10, 0}};
+    out.write(dbfHeader(fields, 0x83, static_cast<std::uint32_t>(records), false));
+    const std::string memoPath = tablePath.substr(0, tablePath.find_last_of('.')) + ".dbt";
+    Output memo(memoPath.c_str());
+    std::string memoChunk(kBlock, '\0');
+    std::uint32_t nextBlock = 1;
+    std::string chunk;
+    std::string rec(41, ' ');
+    for (std::uint64_t n = 0; n < records; ++n) {
+        Random r(n);
+        std::size_t at = 1;
+        putPadded(rec, at, words(r, goodsWords(), 30), 30, ' ', false);
+        std::string text;
+        const std::size_t length = 1024 + r.below(3072);
+        while (text.size() < length) text += words(r, noteWords(), 60) + "\r\n";
+        text += "\x1A\x1A";
+        putPadded(rec, at, std::to_string(nextBlock), 10, ' ', true);
+        const std::size_t blocks = (text.size() + kBlock - 1) / kBlock;
+        text.resize(blocks * kBlock, '\0');
+        memoChunk += text;
+        nextBlock += static_cast<std::uint32_t>(blocks);
+        chunk += rec;
+        if (memoChunk.size() >= (1u << 20)) {
+            memo.write(memoChunk);
+            memoChunk.clear();
+        }
+        if (chunk.size() >= (1u << 20)) {
+            out.write(chunk);
+            chunk.clear();
+        }
+    }
+    chunk += '\x1A';
+    out.write(chunk);
+    memo.write(memoChunk);
+    memo.close();
+    // The head of the memo file: the next free block.
+    std::FILE* head = std::fopen(memoPath.c_str(), "r+b");
+    std::string next(4, '\0');
+    putLe32(next, 0, nextBlock);
+    if (!head || std::fwrite(next.data(), 1, 4, head) != 4 || std::fclose(head) != 0) {
+        std::fprintf(stderr, "make_bench_tables: cannot write %s\n", memoPath.c_str());
+        std::exit(1);
+    }
+}
+
 // ---------------------------------------------------------------- Paradox
 
 constexpr std::uint8_t kPxAlpha = 0x01, kPxDate = 0x02, kPxShort = 0x03, kPxLong = 0x04, kPxMoney = 0x05,
@@ -620,7 +717,9 @@ void writeSparseXml(Output& out, std::uint64_t records) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: make_bench_tables goods-dbf|goods-db|wide-db|wide-dbf|sparse-xml RECORDS FILE\n");
+        std::fprintf(stderr,
+                     "usage: make_bench_tables goods-dbf|goods-db|wide-db|wide-dbf|text-dbf|text866-dbf|memo-dbf|"
+                     "sparse-xml RECORDS FILE\n");
         return 64;
     }
     const std::string shape = argv[1];
@@ -630,6 +729,9 @@ int main(int argc, char** argv) {
     else if (shape == "goods-db") writeGoodsDb(out, records);
     else if (shape == "wide-db") writeWideDb(out, records);
     else if (shape == "wide-dbf") writeWideDbf(out, records);
+    else if (shape == "text-dbf") writeTextDbf(out, records, false);
+    else if (shape == "text866-dbf") writeTextDbf(out, records, true);
+    else if (shape == "memo-dbf") writeMemoDbf(out, records, argv[3]);
     else if (shape == "sparse-xml") writeSparseXml(out, records);
     else {
         std::fprintf(stderr, "make_bench_tables: unknown shape %s\n", shape.c_str());

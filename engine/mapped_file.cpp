@@ -62,6 +62,14 @@ void PassedPages::passed(std::size_t offset) {
     released_ = offset / pageSize() * pageSize();
 }
 
+void ScatteredReads::read(std::size_t bytes) const {
+    constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+    const std::size_t counted = bytes + pageSize();
+    if (sinceRelease_.fetch_add(counted, std::memory_order_relaxed) + counted < kReleaseStep) return;
+    sinceRelease_.store(0, std::memory_order_relaxed);
+    file_->release(0, file_->size());
+}
+
 MappedFile::~MappedFile() {
     guard_.reset();
     if (data_ != nullptr) ::munmap(const_cast<std::uint8_t*>(data_), size_);

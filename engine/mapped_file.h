@@ -7,6 +7,7 @@
 // walk over the file, and before it reports damage it found in it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -87,6 +88,22 @@ public:
 private:
     const MappedFile* file_;
     std::size_t released_;
+};
+
+// The trail of reads here and there in a mapped file: a memo or BLOB file
+// is read where the records point, not front to back. After every few
+// megabytes read, the pages they brought in leave this process's memory
+// again, so a walk over a large memo file holds only that much of it at a
+// time. Reads may be told of from several threads at once.
+class ScatteredReads {
+public:
+    explicit ScatteredReads(const MappedFile& file) : file_(&file) {}
+    // `bytes` of the file (at most one more page than that) have been read.
+    void read(std::size_t bytes) const;
+
+private:
+    const MappedFile* file_;
+    mutable std::atomic<std::size_t> sinceRelease_{0};
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 // change what the file or the mapping reads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/mapped_file.h"
@@ -29,4 +31,43 @@ TEST(MappedFile, ReleasedPagesReadBackUnchangedAndTheFileStaysWhole) {
             << "after releasing around " << offset;
     }
     EXPECT_EQ(readFile(dir / "table.dbf"), content);
+}
+
+namespace {
+
+// The kilobytes of `path`'s mapping that are in this process's memory.
+std::size_t residentKb(const std::filesystem::path& path) {
+    std::ifstream maps("/proc/self/smaps");
+    std::size_t total = 0;
+    bool inFile = false;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(" r--p ") != std::string::npos || line.find(" r-xp ") != std::string::npos ||
+            line.find(" rw-p ") != std::string::npos || line.find(" ---p ") != std::string::npos)
+            inFile = line.size() >= path.string().size() &&
+                     line.compare(line.size() - path.string().size(), std::string::npos, path.string()) == 0;
+        else if (inFile && line.rfind("Rss:", 0) == 0)
+            total += std::stoul(line.substr(4));
+    }
+    return total;
+}
+
+}  // namespace
+
+TEST(MappedFile, ScatteredReadsGiveBackTheirPagesWhichReadBackUnchanged) {
+    TempDir dir;
+    std::string content(32u << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 7 + i / 4093) & 0xFF);
+    writeFile(dir / "memo.dbt", content);
+
+    const engine::MappedFile file((dir / "memo.dbt").string());
+    const engine::ScatteredReads reads(file);
+    // Memos read back to front, as records may point.
+    std::size_t sum = 0;
+    for (std::size_t at = content.size(); at >= 3000; at -= 3000) {
+        for (std::size_t i = at - 3000; i < at; i += 512) sum += file.data()[i];
+        reads.read(3000);
+    }
+    EXPECT_GT(sum, 0u);
+    EXPECT_LT(residentKb(dir / "memo.dbt"), std::size_t{16} << 10) << "KB of the 32 MB file still in memory";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), content);
 }

@@ -48,6 +48,7 @@ private:
 
     std::string path_;
     std::unique_ptr<MappedFile> file_;
+    ScatteredReads reads_{*file_};
     MemoStyle style_;
     std::uint32_t blockSize_;
 };

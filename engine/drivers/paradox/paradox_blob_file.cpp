@@ -97,6 +97,7 @@ std::string BlobFile::read(std::uint32_t offsetAndIndex, std::uint32_t length, s
             return at(offset) + " entry " + std::to_string(index) + " runs past the end of its block";
         from += offset;
     }
+    reads_.read(from + length - offset);
     out.assign(reinterpret_cast<const char*>(bytes.data() + from), length);
     return {};
 }

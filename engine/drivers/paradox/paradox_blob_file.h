@@ -34,6 +34,7 @@ private:
 
     std::string path_;
     std::unique_ptr<MappedFile> file_;
+    ScatteredReads reads_{*file_};
 };
 
 struct BlobContents {
