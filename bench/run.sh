@@ -5,6 +5,16 @@
 # measured once more by /usr/bin/time for the peak resident memory.
 #
 #   bench/run.sh [SIZE...]        sizes: 10k 100k 1M 10M (default: all four)
+#   bench/run.sh quick            10k, 100k and 1M; veltrano-publish (on two
+#                                 processors and on one), the window, the
+#                                 minimal loop and start-up only, 3 runs each,
+#                                 wide tables up to 100k: under ten minutes
+#
+# Shapes: gen-dbf (the shared generator's table), goods-dbf and goods-db
+# (the same records in both formats), wide-db and wide-dbf (40 fields),
+# text-dbf (windows-1251 text only) and text866-dbf (the same in code page
+# 866). The ratios are taken to the shared minimal loop (dbf2html_min.c) on
+# the dBASE table of the shape, for goods-db on goods-dbf's.
 #
 # Environment:
 #   BENCH_WORK      work folder for the build, tables and results
@@ -16,7 +26,7 @@
 #   BENCH_PY_MAX    largest size the dbfread script is given (default 1M)
 #   BENCH_WIDE_MAX  largest size of the wide tables (default 1M)
 #   BENCH_ONLY      space-separated tools to run (default: all): veltrano window
-#                   minimal limit cat px dbfread libreoffice flush
+#                   minimal limit cat px dbfread libreoffice flush startup
 #   BENCH_SHARED    the shared material holding bench/dbf2html_min.c and
 #                   bench/gen_dbf.py (default: ../shared beside the sources)
 #   BENCH_DISK_PAGES  folder on a disk for the flush's cost (default: pages
@@ -34,13 +44,19 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${BENCH_WORK:-$ROOT/build-bench}
 PAGES=${BENCH_PAGES:-/dev/shm/veltrano-bench-pages}
 DISK_PAGES=${BENCH_DISK_PAGES:-$WORK/disk-pages}
+SIZES=("$@")
+QUICK=
+if [ "${1:-}" = quick ]; then
+    QUICK=yes
+    SIZES=(10k 100k 1M)
+fi
+[ ${#SIZES[@]} -eq 0 ] && SIZES=(10k 100k 1M 10M)
 LO_MAX=${BENCH_LO_MAX:-100k}
 PY_MAX=${BENCH_PY_MAX:-1M}
-WIDE_MAX=${BENCH_WIDE_MAX:-1M}
-ONLY=${BENCH_ONLY:-veltrano window minimal limit cat px dbfread libreoffice flush}
+WIDE_MAX=${BENCH_WIDE_MAX:-$([ -n "$QUICK" ] && echo 100k || echo 1M)}
+ONLY=${BENCH_ONLY:-$([ -n "$QUICK" ] && echo "veltrano window minimal startup" ||
+    echo "veltrano window minimal limit cat px dbfread libreoffice flush startup")}
 SHARED=${BENCH_SHARED:-$ROOT/../shared}
-SIZES=("$@")
-[ ${#SIZES[@]} -eq 0 ] && SIZES=(10k 100k 1M 10M)
 
 # shellcheck source=../scripts/deps.sh
 source "$ROOT/scripts/deps.sh"
@@ -60,6 +76,7 @@ within() { [ "$2" != none ] && [ "$(records "$1")" -le "$(records "$2")" ]; }
 wanted() { case " $ONLY " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 # Fewer runs for the long ones; hyperfine reports the median of them.
 runs_for() {
+    [ -n "$QUICK" ] && { echo 3; return; }
     case $1 in 10k) echo 10 ;; 100k) echo 5 ;; 1M) echo 5 ;; 10M) echo 3 ;; esac
 }
 
@@ -94,7 +111,7 @@ measure() {
     echo "-- $shape $size $tool"
     local cmd
     cmd=$(printf '%q ' "$@")
-    if ! hyperfine --style basic --runs "$runs" --warmup "$([ "$runs" -ge 5 ] && echo 1 || echo 0)" \
+    if ! hyperfine --style basic --runs "$runs" --warmup 1 \
         --export-json "$json" "$cmd" >/dev/null; then
         printf '%s\t%s\t%s\t%s\tfailed\t\t\t\t\t\n' "$shape" "$size" "$tool" "$runs" >>"$RESULTS"
         return
@@ -117,11 +134,16 @@ EOF
     return 0
 }
 
+# Start-up: the tool's --version (the 10k tables show a short walk).
+if wanted startup; then
+    measure startup - veltrano "$(runs_for 10k)" "$PAGES/no-page" "" env LC_ALL=C "$PUBLISH" --version
+fi
+
 for size in "${SIZES[@]}"; do
     n=$(records "$size")
     runs=$(runs_for "$size")
     echo "== $size records"
-    shapes=(gen-dbf goods-dbf goods-db)
+    shapes=(gen-dbf goods-dbf goods-db text-dbf text866-dbf)
     within "$size" "$WIDE_MAX" && shapes+=(wide-db wide-dbf)
     for shape in "${shapes[@]}"; do
         ext=${shape##*-}
@@ -137,14 +159,16 @@ for size in "${SIZES[@]}"; do
         ext=${shape##*-}
         table=$WORK/tables/$shape-$size.$ext
         pages=$PAGES/$shape-$size
-        # The minimal loop's page is the yardstick for the dBASE goods table;
-        # the Paradox goods table holds the same records, so the same lines.
+        # The limit loop's page is the yardstick of lines for the dBASE goods
+        # table; the Paradox goods table holds the same records, so the same lines.
         reference=$PAGES/goods-dbf-$size-limit.html
-        case $shape in wide-* | gen-*) reference="" ;; esac
-        # The minimal loop writes dates as DD.MM.YYYY and escapes nothing, so
-        # its lines are not compared; both are timed on one processor too
-        # (the loop is single-threaded; the tool then walks in order).
-        if [ "$shape" = gen-dbf ] && wanted minimal; then
+        case $shape in goods-*) ;; *) reference="" ;; esac
+        # The minimal loop reads plain dBASE III tables (C, N, D and L
+        # fields). It writes dates as DD.MM.YYYY and escapes nothing, so its
+        # lines are not compared; the tool is timed on one processor beside
+        # it too (the loop is single-threaded; the tool then walks in order).
+        case $shape in gen-dbf | goods-dbf | text-dbf | text866-dbf) minimal_reads=yes ;; *) minimal_reads= ;; esac
+        if [ -n "$minimal_reads" ] && wanted minimal; then
             measure "$shape" "$size" minimal "$runs" "$pages-minimal.html" "" \
                 "$WORK/refs/dbf2html_min" "$table" "$pages-minimal.html"
             measure "$shape" "$size" veltrano-1cpu "$runs" "$pages-veltrano-1cpu.html" "" \
@@ -170,10 +194,13 @@ for size in "${SIZES[@]}"; do
             measure "$shape" "$size" unflushed-disk "$runs" "$DISK_PAGES/$shape-$size.html" "$reference" \
                 env LC_ALL=C "$UNFLUSHED" "$table" "$DISK_PAGES/$shape-$size.html"
         fi
-        # The window's generate run, its two dialogs answered at once.
-        case $shape in goods-*)
+        # The window's generate run, its two dialogs answered at once. Its
+        # page waits for the save dialog in the cache folder, here on the
+        # pages' file system, as a user's cache and pages share the home folder.
+        case $shape in goods-* | gen-*)
             wanted window && measure "$shape" "$size" window "$runs" "$pages-window.html" "$reference" \
-                env LC_ALL=C QT_QPA_PLATFORM=offscreen "$WINDOW" "$table" "$pages-window.html"
+                env LC_ALL=C QT_QPA_PLATFORM=offscreen XDG_CACHE_HOME="$PAGES/cache" "$WINDOW" "$table" \
+                "$pages-window.html"
             ;;
         esac
         case $shape in

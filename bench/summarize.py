@@ -10,7 +10,7 @@ import sys
 
 SIZES = ["10k", "100k", "1M", "10M"]
 RECORDS = {"10k": 1e4, "100k": 1e5, "1M": 1e6, "10M": 1e7}
-SHAPES = ["gen-dbf", "goods-dbf", "goods-db", "wide-db", "wide-dbf"]
+SHAPES = ["gen-dbf", "goods-dbf", "goods-db", "text-dbf", "text866-dbf", "wide-db", "wide-dbf"]
 TOOLS = ["minimal", "limit", "cat+write", "veltrano", "veltrano-1cpu", "veltrano-disk", "unflushed-disk", "window", "pxlib", "dbfread", "libreoffice"]
 
 
@@ -29,14 +29,13 @@ def seconds(row):
         return None
 
 
-# The yardstick of each shape: the shared minimal loop on the shared
-# generator's table, the limit loop on the goods tables.
+# The yardstick of each shape: the shared minimal loop on its dBASE table
+# (the goods records' for the Paradox goods table); the wide tables have
+# field types the loop does not read.
 def reference(results, shape, size):
-    if shape == "gen-dbf":
-        return results.get(("gen-dbf", size, "minimal"))
     if shape.startswith("wide"):
         return None
-    return results.get(("goods-dbf", size, "limit"))
+    return results.get(("goods-dbf" if shape == "goods-db" else shape, size, "minimal"))
 
 
 def main():
@@ -49,8 +48,8 @@ def main():
         out.append("### %s\n" % shape)
         out.append("Wall time (median) · CPU time (user + system, mean) · peak resident memory · "
                    "ratios of wall and CPU time to %s of the same size.\n"
-                   % ("the shared minimal loop (dbf2html_min.c)" if shape == "gen-dbf"
-                      else "the limit loop on the dBASE goods table"))
+                   % ("the shared minimal loop (dbf2html_min.c) on the dBASE goods table" if shape == "goods-db"
+                      else "the shared minimal loop (dbf2html_min.c)"))
         out.append("| tool | " + " | ".join(sizes) + " |")
         out.append("|---|" + "---|" * len(sizes))
         for tool in TOOLS:
@@ -80,6 +79,13 @@ def main():
         if any(pages):
             out.append("| page size | " + " | ".join("%.1f MB" % (int(p) / 2**20) if p else "" for p in pages) + " |")
         out.append("")
+
+    startup = results.get(("startup", "-", "veltrano"))
+    if startup and seconds(startup):
+        out.append("### Start-up\n")
+        out.append("`veltrano-publish --version`: %.1f ms (%.1f ms CPU), peak %.0f MB.\n"
+                   % (seconds(startup) * 1e3, (float(startup["user_s"]) + float(startup["sys_s"])) * 1e3,
+                      int(startup["peak_kb"]) / 1024))
 
     out.append("### Growth of veltrano-publish, per record\n")
     out.append("| shape | " + " | ".join(SIZES) + " |")
