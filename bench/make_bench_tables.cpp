@@ -54,6 +54,13 @@ public:
     void write(const std::string& bytes) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("cannot write");
     }
+    // Writes and empties `chunk` once it holds a mebibyte: the tables are
+    // made a chunk at a time, never whole in memory.
+    void writeWhenFull(std::string& chunk) {
+        if (chunk.size() < (1u << 20)) return;
+        write(chunk);
+        chunk.clear();
+    }
     void close() {
         if (std::fclose(file_) != 0) fail("cannot write");
         file_ = nullptr;
@@ -322,10 +329,7 @@ void writeGoodsDbf(Output& out, std::uint64_t records) {
         rec[at++] = g.ok;
         putPadded(rec, at, g.note, 60, ' ', false);
         chunk += rec;
-        if (chunk.size() >= (1u << 20)) {
-            out.write(chunk);
-            chunk.clear();
-        }
+        out.writeWhenFull(chunk);
     }
     chunk += '\x1A';
     out.write(chunk);
@@ -423,10 +427,7 @@ void writeWideDbf(Output& out, std::uint64_t records) {
             putPadded(rec, at, w.bcdBlank ? "" : buf, 20, ' ', true);
         }
         chunk += rec;
-        if (chunk.size() >= (1u << 20)) {
-            out.write(chunk);
-            chunk.clear();
-        }
+        out.writeWhenFull(chunk);
     }
     chunk += '\x1A';
     out.write(chunk);
@@ -451,10 +452,7 @@ void writeTextDbf(Output& out, std::uint64_t records, bool dos) {
         putPadded(rec, at, recode(words(r, adjectives(), 60)), 60, ' ', false);
         putPadded(rec, at, r.blank() ? "" : recode(words(r, noteWords(), 120)), 120, ' ', false);
         chunk += rec;
-        if (chunk.size() >= (1u << 20)) {
-            out.write(chunk);
-            chunk.clear();
-        }
+        out.writeWhenFull(chunk);
     }
     chunk += '\x1A';
     out.write(chunk);
@@ -486,14 +484,8 @@ void writeMemoDbf(Output& out, std::uint64_t records, const std::string& tablePa
         memoChunk += text;
         nextBlock += static_cast<std::uint32_t>(blocks);
         chunk += rec;
-        if (memoChunk.size() >= (1u << 20)) {
-            memo.write(memoChunk);
-            memoChunk.clear();
-        }
-        if (chunk.size() >= (1u << 20)) {
-            out.write(chunk);
-            chunk.clear();
-        }
+        memo.writeWhenFull(memoChunk);
+        out.writeWhenFull(chunk);
     }
     chunk += '\x1A';
     out.write(chunk);

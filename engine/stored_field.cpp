@@ -62,6 +62,18 @@ double StoredDecimal::value() const {
     return negative ? -magnitude : magnitude;
 }
 
+std::optional<std::int64_t> StoredDecimal::wholeNumber(TFieldType kind) const {
+    constexpr std::int64_t kSmallintMax = 32767;
+    constexpr std::int64_t kIntegerMax = 2147483647;
+    std::uint64_t scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    if (digits % scale != 0) return std::nullopt;
+    const auto magnitude = static_cast<std::int64_t>(digits / scale);
+    const std::int64_t max = kind == ftSmallint ? kSmallintMax : kIntegerMax;
+    if (magnitude > (negative ? max + 1 : max)) return std::nullopt;
+    return negative ? -magnitude : magnitude;
+}
+
 std::optional<StoredDecimal> plainStoredDecimal(std::string_view text) {
     StoredDecimal d;
     std::size_t i = 0;

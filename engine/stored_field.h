@@ -44,6 +44,11 @@ constexpr bool isTextForm(StoredForm form) {
     return form == StoredForm::BlankPaddedText || form == StoredForm::NulEndedText;
 }
 
+// A field's bytes in its record.
+inline Bytes bytesAt(const std::uint8_t* record, std::uint32_t offset, std::uint32_t width) {
+    return {record + offset, width};
+}
+
 // The stored bytes of a text form, cut and trimmed as the form says.
 std::string_view storedText(StoredForm form, Bytes field);
 
@@ -59,6 +64,11 @@ struct StoredDecimal {
 
     // The very double a full decimal reader gives for the text.
     double value() const;
+    // The value of a field of the whole-number `kind` (ftSmallint,
+    // ftInteger); nothing when the text holds a fraction (a reader rounds
+    // it) or more than the kind takes (a reader makes it null): read()
+    // decides those.
+    std::optional<std::int64_t> wholeNumber(TFieldType kind) const;
 };
 // `text` is the number without its padding; nothing when it is not such a
 // plain decimal (an exponent, more digits, a ',' as the point, "***").

@@ -10,19 +10,6 @@ namespace {
 
 using engine::StoredForm;
 
-constexpr std::int64_t kSmallintMax = 32767;
-constexpr std::int64_t kIntegerMax = 2147483647;
-
-engine::Bytes fieldBytes(const std::uint8_t* record, std::uint32_t offset, std::uint32_t width) {
-    return {record + offset, width};
-}
-
-std::uint64_t powerOfTen(int exponent) {
-    std::uint64_t power = 1;
-    while (exponent-- > 0) power *= 10;
-    return power;
-}
-
 Cell ofType(Cell::Type type) {
     Cell cell;
     cell.type = type;
@@ -56,7 +43,7 @@ Cell CellReader::read(ExportRecord& record, std::size_t index, std::string& out)
     const std::uint8_t* bytes = record.recordBytes();
     switch (field.form) {
     case StoredForm::BlankPaddedText: case StoredForm::NulEndedText: {
-        const std::string_view text = engine::storedText(field.form, fieldBytes(bytes, field.offset, field.width));
+        const std::string_view text = engine::storedText(field.form, engine::bytesAt(bytes, field.offset, field.width));
         if (text.empty() && field.form == StoredForm::NulEndedText) return {};
         Cell cell = ofType(Cell::Type::Text);
         cell.plain = field.text->append(out, text);
@@ -68,7 +55,7 @@ Cell CellReader::read(ExportRecord& record, std::size_t index, std::string& out)
         break;
     }
     case StoredForm::AsciiDate: {
-        const std::optional<engine::CivilDate> date = engine::storedDateText(fieldBytes(bytes, field.offset, field.width));
+        const std::optional<engine::CivilDate> date = engine::storedDateText(engine::bytesAt(bytes, field.offset, field.width));
         if (!date) return {};  // blank or impossible: null
         appendIsoDate(out, *date);
         return ofType(Cell::Type::Text);
@@ -87,7 +74,7 @@ Cell CellReader::read(ExportRecord& record, std::size_t index, std::string& out)
 }
 
 bool CellReader::readNumber(const Field& field, const std::uint8_t* record, Cell& cell, std::string& out) const {
-    const std::string_view number = engine::unpaddedNumber(fieldBytes(record, field.offset, field.width));
+    const std::string_view number = engine::unpaddedNumber(engine::bytesAt(record, field.offset, field.width));
     if (number.empty()) {  // blank: null
         cell = {};
         return true;
@@ -101,15 +88,10 @@ bool CellReader::readNumber(const Field& field, const std::uint8_t* record, Cell
         appendTidyDecimal(out, number);
         return true;
     }
-    // A field without decimals holding a fraction is rounded, and one
-    // holding more than its kind takes is null: both left to read().
-    const std::uint64_t scale = powerOfTen(d->decimals);
-    if (d->digits % scale != 0) return false;
-    const auto magnitude = static_cast<std::int64_t>(d->digits / scale);
-    const std::int64_t max = field.kind == engine::ftSmallint ? kSmallintMax : kIntegerMax;
-    if (magnitude > (d->negative ? max + 1 : max)) return false;
+    const std::optional<std::int64_t> whole = d->wholeNumber(field.kind);
+    if (!whole) return false;
     cell = ofType(Cell::Type::Integer);
-    cell.integer = d->negative ? -magnitude : magnitude;
+    cell.integer = *whole;
     return true;
 }
 

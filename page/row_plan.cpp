@@ -6,24 +6,7 @@
 
 namespace page {
 
-namespace {
-
 using engine::StoredForm;
-
-constexpr std::int64_t kSmallintMax = 32767;
-constexpr std::int64_t kIntegerMax = 2147483647;
-
-engine::Bytes fieldBytes(const std::uint8_t* record, std::uint32_t offset, std::uint32_t width) {
-    return {record + offset, width};
-}
-
-std::uint64_t powerOfTen(int exponent) {
-    std::uint64_t power = 1;
-    while (exponent-- > 0) power *= 10;
-    return power;
-}
-
-}  // namespace
 
 RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector<engine::StoredField>& stored,
                  const RegionalSettings& settings)
@@ -67,7 +50,7 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
         const std::size_t start = out.size();
         switch (field.writer) {
         case Writer::Text:
-            field.text->append(out, engine::storedText(field.form, fieldBytes(record, field.offset, field.width)));
+            field.text->append(out, engine::storedText(field.form, engine::bytesAt(record, field.offset, field.width)));
             break;
         case Writer::Number:
             if (!appendNumber(out, field, record, scratch)) appendReadCell(out, field, i, cursor, scratch);
@@ -92,7 +75,7 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
 
 bool RowPlan::appendNumber(std::string& out, const Field& field, const std::uint8_t* record,
                            RowScratch& scratch) const {
-    const std::string_view number = engine::unpaddedNumber(fieldBytes(record, field.offset, field.width));
+    const std::string_view number = engine::unpaddedNumber(engine::bytesAt(record, field.offset, field.width));
     if (number.empty()) return true;  // blank: null
     const std::optional<engine::StoredDecimal> d = engine::plainStoredDecimal(number);
     if (!d) return false;
@@ -106,21 +89,16 @@ bool RowPlan::appendNumber(std::string& out, const Field& field, const std::uint
         }
         return true;
     }
-    // A field without decimals holding a fraction is rounded, and one
-    // holding more than its kind takes is null: both left to read().
-    const std::uint64_t scale = powerOfTen(d->decimals);
-    if (d->digits % scale != 0) return false;
-    const auto magnitude = static_cast<std::int64_t>(d->digits / scale);
-    const std::int64_t max = field.kind == engine::ftSmallint ? kSmallintMax : kIntegerMax;
-    if (magnitude > (d->negative ? max + 1 : max)) return false;
-    appendInteger(out, d->negative ? -magnitude : magnitude);
+    const std::optional<std::int64_t> whole = d->wholeNumber(field.kind);
+    if (!whole) return false;
+    appendInteger(out, *whole);
     return true;
 }
 
 void RowPlan::appendStoredDate(std::string& out, const Field& field, const std::uint8_t* record,
                                RowScratch& scratch) const {
     const std::optional<engine::CivilDate> date =
-        engine::storedDateText(fieldBytes(record, field.offset, field.width));
+        engine::storedDateText(engine::bytesAt(record, field.offset, field.width));
     if (!date) return;  // blank or impossible: null
     if (date_) return date_->append(out, *date);
     scratch.value.setDate(*date);
