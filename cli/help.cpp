@@ -1,5 +1,7 @@
 #include "cli/help.h"
 
+#include "cli/diagnostics.h"
+
 namespace cli {
 
 namespace {
@@ -77,6 +79,9 @@ bool printWhole(const char* text, std::FILE* out) {
 bool printHelp(std::FILE* out) { return printWhole(kHelp, out); }
 bool printVersion(std::FILE* out) { return printWhole(kVersion, out); }
 
-void printHelpHint(std::FILE* out) { std::fputs("Try 'veltrano-publish --help'.\n", out); }
+void printUsageError(std::string_view message) {
+    printMessage(message);
+    std::fputs("Try 'veltrano-publish --help'.\n", stderr);
+}
 
 }  // namespace cli

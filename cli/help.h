@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 namespace cli {
 
@@ -10,7 +11,8 @@ namespace cli {
 bool printHelp(std::FILE* out);
 bool printVersion(std::FILE* out);
 
+// A command line the tool cannot follow: the message on stderr, then
 // "Try 'veltrano-publish --help'."
-void printHelpHint(std::FILE* out);
+void printUsageError(std::string_view message);
 
 }  // namespace cli

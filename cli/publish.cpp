@@ -27,9 +27,6 @@ namespace cli {
 
 namespace {
 
-constexpr int kExitFailure = 1;
-// Published, but only the intact part of a damaged table (--salvage).
-constexpr int kExitSalvaged = 2;
 // The page is written in pieces of about this size as it is built.
 constexpr std::size_t kPageWriteBytes = std::size_t{4} << 20;
 
@@ -165,15 +162,6 @@ std::string tableStem(const std::string& tablePath, const std::string& innerTabl
     for (char& c : part)
         if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
     return stem + "_" + part;
-}
-
-int exitStatus(Outcome outcome) {
-    switch (outcome) {
-    case Outcome::Published: return 0;
-    case Outcome::Salvaged: return kExitSalvaged;
-    case Outcome::Failed: return kExitFailure;
-    }
-    return kExitFailure;
 }
 
 TableResult publishTable(const PublishRequest& request, const page::RegionalSettings& settings) {

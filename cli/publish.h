@@ -16,9 +16,6 @@ class SqliteDatabase;
 
 namespace cli {
 
-// The tool's exit status for an outcome.
-int exitStatus(Outcome outcome);
-
 struct PublishRequest {
     std::string tablePath;   // as the user gave it
     std::string innerTable;  // the table inside a database file; empty for its only one

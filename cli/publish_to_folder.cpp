@@ -11,6 +11,7 @@
 #include "cli/diagnostics.h"
 #include "cli/folder_walk.h"
 #include "cli/progress_line.h"
+#include "cli/run_summary.h"
 #include "cli/table_path.h"
 #include "cli/tool_output.h"
 #include "common/exception.h"
@@ -144,43 +145,62 @@ bool FolderPublisher::writes(const std::string& path) const {
                        [&](const Planned& planned) { return sameOutputFile(path, planned.request.pagePath); });
 }
 
-Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jobs) {
-    // With sqlite every table goes into one database, through one connection:
-    // one table at a time.
-    std::optional<exports::SqliteDatabase> sqlite;
-    if (format_ == OutputFormat::Sqlite) {
-        const std::string databasePath = folder_ + "/" + kDatabaseName;
-        try {
-            sqlite.emplace(databasePath);
-        } catch (const vel::Exception& e) {
-            printMessage(failureText(e));
-            return Outcome::Failed;
-        }
-        for (Planned& planned : planned_) {
-            planned.request.sqlite = &*sqlite;
-            planned.request.pagePath = databasePath;
-        }
-        jobs = 1;
+bool FolderPublisher::openDatabase(std::optional<exports::SqliteDatabase>& sqlite) {
+    const std::string databasePath = folder_ + "/" + kDatabaseName;
+    try {
+        sqlite.emplace(databasePath);
+    } catch (const vel::Exception& e) {
+        printMessage(failureText(e));
+        return false;
     }
+    for (Planned& planned : planned_) {
+        planned.request.sqlite = &*sqlite;
+        planned.request.pagePath = databasePath;
+    }
+    return true;
+}
+
+void FolderPublisher::commitDatabase(exports::SqliteDatabase& sqlite) {
+    try {
+        sqlite.commit();
+    } catch (const vel::Exception& e) {
+        // Nothing of the run reached the database.
+        const std::string message = failureText(e);
+        printMessage(message);
+        for (const Planned& planned : planned_) {
+            TableResult& lost = results_[planned.result];
+            lost.status = TableResult::Status::Failed;
+            lost.page.clear();
+            lost.messages.push_back(message);
+        }
+    }
+}
+
+void FolderPublisher::publishPlannedTable(Planned& planned, const page::RegionalSettings& settings) {
+    PublishRequest& request = planned.request;
+    std::error_code error;
+    if (!request.sqlite)
+        std::filesystem::create_directories(std::filesystem::path(request.pagePath).parent_path(), error);
+    TableResult result = publishTable(request, settings);
+    // Its file goes once the last of its tables is done: a run of
+    // thousands of tables holds about one open per job.
+    request.file.reset();
+    TableResult& listed = results_[planned.result];
+    result.shownPath = std::move(listed.shownPath);
+    listed = std::move(result);
+}
+
+void FolderPublisher::publishPlanned(const page::RegionalSettings& settings, unsigned jobs) {
     std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
+    std::size_t done = 0;
     std::mutex progressLock;
     ProgressLine progress(std::nullopt);
     const auto work = [&] {
         for (std::size_t i; (i = next++) < planned_.size();) {
-            PublishRequest& request = planned_[i].request;
-            std::error_code error;
-            if (!request.sqlite)
-                std::filesystem::create_directories(std::filesystem::path(request.pagePath).parent_path(), error);
-            TableResult result = publishTable(request, settings);
-            // Its file goes once the last of its tables is done: a run of
-            // thousands of tables holds about one open per job.
-            request.file.reset();
-            TableResult& listed = results_[planned_[i].result];
-            result.shownPath = std::move(listed.shownPath);
-            listed = std::move(result);
+            publishPlannedTable(planned_[i], settings);
             const std::lock_guard<std::mutex> hold(progressLock);
-            progress.say(std::to_string(++done) + " of " + std::to_string(planned_.size()) + ": " + request.tablePath);
+            progress.say(std::to_string(++done) + " of " + std::to_string(planned_.size()) + ": " +
+                         planned_[i].request.tablePath);
         }
     };
     std::vector<std::thread> workers;
@@ -188,38 +208,22 @@ Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jo
     work();
     for (std::thread& worker : workers) worker.join();
     progress.clear();
-    if (sqlite) {
-        try {
-            sqlite->commit();
-        } catch (const vel::Exception& e) {
-            // Nothing of the run reached the database.
-            const std::string message = failureText(e);
-            printMessage(message);
-            for (const Planned& planned : planned_) {
-                TableResult& lost = results_[planned.result];
-                lost.status = TableResult::Status::Failed;
-                lost.page.clear();
-                lost.messages.push_back(message);
-            }
-        }
-    }
+}
 
-    const auto count = [&](TableResult::Status status) {
-        return std::count_if(results_.begin(), results_.end(),
-                             [status](const TableResult& r) { return r.status == status; });
-    };
-    const auto failed = count(TableResult::Status::Failed);
-    const auto salvaged = count(TableResult::Status::Salvaged);
-    const auto others = count(TableResult::Status::Skipped);
-    std::string summary = std::to_string(results_.size() - static_cast<std::size_t>(others)) + " tables: " +
-                          std::to_string(count(TableResult::Status::Published)) + " published, " +
-                          std::to_string(salvaged) + " salvaged, " + std::to_string(failed) + " failed, " +
-                          std::to_string(companions_) + " companion files skipped";
-    if (others > 0) summary += ", " + std::to_string(others) + " other files skipped";
-    std::fputs((summary + "\n").c_str(), stderr);
-    summary_ = summary;
-    if (failed > 0) return Outcome::Failed;
-    return salvaged > 0 ? Outcome::Salvaged : Outcome::Published;
+Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jobs) {
+    // With sqlite every table goes into one database, through one connection:
+    // one table at a time.
+    std::optional<exports::SqliteDatabase> sqlite;
+    if (format_ == OutputFormat::Sqlite) {
+        if (!openDatabase(sqlite)) return Outcome::Failed;
+        jobs = 1;
+    }
+    publishPlanned(settings, jobs);
+    if (sqlite) commitDatabase(*sqlite);
+    const RunSummary summary = summariseRun(results_, companions_);
+    std::fputs((summary.text + "\n").c_str(), stderr);
+    summary_ = summary.text;
+    return summary.outcome;
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "cli/page_names.h"
 #include "cli/publish.h"
 #include "cli/table_result.h"
+
+namespace exports {
+class SqliteDatabase;
+}
 
 namespace cli {
 
@@ -69,6 +74,16 @@ private:
         std::size_t result;  // its place in results_
         PublishRequest request;
     };
+
+    // Opens the run's one database and points every table at it; false
+    // after saying why it cannot be made.
+    bool openDatabase(std::optional<exports::SqliteDatabase>& sqlite);
+    // Publishes the planned tables, `jobs` at once, with a line on the
+    // terminal counting those done.
+    void publishPlanned(const page::RegionalSettings& settings, unsigned jobs);
+    void publishPlannedTable(Planned& planned, const page::RegionalSettings& settings);
+    // A database that cannot be committed fails every table it was to hold.
+    void commitDatabase(exports::SqliteDatabase& sqlite);
 
     std::string folder_;
     bool salvage_;

@@ -1,0 +1,59 @@
+#include "cli/folder_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "cli/diagnostics.h"
+#include "cli/exit_status.h"
+#include "cli/publish_to_folder.h"
+#include "cli/run_listing.h"
+#include "cli/run_report.h"
+#include "cli/site_index.h"
+#include "cli/tool_output.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kIndexStem = "index";
+
+// The file of the run that the report would replace, if any: a report is
+// refused over it before anything is made.
+std::optional<std::string> runFileUnderReport(const Options& options, const FolderPublisher& folder,
+                                              const std::string& indexPath) {
+    if (!options.report) return std::nullopt;
+    if (options.index && sameOutputFile(*options.report, indexPath)) return indexPath;
+    if (folder.writes(*options.report)) return *options.report;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int publishToFolder(const Options& options, const page::RegionalSettings& settings) {
+    const std::string& outputFolder = *options.outputFolder;
+    FolderPublisher folder(outputFolder, options.salvage, options.format, options.blobFolder.value_or(""));
+    if (options.index && options.format == OutputFormat::Html) folder.reservePage(kIndexStem, "the site index");
+    folder.add(options.operands, options.innerTable);
+    const std::string indexPath = outputFolder + "/" + kIndexStem + ".html";
+    if (const std::optional<std::string> page = runFileUnderReport(options, folder, indexPath))
+        return refuseReportOverPage(*page);
+    // Only now, when the command line has passed every check, is anything made.
+    std::error_code error;
+    std::filesystem::create_directories(outputFolder, error);
+    if (error) {
+        printMessage(outputFolder + ": Cannot create the folder: " + error.message());
+        return kExitFailure;
+    }
+    const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const Outcome outcome = folder.run(settings, jobs);
+    const std::vector<TableResult>& results = folder.results();
+    bool listed = true;
+    if (options.index) listed = writeListing(indexPath, siteIndexPage(results, outputFolder, folder.summary()), results);
+    if (options.report) listed = writeListing(*options.report, runReport(results), results) && listed;
+    return exitStatus(listed ? outcome : Outcome::Failed);
+}
+
+}  // namespace cli

@@ -1,0 +1,13 @@
+// The -d form: every table of the operands to a page of its own in one
+// folder, then the site index (--index) and the report (--report).
+#pragma once
+
+#include "cli/options.h"
+#include "page/regional_settings.h"
+
+namespace cli {
+
+// Returns the tool's exit status.
+int publishToFolder(const Options& options, const page::RegionalSettings& settings);
+
+}  // namespace cli

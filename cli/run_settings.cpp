@@ -1,0 +1,59 @@
+#include "cli/run_settings.h"
+
+#include "cli/diagnostics.h"
+#include "cli/help.h"
+#include "engine/code_pages/code_page.h"
+#include "page/locale_settings.h"
+
+namespace cli {
+
+namespace {
+
+struct TextCodePageRequest {
+    engine::TextCodePageScope::Request request = engine::TextCodePageScope::Request::Label;
+    const engine::CodePage* forced = nullptr;
+};
+
+// What --encoding asks; none after telling the user it names no code page.
+std::optional<TextCodePageRequest> textCodePageRequest(const std::optional<std::string>& encoding) {
+    using Request = engine::TextCodePageScope::Request;
+    if (!encoding) return TextCodePageRequest{};
+    if (*encoding == "auto") return TextCodePageRequest{Request::Guess, nullptr};
+    if (const engine::CodePage* forced = engine::CodePage::named(*encoding))
+        return TextCodePageRequest{Request::Forced, forced};
+    printUsageError("--encoding: no code page is called " + *encoding);
+    return std::nullopt;
+}
+
+// --locale stands in for the environment's locale, for runs under C; none
+// after telling the user it is not installed.
+std::optional<page::RegionalSettings> regionalSettings(const Options& options) {
+    if (options.locale) {
+        std::optional<page::RegionalSettings> settings = page::regionalSettingsOfLocale(*options.locale);
+        if (!settings)
+            printUsageError("--locale: no locale is called " + *options.locale +
+                            " ('locale -a' lists the installed ones)");
+        return settings;
+    }
+    page::RegionalSettings settings = page::regionalSettingsFromEnvironment();
+    // Only pages are written in the regional settings.
+    if (options.format == OutputFormat::Html)
+        for (const std::string& name : page::uninstalledLocalesOfEnvironment())
+            printMessage(page::uninstalledLocaleNote(name));
+    return settings;
+}
+
+}  // namespace
+
+std::unique_ptr<RunSettings> RunSettings::fromOptions(const Options& options) {
+    const std::optional<TextCodePageRequest> textCodePage = textCodePageRequest(options.encoding);
+    if (!textCodePage) return nullptr;
+    std::optional<page::RegionalSettings> regional = regionalSettings(options);
+    if (!regional) return nullptr;
+    std::unique_ptr<RunSettings> settings(new RunSettings(std::move(*regional)));
+    if (options.encoding)
+        settings->textCodePage_.emplace(settings->unusedNotes_, textCodePage->request, textCodePage->forced);
+    return settings;
+}
+
+}  // namespace cli

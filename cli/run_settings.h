@@ -1,0 +1,38 @@
+// What the command line sets for every table of a run: the code page the
+// tables' text is read in (--encoding) and the regional settings the pages
+// are written with (--locale, else the environment's).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "engine/code_pages/text_code_page.h"
+#include "page/regional_settings.h"
+
+namespace cli {
+
+class RunSettings {
+public:
+    // Null after telling the user which of the two cannot be followed.
+    // Holds for the run until it is destroyed.
+    static std::unique_ptr<RunSettings> fromOptions(const Options& options);
+
+    RunSettings(const RunSettings&) = delete;
+    RunSettings& operator=(const RunSettings&) = delete;
+
+    const page::RegionalSettings& regional() const { return regional_; }
+
+private:
+    explicit RunSettings(page::RegionalSettings regional) : regional_(std::move(regional)) {}
+
+    // Each table's notes are collected where it is published; the run's
+    // own scope only carries the request to them.
+    std::vector<std::string> unusedNotes_;
+    std::optional<engine::TextCodePageScope> textCodePage_;
+    page::RegionalSettings regional_;
+};
+
+}  // namespace cli

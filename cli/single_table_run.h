@@ -1,0 +1,12 @@
+// The TABLE PAGE form: one table to one page (or export), with its report.
+#pragma once
+
+#include "cli/options.h"
+#include "page/regional_settings.h"
+
+namespace cli {
+
+// Returns the tool's exit status.
+int publishSingleTable(const Options& options, const page::RegionalSettings& settings);
+
+}  // namespace cli
