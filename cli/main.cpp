@@ -16,10 +16,14 @@
 #include "cli/run_settings.h"
 #include "cli/single_table_run.h"
 #include "common/temporary_cleanup.h"
+#include "engine/folder_listing.h"
 
 namespace {
 
 int publish(const cli::Options& options) {
+    // Tables look for their companions whatever the case of their names:
+    // each folder is listed once for all its tables, on every job.
+    const engine::FolderListingScope folderListings;
     const std::unique_ptr<cli::RunSettings> settings = cli::RunSettings::fromOptions(options);
     if (!settings) return cli::kExitUsage;
     return options.outputFolder ? cli::publishToFolder(options, settings->regional())

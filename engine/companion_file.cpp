@@ -1,12 +1,10 @@
 #include "engine/companion_file.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-
-#include <memory>
 
 #include "common/ascii_case.h"
 #include "common/file_extension.h"
+#include "engine/folder_listing.h"
 
 namespace engine {
 
@@ -35,14 +33,6 @@ struct TablePlace {
         base = name.substr(0, name.size() - vel::fileExtension(name).size());
     }
 
-    // Calls `visit` with the name of every entry of the folder.
-    template <typename Visit>
-    void forEachName(Visit visit) const {
-        std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(folder.c_str()), ::closedir);
-        if (!d) return;
-        while (const dirent* e = ::readdir(d.get())) visit(std::string_view(e->d_name));
-    }
-
     std::string folder;
     std::string prefix;
     std::string base;
@@ -59,7 +49,7 @@ std::optional<std::string> findCompanionFile(const std::string& tablePath, std::
     if (exists(place.prefix + wanted)) return place.prefix + wanted;
 
     std::optional<std::string> found;
-    place.forEachName([&](std::string_view candidate) {
+    forEachNameInFolder(place.folder, [&](std::string_view candidate) {
         if (found || !vel::equalsIgnoreAsciiCase(candidate, wanted)) return;
         std::string full = place.prefix + std::string(candidate);
         if (exists(full)) found = std::move(full);
@@ -71,7 +61,7 @@ std::vector<std::string> findCompanionFiles(const std::string& tablePath,
                                             const std::function<bool(std::string_view)>& belongs) {
     const TablePlace place(tablePath);
     std::vector<std::string> found;
-    place.forEachName([&](std::string_view candidate) {
+    forEachNameInFolder(place.folder, [&](std::string_view candidate) {
         const std::string_view extension = vel::fileExtension(candidate);
         const std::string_view base = candidate.substr(0, candidate.size() - extension.size());
         if (extension.empty() || !vel::equalsIgnoreAsciiCase(base, place.base) || !belongs(extension)) return;

@@ -1,6 +1,7 @@
 // Companion files (memo, index, schema) of a table, found whatever the case
 // of their names: tables copied from DOS or Windows keep upper-case names,
-// and on Linux "T.FPT" and "t.fpt" are different files.
+// and on Linux "T.FPT" and "t.fpt" are different files. The folder's names
+// come from folder_listing.h (a run lists each folder once).
 #pragma once
 
 #include <functional>
@@ -14,7 +15,7 @@ namespace engine {
 // The file beside `tablePath` with the same base name and extension
 // `extension` (given with its dot, e.g. ".FPT"), both compared without regard
 // to ASCII case. Prefers the exact spelling "base + extension" as written by
-// the table when several match.
+// the table; otherwise the first match the folder lists.
 std::optional<std::string> findCompanionFile(const std::string& tablePath, std::string_view extension);
 
 // Every regular file beside `tablePath` with the table's base name (without
