@@ -134,6 +134,35 @@ EOF
     return 0
 }
 
+# measure_run SHAPE SIZE RUNS COMMAND...: the window's run alone, from the
+# click to the saved page, as window_publish --times reports it; the median
+# wall time and the mean user and system time of RUNS runs after one
+# warm-up, recorded as the tool "window-run". Its peak memory and page are
+# the whole window's, measured beside it.
+measure_run() {
+    local shape=$1 size=$2 runs=$3
+    shift 3
+    echo "-- $shape $size window-run"
+    local times=$WORK/results/$shape-$size-window-run.txt
+    : >"$times"
+    local i line
+    for i in $(seq 0 "$runs"); do
+        if ! line=$("$@" 2>&1 >/dev/null | grep '^run: '); then
+            printf '%s\t%s\twindow-run\t%s\tfailed\t\t\t\t\t\n' "$shape" "$size" "$runs" >>"$RESULTS"
+            return 0
+        fi
+        [ "$i" -gt 0 ] && echo "$line" >>"$times"
+    done
+    /usr/bin/python3 - "$times" "$shape" "$size" "$runs" >>"$RESULTS" <<'EOF'
+import re, statistics, sys
+path, shape, size, runs = sys.argv[1:]
+seen = [[float(x) for x in re.findall(r"([0-9.]+) s", line)] for line in open(path)]
+print("\t".join([shape, size, "window-run", runs, "%.4f" % statistics.median(r[0] for r in seen),
+                 "%.4f" % statistics.mean(r[1] for r in seen), "%.4f" % statistics.mean(r[2] for r in seen),
+                 "", "", "-"]))
+EOF
+}
+
 # Start-up: the tool's --version (the 10k tables show a short walk).
 if wanted startup; then
     measure startup - veltrano "$(runs_for 10k)" "$PAGES/no-page" "" env LC_ALL=C "$PUBLISH" --version
@@ -197,10 +226,18 @@ for size in "${SIZES[@]}"; do
         # The window's generate run, its two dialogs answered at once. Its
         # page waits for the save dialog in the cache folder, here on the
         # pages' file system, as a user's cache and pages share the home folder.
+        # Timed twice: the whole process (Qt's start-up included), and the run
+        # from the click to the saved page, which is what the user waits for
+        # once the window is up. The tool's figure both are compared with is
+        # its whole process, its own start-up included.
         case $shape in goods-* | gen-*)
-            wanted window && measure "$shape" "$size" window "$runs" "$pages-window.html" "$reference" \
-                env LC_ALL=C QT_QPA_PLATFORM=offscreen XDG_CACHE_HOME="$PAGES/cache" "$WINDOW" "$table" \
-                "$pages-window.html"
+            if wanted window; then
+                window=(env LC_ALL=C QT_QPA_PLATFORM=offscreen XDG_CACHE_HOME="$PAGES/cache" "$WINDOW")
+                measure "$shape" "$size" window "$runs" "$pages-window.html" "$reference" \
+                    "${window[@]}" "$table" "$pages-window.html"
+                measure_run "$shape" "$size" "$runs" "${window[@]}" --times "$table" "$pages-window.html"
+                rm -f "$pages-window.html"
+            fi
             ;;
         esac
         case $shape in

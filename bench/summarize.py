@@ -11,7 +11,7 @@ import sys
 SIZES = ["10k", "100k", "1M", "10M"]
 RECORDS = {"10k": 1e4, "100k": 1e5, "1M": 1e6, "10M": 1e7}
 SHAPES = ["gen-dbf", "goods-dbf", "goods-db", "text-dbf", "text866-dbf", "wide-db", "wide-dbf"]
-TOOLS = ["minimal", "limit", "cat+write", "veltrano", "veltrano-1cpu", "veltrano-disk", "unflushed-disk", "window", "pxlib", "dbfread", "libreoffice"]
+TOOLS = ["minimal", "limit", "cat+write", "veltrano", "veltrano-1cpu", "veltrano-disk", "unflushed-disk", "window", "window-run", "pxlib", "dbfread", "libreoffice"]
 
 
 def load(path):
@@ -36,6 +36,25 @@ def reference(results, shape, size):
     if shape.startswith("wide"):
         return None
     return results.get(("goods-dbf" if shape == "goods-db" else shape, size, "minimal"))
+
+
+def cpu_seconds(row):
+    return float(row["user_s"]) + float(row["sys_s"])
+
+
+# The window against the tool's whole process (its start-up included): the
+# window's whole process, then its run from the click to the saved page, in
+# wall time (CPU time in brackets).
+def window_ratios(results, shape, size):
+    tool = results.get((shape, size, "veltrano"))
+    if not tool or not seconds(tool):
+        return ""
+    cells = []
+    for name in ("window", "window-run"):
+        row = results.get((shape, size, name))
+        if row and seconds(row):
+            cells.append("%.2f× (%.2f× CPU)" % (seconds(row) / seconds(tool), cpu_seconds(row) / cpu_seconds(tool)))
+    return " · ".join(cells)
 
 
 def main():
@@ -63,18 +82,24 @@ def main():
                 if wall is None:
                     cells.append("failed")
                     continue
-                cpu = float(row["user_s"]) + float(row["sys_s"])
-                peak = int(row["peak_kb"]) / 1024
-                text = "%.3g s · %.3g s CPU · %.0f MB" % (wall, cpu, peak)
+                cpu = cpu_seconds(row)
+                text = "%.3g s · %.3g s CPU" % (wall, cpu)
+                # The window's run is timed inside the window, whose peak
+                # memory is the whole process's.
+                if row["peak_kb"]:
+                    text += " · %.0f MB" % (int(row["peak_kb"]) / 1024)
                 limit = reference(results, shape, size)
                 if limit and seconds(limit):
-                    limit_cpu = float(limit["user_s"]) + float(limit["sys_s"])
+                    limit_cpu = cpu_seconds(limit)
                     text += " · %.2f× (%.2f× CPU)" % (wall / seconds(limit), cpu / limit_cpu)
                 if row.get("same_lines") == "no":
                     text += " (lines differ)"
                 cells.append(text)
             if any(cells):
                 out.append("| %s | %s |" % (tool, " | ".join(cells)))
+        ratios = [window_ratios(results, shape, s) for s in sizes]
+        if any(ratios):
+            out.append("| window ÷ veltrano (whole · run) | " + " | ".join(ratios) + " |")
         pages = [results.get((shape, s, "veltrano"), {}).get("page_bytes") for s in sizes]
         if any(pages):
             out.append("| page size | " + " | ".join("%.1f MB" % (int(p) / 2**20) if p else "" for p in pages) + " |")
@@ -84,7 +109,7 @@ def main():
     if startup and seconds(startup):
         out.append("### Start-up\n")
         out.append("`veltrano-publish --version`: %.1f ms (%.1f ms CPU), peak %.0f MB.\n"
-                   % (seconds(startup) * 1e3, (float(startup["user_s"]) + float(startup["sys_s"])) * 1e3,
+                   % (seconds(startup) * 1e3, cpu_seconds(startup) * 1e3,
                       int(startup["peak_kb"]) / 1024))
 
     out.append("### Growth of veltrano-publish, per record\n")
@@ -99,7 +124,7 @@ def main():
                 cells.append("")
                 continue
             peak = int(row["peak_kb"]) / 1024
-            cpu = float(row["user_s"]) + float(row["sys_s"])
+            cpu = cpu_seconds(row)
             cells.append("%.2f µs (%.2f µs CPU), peak %.0f MB" % (wall / RECORDS[size] * 1e6,
                                                                  cpu / RECORDS[size] * 1e6, peak))
         if any(cells):
