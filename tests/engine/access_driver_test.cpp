@@ -228,6 +228,99 @@ TEST(AccessDriver, RealDatabasesAgreeWithTheMdbtoolsDumps) {
     }
 }
 
+namespace {
+
+// A column as `mdb-schema` declares it: its type's name, and the number
+// in brackets after it (a text's length in characters, a decimal's
+// precision and scale).
+struct DeclaredColumn {
+    std::string type;
+    int length = -1;
+    int scale = -1;
+};
+
+// Each table's columns, in order, from the dump's CREATE TABLE statements.
+std::map<std::string, std::vector<DeclaredColumn>> readSchema(const std::filesystem::path& dumpPath) {
+    std::map<std::string, std::vector<DeclaredColumn>> schema;
+    std::ifstream in(dumpPath);
+    std::vector<DeclaredColumn>* table = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        const std::string create = "CREATE TABLE [";
+        if (line.rfind(create, 0) == 0) {
+            table = &schema[line.substr(create.size(), line.rfind(']') - create.size())];
+        } else if (table && line.rfind("\t[", 0) == 0) {
+            // "\t[NAME]\t\t\tType (N, S) NOT NULL,"
+            std::string type = line.substr(line.find_first_not_of('\t', line.find(']') + 1));
+            const auto trim = [&type] {
+                while (!type.empty() && (type.back() == ' ' || type.back() == ',')) type.pop_back();
+            };
+            trim();
+            if (type.ends_with("NOT NULL")) type.erase(type.size() - 8);
+            trim();
+            DeclaredColumn column;
+            const std::size_t bracket = type.find(" (");
+            column.type = type.substr(0, bracket);
+            if (bracket != std::string::npos)
+                std::sscanf(type.c_str() + bracket + 2, "%d , %d", &column.length, &column.scale);
+            table->push_back(column);
+        } else if (line == ");") {
+            table = nullptr;
+        }
+    }
+    return schema;
+}
+
+}  // namespace
+
+// Every column of every real database: the Jet type code, the length
+// stored in the row and a decimal's scale, as exports list them, against
+// the types, lengths and scales the dumps declare.
+TEST(AccessDriver, FieldFactsAreTheColumnsStoredDefinitions) {
+    SKIP_WITHOUT_REAL_TABLES();
+    struct Stored {
+        const char* code;
+        int width;  // for text: bytes a character
+    };
+    // Yes/No lives in the row's null bits; memo and OLE values outside the
+    // row: their columns store no length.
+    const std::map<std::string, Stored> stored = {
+        {"Boolean", {"0x01", 0}}, {"Byte", {"0x02", 1}}, {"Integer", {"0x03", 2}}, {"Long Integer", {"0x04", 4}},
+        {"Currency", {"0x05", 8}}, {"Single", {"0x06", 4}}, {"Double", {"0x07", 8}}, {"DateTime", {"0x08", 8}},
+        {"Text", {"0x0A", 0}}, {"OLE", {"0x0B", 0}}, {"Memo/Hyperlink", {"0x0C", 0}},
+        {"Replication ID", {"0x0F", 16}}, {"Numeric", {"0x10", 17}},
+    };
+    for (const auto& [name, jet3] : std::map<std::string, bool>{
+             {"nwind.mdb", true}, {"testV1997.mdb", true}, {"MyDB.mdb", true}, {"test2V2000.mdb", false},
+             {"testUnicodeCompV2003.mdb", false}, {"DateTestDatabase.mdb", false},
+             {"fixedNumericTestV2000.mdb", false}, {"ASampleDatabase.accdb", false}}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = mdbDir() / name;
+        std::filesystem::path dumpPath = file;
+        dumpPath.replace_extension(".mdbtools.txt");
+        const auto schema = readSchema(dumpPath);
+        ASSERT_FALSE(schema.empty());
+        for (const auto& [tableName, columns] : schema) {
+            SCOPED_TRACE(tableName);
+            engine::TTable table;
+            openInner(table, file, tableName);
+            ASSERT_EQ(static_cast<std::size_t>(table.FieldCount()), columns.size());
+            for (std::size_t f = 0; f < columns.size(); ++f) {
+                const DeclaredColumn& declared = columns[f];
+                const engine::FieldDef& facts = table.Fields(static_cast<int>(f)).Definition();
+                SCOPED_TRACE(facts.name + " " + declared.type);
+                ASSERT_EQ(stored.count(declared.type), 1U);
+                const Stored& expected = stored.at(declared.type);
+                EXPECT_EQ(facts.typeCode, expected.code);
+                if (declared.type == "Text")
+                    EXPECT_EQ(facts.width, declared.length * (jet3 ? 1 : 2));
+                else
+                    EXPECT_EQ(facts.width, expected.width);
+                EXPECT_EQ(facts.decimals, declared.type == "Numeric" ? declared.scale : -1);
+            }
+        }
+    }
+}
+
 TEST(AccessDriver, ColumnKindsOfAJet3Table) {
     SKIP_WITHOUT_REAL_TABLES();
     engine::TTable table;

@@ -288,6 +288,10 @@ TEST(ExportFormats, SqliteDescribesEachFormatsFieldsAsTheTableDefinesThem) {
         {"xml/country.xml", "Capital", "String|string|24||UTF-8"},
         {"xml/ado_debtors.xml", "DebtorCode", "String|string:str|50||UTF-8"},
         {"phpxbase/Foxpro2.dbf", "IS_MAN", "Boolean|L|1|0|windows-1252"},
+        // Access: the Jet column type and its length in the row (Jet 4
+        // text two bytes a character); a decimal's scale.
+        {"mdb/testUnicodeCompV2003.mdb", "Unicode", "String|0x0A|510||UTF-16"},
+        {"mdb/fixedNumericTestV2000.mdb", "col2", "BCD|0x10|17|0|UTF-16"},
     };
     for (const Case& c : cases) EXPECT_EQ(fieldFacts(real / c.table, c.field), c.facts) << c.table;
 }

@@ -29,6 +29,7 @@
 #include <iterator>
 #include <optional>
 
+#include "common/hex_byte.h"
 #include "engine/byte_reader.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
@@ -189,6 +190,10 @@ private:
             FieldDef def;
             def.name = std::string(r.str());
             def.type = static_cast<TFieldType>(r.u8());
+            def.typeCode = vel::hexByte(r.u8());
+            def.width = r.u16();
+            const std::uint8_t scale = r.u8();
+            if (def.type == ftBCD) def.decimals = scale;
             fields_.push_back(std::move(def));
         }
         rawText_ = r.u8() != 0;

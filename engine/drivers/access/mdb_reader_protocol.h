@@ -17,7 +17,8 @@
 //
 //   answers
 //   'L' u32 count, count x str                 the user tables (the listing)
-//   'F' u32 count, count x (str name, u8 kind), u8 raw, u16 code page,
+//   'F' u32 count, count x (str name, u8 kind, u8 type, u16 size, u8 scale),
+//       u8 raw, u16 code page,
 //       u32 left out, left out x (str name, str reason), u64 records
 //                                              a table's fields; then
 //   'R' one value per field                    each row, then
@@ -25,6 +26,11 @@
 //   'X' u16 status, str message                a refusal (engine status and the
 //                                              problem, without the file), in place
 //                                              of an answer or of the rest of one
+//
+// type, size and scale are the column's definition as the database stores
+// it: the Jet type code (mdb_table_stream.cpp lists them), the length in
+// the row (a text column's in bytes, two a character from Jet 4 on) and a
+// Decimal column's scale (0 for other types).
 //
 // raw 1 (Jet 3): text values and memo text are the bytes stored, in the
 // code page the database names (the u16; 0 when it names none), for the

@@ -26,11 +26,11 @@
 // Harbour's binary date types at all; they are read here because real files
 // carry them.
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "common/file_extension.h"
+#include "common/hex_byte.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
 #include "engine/code_pages/language_driver.h"
@@ -109,12 +109,9 @@ const CodePage& tableCharset(const TableLayout& layout, Bytes file, const std::s
 }
 
 std::string unknownTypeReason(char type) {
-    char code[8];
-    if (type > ' ' && type < 0x7F)
-        std::snprintf(code, sizeof code, "'%c'", type);
-    else
-        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(type)));
-    return "its type code " + std::string(code) + " is not one this program reads";
+    const std::string code = type > ' ' && type < 0x7F ? std::string{'\'', type, '\''}
+                                                       : vel::hexByte(static_cast<std::uint8_t>(type));
+    return "its type code " + code + " is not one this program reads";
 }
 
 MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/hex_byte.h"
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
@@ -48,11 +49,6 @@ constexpr std::uint8_t kFirstLevel5Version = 10;   // 5.x
 constexpr std::uint8_t kLevel7Version = 12;        // 7.x
 constexpr std::uint8_t kLastRecognisedVersion = 15;
 constexpr std::uint32_t kEncryptionMovedMarker = 0xFF00FF00;
-
-std::string hexByte(std::uint8_t b) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {'0', 'x', kDigits[b >> 4], kDigits[b & 0x0F]};
-}
 
 // The product level that writes file version `version` (3..12).
 std::string levelName(std::uint8_t version) {
@@ -154,7 +150,7 @@ void layOutFields(const std::vector<RawField>& raw, const CodePage& codePage, Ta
         std::string name = codePage.toUtf8(field.name);
         const FieldType* type = findFieldType(field.typeCode);
         if (type == nullptr)
-            headerDamaged(fieldLabel(i, name) + " has the unknown type code " + hexByte(field.typeCode), path);
+            headerDamaged(fieldLabel(i, name) + " has the unknown type code " + vel::hexByte(field.typeCode), path);
         if (field.sizeByte < type->minSize || field.sizeByte > type->maxSize)
             headerDamaged(fieldLabel(i, name) + " of type " + std::string(type->name) + " has the impossible size " +
                               std::to_string(field.sizeByte),
@@ -163,7 +159,7 @@ void layOutFields(const std::vector<RawField>& raw, const CodePage& codePage, Ta
         types.push_back(type);
         // A BCD field's size byte gives its decimals; it always takes 17 bytes.
         const bool bcd = field.typeCode == kTypeBcd;
-        table.fields.push_back({std::move(name), type->kind, hexByte(field.typeCode),
+        table.fields.push_back({std::move(name), type->kind, vel::hexByte(field.typeCode),
                                 static_cast<int>(recordBytes(field.typeCode, field.sizeByte)), bcd ? field.sizeByte : -1});
     }
     if (recordBytesTotal != table.recordSize)

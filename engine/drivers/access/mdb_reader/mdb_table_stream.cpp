@@ -60,6 +60,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/hex_byte.h"
 #include "common/message_quote.h"
 #include "common/utf8.h"
 #include "engine/byte_reader.h"
@@ -191,9 +192,8 @@ TFieldType kindOfColumn(const MdbColumn& column) {
 std::string leftOutReason(const MdbColumn& column) {
     if (column.col_type == MDB_COMPLEX)
         return "it is an attachment or multi-valued column, whose values this program does not read";
-    char code[8];
-    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(column.col_type));
-    return "its column type " + std::string(code) + " is not one this program reads";
+    return "its column type " + vel::hexByte(static_cast<std::uint8_t>(column.col_type)) +
+           " is not one this program reads";
 }
 
 struct MdbCloser {
@@ -378,8 +378,12 @@ void DatabaseReader::sendTable(const std::string& tableName, StreamOutput& out) 
         ValueStreamWriter w;
         w.u32(static_cast<std::uint32_t>(columns.size()));
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            w.str(columns[i]->name);
+            const MdbColumn& column = *columns[i];
+            w.str(column.name);
             w.u8(kinds[i]);
+            w.u8(static_cast<std::uint8_t>(column.col_type));
+            w.u16(static_cast<std::uint16_t>(column.col_size));
+            w.u8(static_cast<std::uint8_t>(column.col_type == MDB_NUMERIC ? decimalScale(column) : 0));
         }
         w.u8(isJet3(mdb) ? 1 : 0);
         w.u16(isJet3(mdb) ? mdb.f->code_page : 0);
