@@ -111,23 +111,32 @@ TEST(AccessReaders, AReaderThatDiesCostsOnlyTheTableItServes) {
 }
 
 // Readers that answer what no reader built from this tree would: each is a
-// damaged-table error naming the database, whatever the answer claims.
+// damaged-table error naming the database, whatever the answer claims. A
+// message may be at most twice the database's 4096 bytes and 1 MiB
+// (1,056,768 bytes); a longer one is refused from its size alone, before
+// any of it is waited for or held.
 TEST(AccessReaders, AnswersNoReaderGivesAreEngineErrorsNamingTheFile) {
     TempDir dir;
     const std::string database = (dir / "orders.mdb").string();
     struct Case {
         const char* what;
         const char* answer;  // printf format: what the reader writes
-        bool thenZeros;      // and then writes zeros without end
+        const char* then;    // what the reader does next
+        const char* problem;
     };
-    for (const Case& c : {Case{"cut short", "L\\005\\000\\000\\000ab", false},
-                          Case{"ended before a message", "", false},
-                          Case{"longer than the database could fill", "L\\377\\377\\377\\377", true},
-                          Case{"a message of no kind", "Q\\000\\000\\000\\000", true}}) {
+    const char* const endless = "exec cat /dev/zero";
+    const char* const silent = "exec sleep 60";
+    const char* const ended = "";
+    const char* const failed = "The table is damaged: database (reading it failed).";
+    const char* const refused = "The table is damaged: database reader output.";
+    for (const Case& c : {Case{"cut short", "L\\005\\000\\000\\000ab", ended, failed},
+                          Case{"ended before a message", "", ended, failed},
+                          Case{"4 GiB announced", "L\\377\\377\\377\\377", endless, refused},
+                          Case{"one byte more than the database could fill", "L\\001\\040\\020\\000", silent, refused},
+                          Case{"a message of no kind", "Q\\000\\000\\000\\000", endless, refused}}) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path reader = dir / "reader";
-        writeFile(reader, std::string("#!/bin/sh\nprintf '") + c.answer + "'\n" +
-                              (c.thenZeros ? "exec cat /dev/zero\n" : ""));
+        writeFile(reader, std::string("#!/bin/sh\nprintf '") + c.answer + "'\n" + c.then + "\n");
         std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
         engine::ReaderConnection connection(reader.string(), database, 4096);
         try {
@@ -137,8 +146,21 @@ TEST(AccessReaders, AnswersNoReaderGivesAreEngineErrorsNamingTheFile) {
             ADD_FAILURE() << "a damaged answer was taken";
         } catch (const engine::EDBEngineError& e) {
             EXPECT_EQ(e.status(), engine::EngineStatus::DamagedData);
-            EXPECT_NE(std::string(e.what()).find(database), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()), std::string(c.problem) + "\nTable: " + database);
         }
         EXPECT_FALSE(connection.idle());
     }
+}
+
+TEST(AccessReaders, AMessageAsLongAsTheDatabaseCouldFillIsTakenWhole) {
+    TempDir dir;
+    const std::filesystem::path reader = dir / "reader";
+    // 1,056,768 bytes announced, then zeros.
+    writeFile(reader, "#!/bin/sh\nprintf 'L\\000\\040\\020\\000'\nexec cat /dev/zero\n");
+    std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+    engine::ReaderConnection connection(reader.string(), (dir / "orders.mdb").string(), 4096);
+    connection.request(engine::mdb_reader::Request::ListTables);
+    const engine::ReaderConnection::Message message = connection.receive();
+    EXPECT_EQ(message.kind, engine::mdb_reader::Reply::TableList);
+    EXPECT_EQ(message.payload, std::string(1056768, '\0'));
 }
