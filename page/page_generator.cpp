@@ -47,7 +47,7 @@ void appendWholePage(PageLines& lines, engine::TTable& table, const RegionalSett
         const std::unique_ptr<engine::TableDriver> whole = table.PartCursor(0, table.PartUnits());
         const RowPlan rowPlan(kinds, plan.fromStoredBytes ? whole->storedFields() : std::vector<engine::StoredField>(),
                               settings);
-        if (!appendRowsInParts(lines, table, rowPlan, progress, plan))
+        if (!appendRowsInParts(lines, table, rowPlan, progress, plan.parts))
             appendRowsInOrder(lines, *whole, rowPlan, progress);
     }
     appendClosingLines(lines);

@@ -38,6 +38,20 @@ void PageLines::streamTo(Sink sink, std::size_t pieceBytes) {
     bytes_.reserve(2 * pieceBytes);
 }
 
+void PageLines::appendLinesOf(const PageLines& part) {
+    // Below this a part is copied: a write of its own would cost more than
+    // the copy saves.
+    constexpr std::size_t kStraightBytes = std::size_t{64} << 10;
+    count_ += part.count_;
+    if (sink_ && part.bytes_.size() >= kStraightBytes) {
+        handOn();
+        sink_(part.bytes_);
+        return;
+    }
+    bytes_ += part.bytes_;
+    handOnIfLarge();
+}
+
 void PageLines::handOn() {
     if (!sink_ || bytes_.empty()) return;
     sink_(bytes_);

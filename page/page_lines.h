@@ -41,6 +41,12 @@ public:
         count_ += count;
     }
 
+    // Appends the lines of `part`, built apart from this page. A streamed
+    // page hands a large part to its sink as it is, after the bytes waiting
+    // before it, rather than copying it into its buffer first: the part's
+    // own buffer is then the piece, so no more is held than before.
+    void appendLinesOf(const PageLines& part);
+
     std::size_t lineCount() const { return count_; }
     // The page file's bytes: every line followed by CR LF, the last one too
     // (when streaming: those not yet handed on).

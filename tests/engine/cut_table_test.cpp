@@ -140,9 +140,9 @@ TEST(CutTable, CutAfterOpeningFailsTheWalkInOrderAndInParts) {
         const CutTable t = c.write(dir);
         for (const std::size_t length : cutLengths(fs::file_size(t.cut))) {
             for (const page::PartPlan& plan : {kInOrder, kInParts}) {
-                if (plan.threads > 1 && !t.walksInParts) continue;
+                if (plan.parts.threads > 1 && !t.walksInParts) continue;
                 SCOPED_TRACE(std::string(c.name) + ", cut to " + std::to_string(length) + " bytes, " +
-                             (plan.threads > 1 ? "in parts" : "in order"));
+                             (plan.parts.threads > 1 ? "in parts" : "in order"));
                 const std::string whole = readFile(t.cut);
                 engine::TTable table;
                 table.SetTableName(t.table.string());

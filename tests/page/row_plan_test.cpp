@@ -54,7 +54,7 @@ void expectPagesOfTheGeneralPath(const fs::path& path, const page::RegionalSetti
     const std::string general = pageOf(path, kGeneral, settings);
     for (const page::PartPlan& plan : {kDirectInOrder, kDirectInParts}) {
         const std::string direct = pageOf(path, plan, settings);
-        EXPECT_TRUE(direct == general) << "threads " << plan.threads << "\n" << firstDifference(general, direct);
+        EXPECT_TRUE(direct == general) << "threads " << plan.parts.threads << "\n" << firstDifference(general, direct);
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_error.h"
@@ -230,4 +233,86 @@ TEST(RowsInParts, ProgressRisesToTheRecordsDone) {
     ASSERT_GE(reports.size(), 2u);
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
     EXPECT_LE(reports.back(), records);
+}
+
+// A page streamed to its file hands each large part to the sink as it is,
+// after the bytes waiting before it; small parts, and a page held in
+// memory, take copies.
+TEST(RowsInParts, LargePartsGoToTheStreamedPagesSinkUncopied) {
+    std::string part(100000, 'r');
+    part += "\r\n";
+    page::PageLines built;
+    built.appendLines(part, 1);
+
+    // A piece is only valid during the call: its bytes and where they were.
+    std::vector<std::pair<std::string, const char*>> pieces;
+    page::PageLines streamed;
+    streamed.streamTo([&](std::string_view piece) { pieces.emplace_back(piece, piece.data()); }, 1 << 20);
+    streamed.appendLines("<tr>\r\n", 1);
+    streamed.appendLinesOf(built);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].first, "<tr>\r\n");
+    EXPECT_EQ(pieces[1].second, built.bytes().data());
+    EXPECT_TRUE(pieces[1].first == part);
+    EXPECT_EQ(streamed.lineCount(), 2u);
+    EXPECT_TRUE(streamed.bytes().empty());
+
+    page::PageLines small;
+    small.appendLines("<td>1</td>\r\n", 1);
+    streamed.appendLinesOf(small);
+    EXPECT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(streamed.bytes(), "<td>1</td>\r\n");
+
+    page::PageLines held;
+    held.appendLines("<tr>\r\n", 1);
+    held.appendLinesOf(built);
+    EXPECT_TRUE(held.bytes() == "<tr>\r\n" + part);
+    EXPECT_EQ(held.lineCount(), 2u);
+}
+
+TEST(RowsInParts, StreamedPageInPartsIsThePageInOrderAndFailuresOnTheWayStopIt) {
+    TempDir dir;
+    DbfSpec definition;
+    definition.fields = {{"N", 'N', 6}, {"TEXT", 'C', 40}};
+    const int records = 70000;
+    for (int i = 0; i < records; ++i) {
+        const std::string n = std::to_string(i);
+        definition.records.push_back(dbfRecord({std::string(6 - n.size(), ' ') + n, std::string(40, static_cast<char>('a' + i % 26))}));
+    }
+    const fs::path path = dir / "many.dbf";
+    writeFile(path, buildDbf(definition));
+    engine::TTable table;
+    table.SetTableName(path.string());
+    table.Open();
+    const page::PartPlan inParts{2, 4096, 0};
+    const std::string inOrder(page::buildPage(table, page::RegionalSettings::fallback(), {}, kInOrder).bytes());
+
+    // Streams the page in pieces of 256 KB: the bytes written, or the
+    // message of the failure that stopped it. `sinkFailsAt`: the piece
+    // whose write fails; `progressFails`: whether the first report does.
+    const auto stream = [&](std::size_t sinkFailsAt, bool progressFails) {
+        std::string written;
+        std::size_t pieces = 0;
+        page::PageLines lines;
+        lines.streamTo(
+            [&](std::string_view piece) {
+                if (++pieces == sinkFailsAt) throw std::runtime_error("the disk is full");
+                written += piece;
+            },
+            256 << 10);
+        try {
+            page::appendPage(lines, table, page::RegionalSettings::fallback(),
+                             [&](std::uint64_t) {
+                                 if (progressFails) throw std::runtime_error("the progress line failed");
+                             },
+                             inParts);
+            lines.handOn();
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return written;
+    };
+    EXPECT_TRUE(stream(0, false) == inOrder) << "the streamed page differs from the page in order";
+    for (const std::size_t piece : {1, 2, 5}) EXPECT_EQ(stream(piece, false), "the disk is full") << piece;
+    EXPECT_EQ(stream(0, true), "the progress line failed");
 }
