@@ -152,6 +152,29 @@ std::vector<std::string> writeTextExport(engine::TTable& table, const PublishReq
     return notes;
 }
 
+// Points `table` at the requested table: the file as planning recognised
+// it, or the path to recognise now.
+void nameTable(engine::TTable& table, const PublishRequest& request) {
+    if (request.file)
+        table.SetTableFile(request.file);
+    else
+        table.SetTableName(absoluteTablePath(request.tablePath));
+    table.SetInnerTableName(request.innerTable);
+}
+
+// Writes the table's output in the requested format; the notes its writer
+// has for the user.
+std::vector<std::string> writeOutput(engine::TTable& table, const PublishRequest& request,
+                                     const page::RegionalSettings& settings, TableResult& result) {
+    switch (request.format) {
+    case OutputFormat::Html: writePage(table, request, settings, result); return {};
+    case OutputFormat::Csv:
+    case OutputFormat::Jsonl: return writeTextExport(table, request, result);
+    case OutputFormat::Sqlite: return writeSqlite(table, request, result);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string tableStem(const std::string& tablePath, const std::string& innerTable) {
@@ -179,11 +202,7 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
     const engine::TextCodePageScope textCodePage(textNotes);
     try {
         engine::TTable table("Table1");
-        if (request.file)
-            table.SetTableFile(request.file);
-        else
-            table.SetTableName(absoluteTablePath(request.tablePath));
-        table.SetInnerTableName(request.innerTable);
+        nameTable(table, request);
         // Past the engine's reading, publishing takes memory too (the page's
         // buffers); running short there is told as the engine tells it.
         engine::reportingMemoryShortage(table.TableName(), [&] {
@@ -191,17 +210,11 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
             result.facts = table.Facts();
             result.fields = static_cast<std::uint64_t>(table.FieldCount());
             result.tableFiles = table.Files();
-            std::vector<std::string> notes;
-            switch (request.format) {
-            case OutputFormat::Html: writePage(table, request, settings, result); break;
-            case OutputFormat::Csv:
-            case OutputFormat::Jsonl: notes = writeTextExport(table, request, result); break;
-            case OutputFormat::Sqlite: notes = writeSqlite(table, request, result); break;
-            }
+            const std::vector<std::string> writerNotes = writeOutput(table, request, settings, result);
             result.page = request.pagePath;
             for (const engine::LeftOutField& field : table.LeftOutFields())
                 say(table.TableName() + ": field " + vel::messageText(field.name) + " left out: " + field.reason);
-            for (const std::string& note : notes) say(table.TableName() + ": " + note);
+            for (const std::string& note : writerNotes) say(table.TableName() + ": " + note);
             for (const std::string& note : textNotes) say(table.TableName() + ": " + note);
             for (const std::string& note : skipped.notes()) say(table.TableName() + ": " + note);
         });
