@@ -1,6 +1,7 @@
 #include "common/output_file.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,14 @@ long FileOps::write(int fd, const char* data, std::size_t size) {
     ssize_t n;
     do {
         n = ::write(fd, data, size);
+    } while (n < 0 && errno == EINTR);
+    return static_cast<long>(n);
+}
+
+long FileOps::copy(int from, off_t* at, int fd, std::size_t size) {
+    ssize_t n;
+    do {
+        n = ::sendfile(fd, from, at, size);
     } while (n < 0 && errno == EINTR);
     return static_cast<long>(n);
 }
@@ -242,7 +251,24 @@ bool OutputFile::adopt(int built) {
     return true;
 }
 
+// The kernel copies the built file's pages into the temporary file, so the
+// bytes are not read into this process and written back out; where it cannot
+// pair the two files (some file systems give no pages to copy from), they go
+// through memory.
 void OutputFile::copyFrom(int built) {
+    constexpr std::size_t kPieceBytes = std::size_t{64} << 20;
+    for (off_t at = 0;;) {
+        const long n = fd_ < 0 ? -1 : ops_.copy(built, &at, fd_, kPieceBytes);
+        if (n == 0) return;
+        if (n > 0) continue;
+        if (at == 0 && (errno == EINVAL || errno == ENOSYS)) return copyThroughMemory(built);
+        const int error = errno;
+        discard();
+        throw EWriteError(error);
+    }
+}
+
+void OutputFile::copyThroughMemory(int built) {
     constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
     const std::unique_ptr<char[]> piece(new char[kPieceBytes]);
     for (off_t at = 0;;) {

@@ -33,6 +33,12 @@ public:
     virtual bool linkIn(int fd, int folder, const char* name);
     // Writes at most `size` bytes; returns how many were written or -1.
     virtual long write(int fd, const char* data, std::size_t size);
+    // Appends at most `size` bytes of `from`, read at `*at` (which moves on
+    // past them), to `fd`; the kernel moves them from file to file without a
+    // pass through this process. Returns how many were copied, 0 at the end
+    // of `from`, or -1 (EINVAL where the kernel cannot copy between these two
+    // files).
+    virtual long copy(int from, off_t* at, int fd, std::size_t size);
     // Brings a file's bytes, or a folder's entries, to the disk.
     virtual bool flush(int fd);
     virtual bool close(int fd);
@@ -77,6 +83,7 @@ private:
     void nameTemporary();
     bool adopt(int built);
     void copyFrom(int built);
+    void copyThroughMemory(int built);
     void discard();
 
     std::string fileName_;

@@ -1,5 +1,6 @@
 // Writing the page file: the bytes, replacing, and failures that must not
 // cost the user the file that was there.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -362,4 +363,59 @@ TEST(PageWriter, PageWrittenInPiecesReplacesTheFileOnlyOnCommit) {
     file.commit();
     EXPECT_EQ(readFile(name), "<p>two three</p>\r\n");
     EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
+}
+
+namespace {
+
+// A file built elsewhere, on what the writer takes for another file system
+// (it cannot be linked in), so that its bytes are copied; the kernel's copy
+// can be refused, as for files it cannot pair, or run out of room half-way.
+class CopyingOps : public vel::FileOps {
+public:
+    enum class Copy { InKernel, Refused, DiskFull };
+    CopyingOps(int built, Copy copy) : built_(built), copy_(copy) {}
+    bool linkIn(int fd, int folder, const char* name) override {
+        if (fd != built_) return FileOps::linkIn(fd, folder, name);
+        errno = EXDEV;
+        return false;
+    }
+    long copy(int from, off_t* at, int fd, std::size_t size) override {
+        if (copy_ == Copy::InKernel || (copy_ == Copy::DiskFull && *at == 0))
+            return FileOps::copy(from, at, fd, copy_ == Copy::DiskFull ? std::size_t{1000} : size);
+        errno = copy_ == Copy::Refused ? EINVAL : ENOSPC;
+        return -1;
+    }
+
+private:
+    int built_;
+    Copy copy_;
+};
+
+}  // namespace
+
+TEST(PageWriter, BuiltFileThatCannotBeLinkedInIsCopiedWhole) {
+    TempDir dir;
+    // Larger than the pieces the copy through memory takes.
+    std::string bytes(3 * (1 << 20) + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+    writeFile(dir / "built", bytes);
+    const int built = ::open((dir / "built").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(built, 0);
+    using Copy = CopyingOps::Copy;
+    for (const Copy copy : {Copy::InKernel, Copy::Refused, Copy::DiskFull}) {
+        SCOPED_TRACE(static_cast<int>(copy));
+        const fs::path page = dir / "p.html";
+        writeFile(page, "old page");
+        CopyingOps ops(built, copy);
+        vel::OutputFile file(page.string(), ops);
+        if (copy == Copy::DiskFull) {
+            EXPECT_THROW(file.commitFrom(built), vel::EWriteError);
+            EXPECT_EQ(readFile(page), "old page");
+        } else {
+            file.commitFrom(built);
+            EXPECT_TRUE(readFile(page) == bytes) << "the page is not the built file's bytes";
+        }
+        EXPECT_EQ(fileNames(dir.path()), (std::vector<std::string>{"built", "p.html"}));
+    }
+    ::close(built);
 }

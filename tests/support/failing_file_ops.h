@@ -32,6 +32,15 @@ public:
         wrote_ = true;
         return FileOps::write(fd, data, size / 2);
     }
+    long copy(int from, off_t* at, int fd, std::size_t size) override {
+        if (failAt != Step::Write) return FileOps::copy(from, at, fd, size);
+        if (wrote_) {
+            errno = ENOSPC;
+            return -1;
+        }
+        wrote_ = true;
+        return FileOps::copy(from, at, fd, size / 2);
+    }
     bool flush(int fd) override { return failAt != Step::Flush && FileOps::flush(fd); }
     bool close(int fd) override { return FileOps::close(fd) && failAt != Step::Close; }
     bool rename(int folder, const char* from, const char* to) override {
