@@ -190,6 +190,9 @@ TEST(CutTable, SigbusOutsideTheEnginesMappingsKeepsItsDefaultAction) {
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's own handler came before ours: it reports the fault and exits.
     EXPECT_EXIT(readPastTheCut(), testing::ExitedWithCode(1), "BUS");
+#elif defined(__SANITIZE_THREAD__)
+    // The same, with the thread sanitizer's exit status.
+    EXPECT_EXIT(readPastTheCut(), testing::ExitedWithCode(66), "BUS");
 #else
     EXPECT_EXIT(readPastTheCut(), testing::KilledBySignal(SIGBUS), "");
 #endif
