@@ -230,9 +230,14 @@ TEST(RowsInParts, ProgressRisesToTheRecordsDone) {
         build(dir / "many.dbf", page::PartPlan{2, 4096, 0}, [&](std::uint64_t done) { reports.push_back(done); });
     ASSERT_FALSE(inParts.failed) << inParts.bytesOrError;
     EXPECT_EQ(rowsOf(inParts.bytesOrError), records);
-    ASSERT_GE(reports.size(), 2u);
+    // One report as each step of records is passed, then the exact total.
+    ASSERT_EQ(reports.size(), records / page::kProgressStep + 1);
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
-    EXPECT_LE(reports.back(), records);
+    for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
+        EXPECT_GE(reports[i], (i + 1) * page::kProgressStep);
+        EXPECT_LT(reports[i], (i + 2) * page::kProgressStep);
+    }
+    EXPECT_EQ(reports.back(), records);
 }
 
 // A page streamed to its file hands each large part to the sink as it is,
