@@ -306,6 +306,53 @@ private:
     std::string longValue_;
 };
 
+// A table's columns: those whose values are sent, with their kinds, and
+// those of no field kind, left out.
+struct TableColumns {
+    std::vector<const MdbColumn*> sent;
+    std::vector<TFieldType> kinds;
+    std::vector<const MdbColumn*> leftOut;
+};
+
+TableColumns columnsOf(const MdbTableDef& table) {
+    TableColumns columns;
+    for (unsigned i = 0; i < table.num_cols; ++i) {
+        const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table.columns, i));
+        const TFieldType kind = kindOfColumn(*column);
+        if (kind == ftUnknown) {
+            columns.leftOut.push_back(column);
+            continue;
+        }
+        columns.sent.push_back(column);
+        columns.kinds.push_back(kind);
+    }
+    return columns;
+}
+
+// The 'F' message: the fields, how their text is stored, the columns left
+// out and the record count.
+void sendFields(const MdbHandle& mdb, const MdbTableDef& table, const TableColumns& columns, StreamOutput& out) {
+    ValueStreamWriter w;
+    w.u32(static_cast<std::uint32_t>(columns.sent.size()));
+    for (std::size_t i = 0; i < columns.sent.size(); ++i) {
+        const MdbColumn& column = *columns.sent[i];
+        w.str(column.name);
+        w.u8(columns.kinds[i]);
+        w.u8(static_cast<std::uint8_t>(column.col_type));
+        w.u16(static_cast<std::uint16_t>(column.col_size));
+        w.u8(static_cast<std::uint8_t>(column.col_type == MDB_NUMERIC ? decimalScale(column) : 0));
+    }
+    w.u8(isJet3(mdb) ? 1 : 0);
+    w.u16(isJet3(mdb) ? mdb.f->code_page : 0);
+    w.u32(static_cast<std::uint32_t>(columns.leftOut.size()));
+    for (const MdbColumn* column : columns.leftOut) {
+        w.str(column->name);
+        w.str(leftOutReason(*column));
+    }
+    w.u64(table.num_rows);
+    out.send(Reply::Fields, w);
+}
+
 // Runs `write`; a refusal it throws goes into the answer in place of the
 // rest of it.
 template <typename Write>
@@ -362,39 +409,10 @@ void DatabaseReader::sendTable(const std::string& tableName, StreamOutput& out) 
         std::unique_ptr<MdbTableDef, TableDefFreer> table(mdb_read_table(&entry));
         if (!table || !mdb_read_columns(table.get())) refuseDamaged("table definition");
 
-        std::vector<const MdbColumn*> columns;
-        std::vector<TFieldType> kinds;
-        std::vector<const MdbColumn*> leftOut;
-        for (unsigned i = 0; i < table->num_cols; ++i) {
-            const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-            const TFieldType kind = kindOfColumn(*column);
-            if (kind == ftUnknown) {
-                leftOut.push_back(column);
-                continue;
-            }
-            columns.push_back(column);
-            kinds.push_back(kind);
-        }
-        ValueStreamWriter w;
-        w.u32(static_cast<std::uint32_t>(columns.size()));
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const MdbColumn& column = *columns[i];
-            w.str(column.name);
-            w.u8(kinds[i]);
-            w.u8(static_cast<std::uint8_t>(column.col_type));
-            w.u16(static_cast<std::uint16_t>(column.col_size));
-            w.u8(static_cast<std::uint8_t>(column.col_type == MDB_NUMERIC ? decimalScale(column) : 0));
-        }
-        w.u8(isJet3(mdb) ? 1 : 0);
-        w.u16(isJet3(mdb) ? mdb.f->code_page : 0);
-        w.u32(static_cast<std::uint32_t>(leftOut.size()));
-        for (const MdbColumn* column : leftOut) {
-            w.str(column->name);
-            w.str(leftOutReason(*column));
-        }
-        w.u64(table->num_rows);
-        out.send(Reply::Fields, w);
+        const TableColumns columns = columnsOf(*table);
+        sendFields(mdb, *table, columns, out);
 
+        ValueStreamWriter w;
         ColumnDecoder decoder(mdb, database.fileSize);
         Value value;
         std::uint64_t rowCount = 0;
@@ -402,9 +420,9 @@ void DatabaseReader::sendTable(const std::string& tableName, StreamOutput& out) 
         while (mdb_fetch_row(table.get())) {
             // A walk that goes round in circles is cut off here, not by memory.
             if (rowCount == table->num_rows) refuseDamaged("record count (the data pages hold more records)");
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                decoder.decode(*columns[i], value);
-                w.value(kinds[i], value);
+            for (std::size_t i = 0; i < columns.sent.size(); ++i) {
+                decoder.decode(*columns.sent[i], value);
+                w.value(columns.kinds[i], value);
             }
             out.send(Reply::Row, w);
             ++rowCount;
