@@ -12,6 +12,8 @@ namespace engine {
 
 constexpr std::int64_t kJulianDayOfOrdinalZero = 1721425;
 constexpr std::int32_t kMsPerDay = 86400000;
+// The ordinal day of 31 Dec 9999, the last day a date field takes.
+constexpr std::int64_t kLastOrdinalDay = 3652059;
 
 bool isLeapYear(std::int64_t year);
 int daysInMonth(std::int64_t year, int month);

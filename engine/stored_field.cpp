@@ -41,8 +41,16 @@ StoredForm directForm(StoredForm stored, TFieldType kind) {
     switch (stored) {
     case StoredForm::BlankPaddedText: case StoredForm::NulEndedText: serves = isTextKind(kind); break;
     case StoredForm::AsciiNumber: serves = kind == ftFloat || kind == ftSmallint || kind == ftInteger; break;
-    case StoredForm::AsciiDate: serves = kind == ftDate; break;
-    case StoredForm::AsciiLogical: serves = kind == ftBoolean; break;
+    case StoredForm::AsciiDate: case StoredForm::FlippedDay: serves = kind == ftDate; break;
+    case StoredForm::AsciiLogical: case StoredForm::FlagByte: serves = kind == ftBoolean; break;
+    case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::LeLong:
+        serves = kind == ftSmallint || kind == ftInteger || kind == ftAutoInc;
+        break;
+    case StoredForm::FlippedDouble: case StoredForm::LeDouble: case StoredForm::LeCurrency:
+        serves = kind == ftFloat || kind == ftCurrency;
+        break;
+    case StoredForm::FlippedTime: serves = kind == ftTime; break;
+    case StoredForm::FlippedTimestamp: case StoredForm::FoxDateTime: serves = kind == ftDateTime; break;
     case StoredForm::ReadOnly: break;
     }
     return serves ? stored : StoredForm::ReadOnly;

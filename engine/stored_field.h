@@ -25,6 +25,18 @@ enum class StoredForm : std::uint8_t {
     AsciiNumber,      // a decimal in ASCII, padded with blanks or NULs
     AsciiDate,        // YYYYMMDD in ASCII
     AsciiLogical,     // T t Y y true, F f N n false, anything else null
+    // The binary forms, drawn and decoded in engine/stored_binary.h.
+    FlippedShort,
+    FlippedLong,
+    FlippedDouble,
+    FlippedDay,
+    FlippedTime,
+    FlippedTimestamp,
+    FlagByte,
+    LeLong,
+    LeDouble,
+    LeCurrency,
+    FoxDateTime,
 };
 
 struct StoredField {
@@ -37,8 +49,10 @@ struct StoredField {
 
 // The form in which a reader of the record's bytes takes a field of `kind`:
 // its stored form where that form serves the kind (the text forms the text
-// kinds, numbers ftFloat, ftSmallint and ftInteger, dates ftDate, logicals
-// ftBoolean), ReadOnly where only read() gives the value.
+// kinds; ASCII numbers ftFloat, ftSmallint and ftInteger; binary integers
+// the whole-number kinds, binary doubles ftFloat and ftCurrency; dates
+// ftDate, times ftTime, date-times ftDateTime, logicals ftBoolean),
+// ReadOnly where only read() gives the value.
 StoredForm directForm(StoredForm stored, TFieldType kind);
 constexpr bool isTextForm(StoredForm form) {
     return form == StoredForm::BlankPaddedText || form == StoredForm::NulEndedText;

@@ -68,7 +68,12 @@ Cell CellReader::read(ExportRecord& record, std::size_t index, std::string& out)
         default: return {};
         }
     }
-    case StoredForm::ReadOnly: break;
+    // The binary forms are read(), as every other field.
+    case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::FlippedDouble:
+    case StoredForm::FlippedDay: case StoredForm::FlippedTime: case StoredForm::FlippedTimestamp:
+    case StoredForm::FlagByte: case StoredForm::LeLong: case StoredForm::LeDouble: case StoredForm::LeCurrency:
+    case StoredForm::FoxDateTime: case StoredForm::ReadOnly:
+        break;
     }
     return readValue(record, index, out);
 }

@@ -33,7 +33,12 @@ RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector
             case StoredForm::AsciiNumber: field.writer = Writer::Number; break;
             case StoredForm::AsciiDate: field.writer = Writer::Date; break;
             case StoredForm::AsciiLogical: field.writer = Writer::Logical; break;
-            case StoredForm::ReadOnly: break;
+            // The binary forms go through read() for now.
+            case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::FlippedDouble:
+            case StoredForm::FlippedDay: case StoredForm::FlippedTime: case StoredForm::FlippedTimestamp:
+            case StoredForm::FlagByte: case StoredForm::LeLong: case StoredForm::LeDouble:
+            case StoredForm::LeCurrency: case StoredForm::FoxDateTime: case StoredForm::ReadOnly:
+                break;
             }
         }
         fields_.push_back(field);

@@ -186,6 +186,12 @@ StoredField DbaseTable::storedField(const Column& column) const {
     if (decode == decodeNumeric) return at(StoredForm::AsciiNumber);
     if (decode == decodeLogical) return at(StoredForm::AsciiLogical);
     if (decode == decodeDateText) return at(StoredForm::AsciiDate);
+    if (decode == decodeLeInteger) return at(StoredForm::LeLong);
+    if (decode == decodeLeDouble) return at(StoredForm::LeDouble);
+    if (decode == decodeFoxCurrency) return at(StoredForm::LeCurrency);
+    if (decode == decodeFoxDateTime) return at(StoredForm::FoxDateTime);
+    if (decode == decodeFlippedInteger) return at(StoredForm::FlippedLong);
+    if (decode == decodeFlippedDouble) return at(StoredForm::FlippedDouble);
     return {};
 }
 

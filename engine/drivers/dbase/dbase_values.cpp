@@ -20,15 +20,12 @@
 
 #include "engine/calendar.h"
 #include "engine/drivers/dbase/dbase_memo.h"
-#include "engine/flipped_number.h"
+#include "engine/stored_binary.h"
 #include "engine/stored_field.h"
 
 namespace engine::dbase {
 namespace {
 
-// Julian Day Number 1 721 426 is 1 Jan 0001; ordinal 3 652 059 is 31 Dec 9999.
-constexpr std::int64_t kMaxOrdinal = 3652059;
-constexpr double kCurrencyScale = 10000.0;
 
 bool isBlankByte(std::uint8_t b) { return b == ' ' || b == 0; }
 
@@ -38,14 +35,8 @@ bool allZero(Bytes field) {
     return true;
 }
 
-bool allBlank(Bytes field) {
-    for (std::uint8_t b : field)
-        if (!isBlankByte(b)) return false;
-    return true;
-}
-
 bool setDateFromOrdinal(std::int64_t ordinal, std::int32_t msOfDay, bool withTime, Value& out) {
-    if (ordinal < 1 || ordinal > kMaxOrdinal) return false;
+    if (ordinal < 1 || ordinal > kLastOrdinalDay) return false;
     const CivilDate date = civilFromOrdinal(ordinal);
     if (withTime)
         out.setDateTime(date, msOfDay);
@@ -113,22 +104,9 @@ std::optional<double> parseNumber(Bytes field, std::string_view& plainText) {
     return value;
 }
 
-void julianDateTime(Bytes field, bool roundToSecond, Value& out) {
-    if (allZero(field) || allBlank(field)) return out.setNull();
-    std::int64_t ordinal = std::int64_t{readLe32(field.data())} - kJulianDayOfOrdinalZero;
-    std::uint32_t ms = readLe32(field.data() + 4);
-    if (ms >= static_cast<std::uint32_t>(kMsPerDay)) return out.setNull();
-    if (roundToSecond) {
-        // Milliseconds are not counted, except one short of a whole second:
-        // the writer's floating point stores some seconds that way (09:30:10
-        // as 09:30:09.999 in a real table, javadbf/testfile.dbf).
-        ms = ms % 1000 == 999 ? ms + 1 : ms / 1000 * 1000;
-        if (ms == static_cast<std::uint32_t>(kMsPerDay)) {
-            ms = 0;
-            ++ordinal;
-        }
-    }
-    if (!setDateFromOrdinal(ordinal, static_cast<std::int32_t>(ms), true, out)) out.setNull();
+void setDateTime(const std::optional<StoredDateTime>& when, Value& out) {
+    if (when) return out.setDateTime(when->date, when->msOfDay);
+    out.setNull();
 }
 
 void decodeText(std::string_view text, const StoredValue& stored, Value& out) {
@@ -192,10 +170,14 @@ void decodeJulianDate(const StoredValue& stored, Value& out) {
 }
 
 // Visual FoxPro keeps whole seconds, but its writer goes through floating
-// point (see julianDateTime).
-void decodeFoxDateTime(const StoredValue& stored, Value& out) { julianDateTime(stored.bytes, true, out); }
+// point (see storedJulianDateTime).
+void decodeFoxDateTime(const StoredValue& stored, Value& out) {
+    setDateTime(storedJulianDateTime(stored.bytes.data(), true), out);
+}
 
-void decodeJulianDateTime(const StoredValue& stored, Value& out) { julianDateTime(stored.bytes, false, out); }
+void decodeJulianDateTime(const StoredValue& stored, Value& out) {
+    setDateTime(storedJulianDateTime(stored.bytes.data(), false), out);
+}
 
 void decodeTimeOfDay(const StoredValue& stored, Value& out) {
     const std::uint32_t ms = readLe32(stored.bytes.data());
@@ -204,25 +186,25 @@ void decodeTimeOfDay(const StoredValue& stored, Value& out) {
 }
 
 void decodeLeInteger(const StoredValue& stored, Value& out) {
-    out.setInteger(static_cast<std::int32_t>(readLe32(stored.bytes.data())));
+    out.setInteger(storedLeLong(stored.bytes.data()));
 }
 
 void decodeLeDouble(const StoredValue& stored, Value& out) {
-    out.setNumber(doubleFromBits(readLe64(stored.bytes.data())));
+    out.setNumber(storedLeDouble(stored.bytes.data()));
 }
 
 void decodeFoxCurrency(const StoredValue& stored, Value& out) {
-    out.setNumber(static_cast<double>(static_cast<std::int64_t>(readLe64(stored.bytes.data()))) / kCurrencyScale);
+    out.setNumber(storedLeCurrency(stored.bytes.data()));
 }
 
 void decodeFlippedInteger(const StoredValue& stored, Value& out) {
-    if (allZero(stored.bytes)) return out.setNull();
-    out.setInteger(readFlipped32(stored.bytes.data()));
+    if (const std::optional<std::int32_t> v = storedFlippedLong(stored.bytes.data())) return out.setInteger(*v);
+    out.setNull();
 }
 
 void decodeFlippedDouble(const StoredValue& stored, Value& out) {
-    if (allZero(stored.bytes)) return out.setNull();
-    out.setNumber(readFlippedDouble(stored.bytes.data()));
+    if (const std::optional<double> v = storedFlippedDouble(stored.bytes.data())) return out.setNumber(*v);
+    out.setNull();
 }
 
 // Milliseconds since the start of the ordinal day scale (1 Jan 0001 is day 1),
@@ -233,7 +215,7 @@ void decodeDBase7Timestamp(const StoredValue& stored, Value& out) {
     if (allZero(stored.bytes)) return out.setNull();
     const double ms = doubleFromBits(readBe64(stored.bytes.data()));
     constexpr double kMsPerDayDouble = kMsPerDay;
-    if (!(ms >= kMsPerDayDouble && ms < (kMaxOrdinal + 1) * kMsPerDayDouble)) return out.setNull();
+    if (!(ms >= kMsPerDayDouble && ms < (kLastOrdinalDay + 1) * kMsPerDayDouble)) return out.setNull();
     const auto total = std::llround(ms);
     setDateFromOrdinal(total / kMsPerDay, static_cast<std::int32_t>(total % kMsPerDay), true, out);
 }

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "engine/byte_reader.h"
-#include "engine/calendar.h"
-#include "engine/flipped_number.h"
+#include "engine/stored_binary.h"
 
 namespace engine::paradox {
 
@@ -17,37 +15,11 @@ namespace {
 // Where the BLOB's stored length sits, counted back from the field's end.
 constexpr std::size_t kBlobLengthFromEnd = 6;
 
-constexpr std::uint8_t kLogicalFalse = 0x80;
 constexpr std::uint8_t kBcdPositive = 0x80;
 constexpr std::size_t kBcdDigitCount = 32;
-constexpr std::int64_t kMsPerDay64 = kMsPerDay;
-// Timestamps further from day 0 than this (about 146 million years) cannot
-// be a calendar date anyone wrote; the bound keeps the arithmetic in range.
-constexpr double kTimestampLimitMs = 4.6e18;
 
 bool allZero(const std::uint8_t* p, std::size_t size) {
     return std::all_of(p, p + size, [](std::uint8_t b) { return b == 0; });
-}
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-const char* decodeTime(const std::uint8_t* p, Value& out) {
-    const std::int32_t ms = readFlipped32(p);
-    if (ms < 0 || ms >= kMsPerDay) return "a time of day outside 0:00 to 24:00";
-    out.setTime(ms);
-    return nullptr;
-}
-
-const char* decodeTimestamp(const std::uint8_t* p, Value& out) {
-    const double ms = readFlippedDouble(p);
-    if (!std::isfinite(ms) || std::fabs(ms) > kTimestampLimitMs) return "a timestamp that is no date";
-    const std::int64_t wholeMs = std::llround(ms);
-    const std::int64_t ordinal = floorDiv(wholeMs, kMsPerDay64);
-    out.setDateTime(civilFromOrdinal(ordinal), static_cast<std::int32_t>(wholeMs - ordinal * kMsPerDay64));
-    return nullptr;
 }
 
 // The fixed-point form with 4 decimals: digits are fed in from the most
@@ -145,60 +117,74 @@ const char* decodeBcdField(const std::uint8_t* p, const FieldLayout& layout, Tex
     return decodeBcd(p, layout.decimals, out);
 }
 
-// The flipped types are blank when all their bytes are 0; `decodePresent`
-// reads the others.
-template <const char* (*decodePresent)(const std::uint8_t*, Value&)>
-const char* decodeFlipped(const std::uint8_t* p, const FieldLayout& layout, TextTarget&, Value& out) {
-    if (allZero(p, layout.size)) {
-        out.setNull();
-        return nullptr;
+// The binary forms decode in engine/stored_binary, which readers of the
+// record's bytes share; each is null when all its bytes are 0.
+const char* decodeDate(const std::uint8_t* p, const FieldLayout&, TextTarget&, Value& out) {
+    if (const std::optional<CivilDate> date = storedFlippedDay(p)) out.setDate(*date);
+    else out.setNull();
+    return nullptr;
+}
+
+const char* decodeShort(const std::uint8_t* p, const FieldLayout&, TextTarget&, Value& out) {
+    if (const std::optional<std::int16_t> v = storedFlippedShort(p)) out.setInteger(*v);
+    else out.setNull();
+    return nullptr;
+}
+
+const char* decodeLong(const std::uint8_t* p, const FieldLayout&, TextTarget&, Value& out) {
+    if (const std::optional<std::int32_t> v = storedFlippedLong(p)) out.setInteger(*v);
+    else out.setNull();
+    return nullptr;
+}
+
+const char* decodeDouble(const std::uint8_t* p, const FieldLayout&, TextTarget&, Value& out) {
+    if (const std::optional<double> v = storedFlippedDouble(p)) out.setNumber(*v);
+    else out.setNull();
+    return nullptr;
+}
+
+const char* decodeLogical(const std::uint8_t* p, const FieldLayout&, TextTarget&, Value& out) {
+    if (const std::optional<bool> v = storedFlagByte(p)) out.setInteger(*v ? 1 : 0);
+    else out.setNull();
+    return nullptr;
+}
+
+const char* decodeTime(const std::uint8_t* p, const FieldLayout&, TextTarget&, Value& out) {
+    std::int32_t ms = 0;
+    switch (storedFlippedTime(p, ms)) {
+    case StoredState::Null: out.setNull(); return nullptr;
+    case StoredState::Present: out.setTime(ms); return nullptr;
+    case StoredState::Damaged: break;
     }
-    return decodePresent(p, out);
+    return "a time of day outside 0:00 to 24:00";
 }
 
-const char* decodeDate(const std::uint8_t* p, Value& out) {
-    out.setDate(civilFromOrdinal(readFlipped32(p)));
-    return nullptr;
-}
-
-const char* decodeShort(const std::uint8_t* p, Value& out) {
-    out.setInteger(readFlipped16(p));
-    return nullptr;
-}
-
-const char* decodeLong(const std::uint8_t* p, Value& out) {
-    out.setInteger(readFlipped32(p));
-    return nullptr;
-}
-
-const char* decodeDouble(const std::uint8_t* p, Value& out) {
-    out.setNumber(readFlippedDouble(p));
-    return nullptr;
-}
-
-// 0x80 + the flag; other non-zero bytes, which no writer makes, count as
-// true like any non-zero flag.
-const char* decodeLogical(const std::uint8_t* p, Value& out) {
-    out.setInteger(p[0] != kLogicalFalse ? 1 : 0);
-    return nullptr;
+const char* decodeTimestamp(const std::uint8_t* p, const FieldLayout&, TextTarget&, Value& out) {
+    StoredDateTime when;
+    switch (storedFlippedTimestamp(p, when)) {
+    case StoredState::Null: out.setNull(); return nullptr;
+    case StoredState::Present: out.setDateTime(when.date, when.msOfDay); return nullptr;
+    case StoredState::Damaged: break;
+    }
+    return "a timestamp that is no date";
 }
 
 constexpr std::array<FieldType, 17> kFieldTypes{{
     {kTypeAlpha, ftString, "Alpha", 1, 255, decodeAlpha},
-    {kTypeDate, ftDate, "Date", 4, 4, decodeFlipped<decodeDate>},
-    {kTypeShort, ftSmallint, "Short", 2, 2, decodeFlipped<decodeShort>},
-    {kTypeLong, ftInteger, "Long", 4, 4, decodeFlipped<decodeLong>},
-    {kTypeMoney, ftCurrency, "Money", 8, 8, decodeFlipped<decodeDouble>},
-    {kTypeNumber, ftFloat, "Number", 8, 8, decodeFlipped<decodeDouble>},
-    {kTypeLogical, ftBoolean, "Logical", 1, 1, decodeFlipped<decodeLogical>},
+    {kTypeDate, ftDate, "Date", 4, 4, decodeDate},
+    {kTypeShort, ftSmallint, "Short", 2, 2, decodeShort},
+    {kTypeLong, ftInteger, "Long", 4, 4, decodeLong},
+    {kTypeMoney, ftCurrency, "Money", 8, 8, decodeDouble},
+    {kTypeNumber, ftFloat, "Number", 8, 8, decodeDouble},
+    {kTypeLogical, ftBoolean, "Logical", 1, 1, decodeLogical},
     {kTypeMemo, ftMemo, "Memo", kBlobPointerSize, 255, decodeBlob},
     {kTypeBinary, ftBlob, "Binary", kBlobPointerSize, 255, decodeBlob},
     {kTypeFmtMemo, ftFmtMemo, "Formatted memo", kBlobPointerSize, 255, decodeBlob},
     {kTypeOle, ftParadoxOle, "OLE", kBlobPointerSize, 255, decodeBlob},
     {kTypeGraphic, ftGraphic, "Graphic", kBlobPointerSize, 255, decodeBlob},
-    {kTypeTime, ftTime, "Time", 4, 4, decodeFlipped<decodeTime>},
-    {kTypeTimestamp, ftDateTime, "Timestamp", 8, 8, decodeFlipped<decodeTimestamp>},
-    {kTypeAutoInc, ftAutoInc, "Autoincrement", 4, 4, decodeFlipped<decodeLong>},
+    {kTypeTime, ftTime, "Time", 4, 4, decodeTime},
+    {kTypeTimestamp, ftDateTime, "Timestamp", 8, 8, decodeTimestamp},
+    {kTypeAutoInc, ftAutoInc, "Autoincrement", 4, 4, decodeLong},
     {kTypeBcd, ftBCD, "BCD", 0, kBcdMaxDecimals, decodeBcdField},
     {kTypeBytes, ftBytes, "Bytes", 1, 255, decodeBytes},
 }};
