@@ -79,10 +79,30 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     setWindowIcon(programIcon());
 
+    const LayoutScale scale = scaleFontToScreen();
+    makeClientArea();
+    makeButtons(scale);
+    makeMainMenu(scale);
+    connectControls();
+    fitAroundControls();
+
+    setDialogPresenter(desktopDialogs_);
+    setTableChooser([this](const std::vector<std::string>& names) { return askForTable(this, names); });
+    regionalSettings_ = page::regionalSettingsFromEnvironment();
+    // The client area goes here first; once a window manager has framed the
+    // shown window, the frame does (showEvent).
+    move(kPosition);
+    Form1 = this;
+}
+
+LayoutScale TForm1::scaleFontToScreen() {
     const QFont designFont = defaultSansFont(kFontPixels);
     const LayoutScale scale = LayoutScale::forScreen(logicalDpiY(), designFont);
     setFont(scale.font(designFont, kFontPixels));
+    return scale;
+}
 
+void TForm1::makeClientArea() {
     clientArea_ = new QWidget(this);
     clientArea_->setObjectName(QStringLiteral("ClientArea"));
     // Black behind the buttons; they cover it all, so it shows nowhere.
@@ -90,12 +110,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     black.setColor(QPalette::Window, Qt::black);
     clientArea_->setPalette(black);
     clientArea_->setAutoFillBackground(true);
+}
 
+void TForm1::makeButtons(const LayoutScale& scale) {
     Button1 = makeButton("Button1", "Генерировать веб-страницу", kButton1, scale, clientArea_);
     Button2 = makeButton("Button2", "Просмотреть веб-страницу", kButton2, scale, clientArea_);
-    connectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connectHandler(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+}
 
+void TForm1::makeMainMenu(const LayoutScale& scale) {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     // Narrow item margins, as menu bars of small windows have, so the three
@@ -108,12 +130,17 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     N1 = MainMenu1->addAction(captions[0]);
     N2 = MainMenu1->addAction(captions[1]);
     N3 = MainMenu1->addAction(captions[2]);
-    connectHandler(N1, &QAction::triggered, this, &TForm1::N1Click);
-    connectHandler(N2, &QAction::triggered, this, &TForm1::N2Click);
-    connectHandler(N3, &QAction::triggered, this, &TForm1::N3Click);
     N1->setObjectName(QStringLiteral("N1"));
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
+}
+
+void TForm1::connectControls() {
+    connectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connectHandler(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connectHandler(N2, &QAction::triggered, this, &TForm1::N2Click);
+    connectHandler(N3, &QAction::triggered, this, &TForm1::N3Click);
     // F10 takes the keyboard to the menu bar, its first command marked; the
     // arrows move along it, Enter chooses and Esc leaves.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -121,9 +148,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
         MainMenu1->setFocus(Qt::MenuBarFocusReason);
         MainMenu1->setActiveAction(N1);
     });
+}
 
-    // The auto-size fit: the client area takes the bounding size of its
-    // controls and the window is fixed around it and the menu bar.
+// The auto-size fit: the client area takes the bounding size of its
+// controls and the window is fixed around it and the menu bar.
+void TForm1::fitAroundControls() {
     clientArea_->setFixedSize(boundingSizeOfControls(clientArea_));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,14 +160,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->setMenuBar(MainMenu1);
     layout->addWidget(clientArea_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    setDialogPresenter(desktopDialogs_);
-    setTableChooser([this](const std::vector<std::string>& names) { return askForTable(this, names); });
-    regionalSettings_ = page::regionalSettingsFromEnvironment();
-    // The client area goes here first; once a window manager has framed the
-    // shown window, the frame does (showEvent).
-    move(kPosition);
-    Form1 = this;
 }
 
 TForm1::~TForm1() {

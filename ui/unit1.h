@@ -17,6 +17,7 @@
 #include "page/page_generator.h"
 #include "page/regional_settings.h"
 #include "ui/launcher.h"
+#include "ui/layout_scale.h"
 #include "ui/qt_file_dialog.h"
 
 namespace ui {
@@ -66,6 +67,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's steps, in the order it takes them.
+    LayoutScale scaleFontToScreen();
+    void makeClientArea();
+    void makeButtons(const LayoutScale& scale);
+    void makeMainMenu(const LayoutScale& scale);
+    void connectControls();
+    void fitAroundControls();
+
     QWidget* clientArea_;
     QtFileDialogPresenter desktopDialogs_{this};
     page::FileDialogPresenter* dialogPresenter_ = &desktopDialogs_;

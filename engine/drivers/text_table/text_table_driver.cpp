@@ -218,62 +218,15 @@ public:
     bool next() override { return moveToNextRecord(); }
 
     void read(std::size_t index, Value& out) override {
-        const TextTableField& field = table_->schema.fields[index];
-        if (field.type == ftString) {
+        if (table_->schema.fields[index].type == ftString) {
             readText(values_[index], out);
             return;
         }
         const std::string_view text = trimBlanks(values_[index]);
-        if (text.empty()) {
+        if (text.empty())
             out.setNull();
-            return;
-        }
-        switch (field.type) {
-        case ftSmallint:
-            readInteger(index, text, std::numeric_limits<std::int16_t>::min(),
-                        std::numeric_limits<std::int16_t>::max(), out);
-            return;
-        case ftInteger:
-            readInteger(index, text, std::numeric_limits<std::int32_t>::min(),
-                        std::numeric_limits<std::int32_t>::max(), out);
-            return;
-        case ftFloat:
-        case ftCurrency: {
-            const auto number = parseTextNumber(text);
-            if (!number) valueError(index, text, "not a number");
-            out.setNumber(*number);
-            return;
-        }
-        case ftBoolean: {
-            const auto flag = parseTextBoolean(text);
-            if (!flag) valueError(index, text, "neither true (T) nor false (F)");
-            out.setInteger(*flag ? 1 : 0);
-            return;
-        }
-        case ftDate: {
-            const auto date = parseTextDate(text);
-            if (!date) valueError(index, text, "not a date (month/day/year)");
-            out.setDate(*date);
-            return;
-        }
-        case ftTime: {
-            const auto ms = parseTextTime(text);
-            if (!ms) valueError(index, text, "not a time of day (hours:minutes:seconds)");
-            out.setTime(*ms);
-            return;
-        }
-        case ftDateTime: {
-            const auto stamp = parseTextTimestamp(text);
-            if (!stamp) valueError(index, text, "not a date and time");
-            out.setDateTime(stamp->date, stamp->msOfDay);
-            return;
-        }
-        default:
-            // The schema reader gives no other kind; reaching here is a bug.
-            assert(false && "text table field of an unexpected kind");
-            throw vel::Exception("Internal error: the text-table driver cannot read a field of kind " +
-                                 std::string(fieldTypeName(field.type)) + ".");
-        }
+        else
+            readTypedValue(index, text, out);
     }
 
     // The units are the bytes of the data file.
@@ -392,13 +345,58 @@ private:
         out.setText(scratch_);
     }
 
-    void readInteger(std::size_t index, std::string_view text, std::int64_t min, std::int64_t max, Value& out) {
-        const auto integer = parseTextInteger(text);
-        if (!integer) valueError(index, text, "not a whole number");
-        if (*integer < min || *integer > max)
+    // A value of any kind but text, its blanks trimmed and something left.
+    void readTypedValue(std::size_t index, std::string_view text, Value& out) const {
+        const TFieldType type = table_->schema.fields[index].type;
+        switch (type) {
+        case ftSmallint:
+            readInteger(index, text, std::numeric_limits<std::int16_t>::min(),
+                        std::numeric_limits<std::int16_t>::max(), out);
+            return;
+        case ftInteger:
+            readInteger(index, text, std::numeric_limits<std::int32_t>::min(),
+                        std::numeric_limits<std::int32_t>::max(), out);
+            return;
+        case ftFloat:
+        case ftCurrency:
+            out.setNumber(parsed(parseTextNumber(text), index, text, "not a number"));
+            return;
+        case ftBoolean:
+            out.setInteger(parsed(parseTextBoolean(text), index, text, "neither true (T) nor false (F)") ? 1 : 0);
+            return;
+        case ftDate:
+            out.setDate(parsed(parseTextDate(text), index, text, "not a date (month/day/year)"));
+            return;
+        case ftTime:
+            out.setTime(parsed(parseTextTime(text), index, text, "not a time of day (hours:minutes:seconds)"));
+            return;
+        case ftDateTime: {
+            const TextTimestamp stamp = parsed(parseTextTimestamp(text), index, text, "not a date and time");
+            out.setDateTime(stamp.date, stamp.msOfDay);
+            return;
+        }
+        default:
+            // The schema reader gives no other kind; reaching here is a bug.
+            assert(false && "text table field of an unexpected kind");
+            throw vel::Exception("Internal error: the text-table driver cannot read a field of kind " +
+                                 std::string(fieldTypeName(type)) + ".");
+        }
+    }
+
+    void readInteger(std::size_t index, std::string_view text, std::int64_t min, std::int64_t max, Value& out) const {
+        const std::int64_t integer = parsed(parseTextInteger(text), index, text, "not a whole number");
+        if (integer < min || integer > max)
             valueError(index, text,
                        "outside the range " + std::to_string(min) + ".." + std::to_string(max) + " of its field");
-        out.setInteger(*integer);
+        out.setInteger(integer);
+    }
+
+    // What a parser made of a field's value, or the error saying the value is
+    // not of the field's kind.
+    template <typename T>
+    T parsed(const std::optional<T>& value, std::size_t index, std::string_view text, const char* problem) const {
+        if (!value) valueError(index, text, problem);
+        return *value;
     }
 
     [[noreturn]] void lineError(const std::string& problem) const {
