@@ -1,5 +1,6 @@
 #include "engine/stored_field.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/calendar.h"
@@ -106,6 +107,40 @@ std::optional<StoredDecimal> plainStoredDecimal(std::string_view text) {
     if (count == 0) return std::nullopt;
     d.decimals = decimals < 0 ? 0 : decimals;
     return d;
+}
+
+std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view text) {
+    StoredDecimalText d;
+    if (!text.empty() && text[0] == '-') {
+        d.negative = true;
+        text.remove_prefix(1);
+    }
+    int count = 0;
+    std::size_t point = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > StoredDecimal::kMostDigits) return std::nullopt;
+        } else if (c == '.' && point == std::string_view::npos) {
+            point = i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    d.whole = text.substr(0, point);
+    if (point != std::string_view::npos) d.fraction = text.substr(point + 1);
+    d.whole.remove_prefix(std::min(d.whole.find_first_not_of('0'), d.whole.size()));
+    d.fraction = d.fraction.substr(0, d.fraction.find_last_not_of('0') + 1);
+    return d;
+}
+
+bool StoredDecimalText::isWholeNumber(TFieldType kind) const {
+    if (!fraction.empty()) return false;
+    StoredDecimal d;
+    d.negative = negative;
+    for (const char c : whole) d.digits = d.digits * 10 + static_cast<std::uint64_t>(c - '0');
+    return d.wholeNumber(kind).has_value();
 }
 
 std::string_view unpaddedNumber(Bytes field) {

@@ -87,6 +87,19 @@ struct StoredDecimal {
 // `text` is the number without its padding; nothing when it is not such a
 // plain decimal (an exponent, more digits, a ',' as the point, "***").
 std::optional<StoredDecimal> plainStoredDecimal(std::string_view text);
+// The same plain decimal as its digits stand in the text, for a writer that
+// copies them: what is left of the digits before the point without their
+// leading zeros and of those after it without their trailing zeros (both
+// empty for a zero); nothing where plainStoredDecimal gives nothing.
+struct StoredDecimalText {
+    bool negative = false;
+    std::string_view whole;
+    std::string_view fraction;
+
+    // Whether StoredDecimal::wholeNumber gives the decimal a value.
+    bool isWholeNumber(TFieldType kind) const;
+};
+std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view text);
 // An AsciiNumber field's text without the blanks or NULs around it and
 // without a leading '+'.
 std::string_view unpaddedNumber(Bytes field);

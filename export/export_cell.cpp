@@ -29,7 +29,7 @@ CellReader::CellReader(const ExportTable& table) {
             field.offset = s.offset;
             field.width = s.width;
             // Text of a multi-byte code page goes through read().
-            if (engine::isTextForm(field.form)) field.text = s.codePage ? SingleByteUtf8::of(*s.codePage) : nullptr;
+            if (engine::isTextForm(field.form)) field.text = s.codePage ? engine::singleByteTable<SingleByteUtf8>(*s.codePage) : nullptr;
             if (engine::isTextForm(field.form) && !field.text) field.form = StoredForm::ReadOnly;
         }
         fields_.push_back(field);

@@ -1,32 +1,19 @@
 #include "export/single_byte_utf8.h"
 
 #include <cstring>
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace exports {
 
-SingleByteUtf8::SingleByteUtf8(const engine::CodePage& codePage) {
-    for (int b = 0; b < 256; ++b) {
-        const std::string utf8 = codePage.toUtf8(std::string(1, static_cast<char>(b)));
-        Form& form = forms_[static_cast<std::size_t>(b)];
+SingleByteUtf8::SingleByteUtf8(const engine::ByteCharacters& characters) {
+    for (std::size_t b = 0; b < characters.size(); ++b) {
+        const std::string& utf8 = characters[b];
+        Form& form = forms_[b];
         // One character is at most four UTF-8 bytes.
         form.length = static_cast<std::uint8_t>(utf8.copy(form.bytes, sizeof form.bytes));
         const auto first = static_cast<unsigned char>(utf8.empty() ? 0 : utf8[0]);
-        special_[static_cast<std::size_t>(b)] =
+        special_[b] =
             utf8.size() == 1 && (first < 0x20 || first == 0x7F || first == '"' || first == ',' || first == '\\');
     }
-}
-
-const SingleByteUtf8* SingleByteUtf8::of(const engine::CodePage& codePage) {
-    if (!codePage.isSingleByte()) return nullptr;
-    static std::mutex mutex;
-    static std::map<const engine::CodePage*, std::unique_ptr<SingleByteUtf8>> tables;
-    std::lock_guard lock(mutex);
-    std::unique_ptr<SingleByteUtf8>& table = tables[&codePage];
-    if (!table) table = std::make_unique<SingleByteUtf8>(codePage);
-    return table.get();
 }
 
 bool SingleByteUtf8::append(std::string& out, std::string_view bytes) const {

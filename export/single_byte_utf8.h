@@ -9,17 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/code_pages/code_page.h"
+#include "engine/code_pages/single_byte_tables.h"
 
 namespace exports {
 
 class SingleByteUtf8 {
 public:
-    explicit SingleByteUtf8(const engine::CodePage& codePage);
-
-    // The table for `codePage`, made on its first use and kept for the
-    // process; nullptr when the code page is not single-byte.
-    static const SingleByteUtf8* of(const engine::CodePage& codePage);
+    // Made once per code page by engine::singleByteTable.
+    explicit SingleByteUtf8(const engine::ByteCharacters& characters);
 
     // Appends the UTF-8 of `bytes`. False when the text holds a character
     // a text format may have to quote or escape: a control character, DEL,

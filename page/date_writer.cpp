@@ -1,11 +1,16 @@
 #include "page/date_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "page/number_text.h"
 #include "page/page_encoding.h"
 
 namespace page {
 
 namespace {
+
+constexpr int kStoredYearDigits = 4;
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -30,6 +35,7 @@ std::optional<DateWriter> DateWriter::compile(std::string_view pattern, const Re
         if (literal.empty()) return;
         Step step{Piece::Text, 0, {}};
         appendPageText(step.text, literal, true);
+        writer.mostStoredBytes_ += step.text.size();
         writer.steps_.push_back(std::move(step));
         literal.clear();
     };
@@ -62,6 +68,7 @@ std::optional<DateWriter> DateWriter::compile(std::string_view pattern, const Re
         if ((piece == Piece::Month || piece == Piece::Day) && run > 2) return std::nullopt;
         Step step{piece, static_cast<int>(run), {}};
         endLiteral();
+        writer.mostStoredBytes_ += piece == Piece::Year ? kStoredYearDigits : 2;
         writer.steps_.push_back(std::move(step));
         i += run;
     }
@@ -79,6 +86,36 @@ void DateWriter::append(std::string& page, const engine::CivilDate& date) const 
         case Piece::Year: appendZeroPadded(page, date.year, 4); break;
         }
     }
+}
+
+namespace {
+
+// A day or month of two stored digits: without its leading zero unless
+// two digits are asked for.
+char* writeStoredDayOrMonth(char* p, const char* twoDigits, int digits) {
+    if (digits == 2 || twoDigits[0] != '0') *p++ = twoDigits[0];
+    *p++ = twoDigits[1];
+    return p;
+}
+
+}  // namespace
+
+// Years 1 to 9999 written with at least four digits are the stored digits
+// as they stand, and the short year is their last two.
+char* DateWriter::writeStored(char* p, const char* digits) const {
+    for (const Step& step : steps_) {
+        switch (step.piece) {
+        case Piece::Text:
+            std::memcpy(p, step.text.data(), step.text.size());
+            p += step.text.size();
+            break;
+        case Piece::Day: p = writeStoredDayOrMonth(p, digits + 6, step.digits); break;
+        case Piece::Month: p = writeStoredDayOrMonth(p, digits + 4, step.digits); break;
+        case Piece::ShortYear: p = std::copy_n(digits + 2, 2, p); break;
+        case Piece::Year: p = std::copy_n(digits, kStoredYearDigits, p); break;
+        }
+    }
+    return p;
 }
 
 }  // namespace page

@@ -25,6 +25,13 @@ public:
     // windows-1251).
     void append(std::string& page, const engine::CivilDate& date) const;
 
+    // Writes at `p` the same text for a date stored as eight ASCII digits,
+    // YYYYMMDD, of a possible date from year 1 on, taking the pieces from
+    // the digits themselves; gives the end written. `p` has room for
+    // mostStoredBytes().
+    char* writeStored(char* p, const char* digits) const;
+    std::size_t mostStoredBytes() const { return mostStoredBytes_; }
+
 private:
     enum class Piece { Text, Day, Month, ShortYear, Year };
     struct Step {
@@ -33,6 +40,7 @@ private:
         std::string text;  // Text: page bytes
     };
     std::vector<Step> steps_;
+    std::size_t mostStoredBytes_ = 0;
 };
 
 }  // namespace page

@@ -8,6 +8,7 @@
 
 #include "page/currency_patterns.h"
 #include "page/decimal_digits.h"
+#include "page/page_bytes.h"
 
 namespace page {
 
@@ -156,6 +157,40 @@ void appendGeneralDecimal(std::string& out, bool negative, std::uint64_t digits,
         d.exponent = written - decimals;
     }
     appendGeneralDigits(out, negative, d, s);
+}
+
+// A decimal of at most fifteen digits has its whole part within the
+// positional range, so it is written in exponent form only below 0.0001
+// (four zeros or more after the point).
+char* writeGeneralDecimal(char* p, const engine::StoredDecimalText& d, std::string_view separator) {
+    if (d.whole.empty() && d.fraction.empty()) {
+        *p++ = '0';  // a zero has no sign
+        return p;
+    }
+    if (d.negative) *p++ = '-';
+    if (!d.whole.empty()) {
+        p = putBytes(p, d.whole);
+        return d.fraction.empty() ? p : putBytes(putBytes(p, separator), d.fraction);
+    }
+    const std::size_t zeros = d.fraction.find_first_not_of('0');
+    if (static_cast<int>(zeros) <= -kLowestPositionalExponent) {
+        *p++ = '0';
+        return putBytes(putBytes(p, separator), d.fraction);
+    }
+    *p++ = d.fraction[zeros];
+    if (zeros + 1 < d.fraction.size()) p = putBytes(putBytes(p, separator), d.fraction.substr(zeros + 1));
+    *p++ = 'E';
+    *p++ = '-';
+    return std::to_chars(p, p + 3, zeros + 1).ptr;
+}
+
+char* writeWholeNumber(char* p, const engine::StoredDecimalText& d) {
+    if (d.whole.empty()) {
+        *p++ = '0';
+        return p;
+    }
+    if (d.negative) *p++ = '-';
+    return putBytes(p, d.whole);
 }
 
 void appendCurrency(std::string& out, double value, const RegionalSettings& s) {

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "engine/stored_field.h"
 
 #include "page/regional_settings.h"
 
@@ -26,6 +29,19 @@ void appendGeneralNumber(std::string& out, double value, const RegionalSettings&
 // without the double.
 void appendGeneralDecimal(std::string& out, bool negative, std::uint64_t digits, int decimals,
                           const RegionalSettings& settings);
+
+// The text appendGeneralDecimal writes for a plain stored decimal, copied
+// from its stored digits: a decimal of at most fifteen digits shows them
+// all, so none needs to be worked out. `separator` is the decimal
+// separator in the bytes wanted (its page form, say: every other byte of
+// the text is an ASCII digit, sign or letter that the page keeps). Gives
+// the end written; writes at most kMostStoredDecimalBytes + separator.size()
+// bytes.
+constexpr std::size_t kMostStoredDecimalBytes = 24;
+char* writeGeneralDecimal(char* p, const engine::StoredDecimalText& d, std::string_view separator);
+// The text appendInteger writes for a plain stored decimal without a
+// fraction (at most kMostStoredDecimalBytes).
+char* writeWholeNumber(char* p, const engine::StoredDecimalText& d);
 
 // The currency decimals, thousands grouping and symbol arranged by the
 // positive or negative currency pattern; from 10^15 on the general form.

@@ -9,7 +9,7 @@ namespace {
 // Fixed lines are written in UTF-8 here and become windows-1251 on the way
 // into the page, unescaped.
 void appendFixed(PageLines& lines, std::string_view utf8) {
-    appendPageText(lines.buffer(), utf8, false);
+    appendPageText(lines.line(), utf8, false);
     lines.endLine();
 }
 
@@ -28,7 +28,7 @@ void appendHeadLines(PageLines& lines) {
 }
 
 void appendHeadingLine(PageLines& lines, std::string_view tablePath, std::string_view innerTable) {
-    std::string& out = lines.buffer();
+    std::string& out = lines.line();
     appendPageText(out, "<H1><Center>Данные из базы данных ", false);
     appendPagePath(out, tablePath);
     if (!innerTable.empty()) {
@@ -45,7 +45,7 @@ void appendRowStartLine(PageLines& lines) { lines.appendLines("<tr>\r\n", 1); }
 void appendRowEndLine(PageLines& lines) { lines.appendLines("</tr>\r\n", 1); }
 
 void appendHeaderCellLine(PageLines& lines, std::string_view fieldName) {
-    std::string& out = lines.buffer();
+    std::string& out = lines.line();
     out += "<th>";
     appendPageText(out, fieldName, true);
     out += "</th>";
@@ -57,7 +57,7 @@ void appendCellLine(PageLines& lines, std::string_view displayText) {
         lines.appendLines("<td>_</td>\r\n", 1);
         return;
     }
-    std::string& out = lines.buffer();
+    std::string& out = lines.line();
     out += "<td>";
     appendPageText(out, displayText, true);
     lines.appendLines("</td>\r\n", 1);

@@ -27,6 +27,7 @@ void adviseHugePages(const char* data, std::size_t size) {
 
 void PageLines::reserve(std::size_t n) {
     if (streaming()) return;
+    if (n <= bytes_.capacity()) return;
     bytes_.reserve(n);
     adviseHugePages(bytes_.data(), bytes_.capacity());
 }
@@ -45,16 +46,16 @@ void PageLines::appendLinesOf(const PageLines& part) {
     count_ += part.count_;
     if (sink_ && part.bytes_.size() >= kStraightBytes) {
         handOn();
-        sink_(part.bytes_);
+        sink_(part.bytes_.view());
         return;
     }
-    bytes_ += part.bytes_;
+    bytes_.append(part.bytes_.view());
     handOnIfLarge();
 }
 
 void PageLines::handOn() {
     if (!sink_ || bytes_.empty()) return;
-    sink_(bytes_);
+    sink_(bytes_.view());
     bytes_.clear();
 }
 

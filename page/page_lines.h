@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "page/page_bytes.h"
+
 namespace page {
 
 class PageLines {
@@ -17,27 +19,34 @@ public:
     PageLines() = default;
     // Lines written into `room`, a buffer used before: its bytes are
     // dropped, its capacity kept.
-    explicit PageLines(std::string room) : bytes_(std::move(room)) { bytes_.clear(); }
+    explicit PageLines(PageBytes room) : bytes_(std::move(room)) { bytes_.clear(); }
     // The buffer back, with its capacity, for other lines.
-    std::string takeRoom() && { return std::move(bytes_); }
+    PageBytes takeRoom() && { return std::move(bytes_); }
 
-    // The buffer the current line is appended to; endLine() closes it.
-    std::string& buffer() { return bytes_; }
+    // The line being built, for writers that append to a string; it joins
+    // the page when it is ended (endLine(), or appendLines() with its end).
+    std::string& line() { return line_; }
     void endLine() {
-        bytes_ += "\r\n";
+        closeLine("\r\n");
         ++count_;
     }
     void appendLine(std::string_view pageBytes) {
-        bytes_ += pageBytes;
+        line_ += pageBytes;
         endLine();
     }
 
-    // Counts `count` lines written through buffer(), each with its CR LF.
+    // Room for at least `n` bytes of whole lines, written through the
+    // pointer; commit() takes them up to the end written. Used with no line
+    // open.
+    char* room(std::size_t n) { return bytes_.room(n); }
+    void commit(const char* end) { bytes_.commit(end); }
+    // Counts `count` lines committed, each with its CR LF.
     void linesWritten(std::size_t count) { count_ += count; }
 
-    // Appends `count` whole lines already in page bytes, each with its CR LF.
+    // Appends `count` lines already in page bytes, each with its CR LF; the
+    // first ends the open line.
     void appendLines(std::string_view pageBytes, std::size_t count) {
-        bytes_ += pageBytes;
+        closeLine(pageBytes);
         count_ += count;
     }
 
@@ -50,7 +59,7 @@ public:
     std::size_t lineCount() const { return count_; }
     // The page file's bytes: every line followed by CR LF, the last one too
     // (when streaming: those not yet handed on).
-    std::string_view bytes() const { return bytes_; }
+    std::string_view bytes() const { return bytes_.view(); }
     // Room for a page of `n` bytes, asked for once its size is foreseeable.
     // A streamed page needs none.
     void reserve(std::size_t n);
@@ -67,7 +76,16 @@ public:
     void handOn();
 
 private:
-    std::string bytes_;
+    void closeLine(std::string_view end) {
+        if (!line_.empty()) {
+            bytes_.append(line_);
+            line_.clear();
+        }
+        bytes_.append(end);
+    }
+
+    PageBytes bytes_;
+    std::string line_;
     std::size_t count_ = 0;
     Sink sink_;
     std::size_t pieceBytes_ = 0;

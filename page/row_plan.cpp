@@ -1,5 +1,8 @@
 #include "page/row_plan.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "page/cell_text.h"
 #include "page/number_text.h"
 #include "page/page_encoding.h"
@@ -8,14 +11,24 @@ namespace page {
 
 using engine::StoredForm;
 
+namespace {
+
+constexpr std::string_view kRowStart = "<tr>\r\n";
+constexpr std::string_view kRowEnd = "</tr>\r\n";
+constexpr std::string_view kCellStart = "<td>";
+constexpr std::string_view kCellEnd = "</td>\r\n";
+// What stands in a cell whose display text is empty.
+constexpr char kEmptyCell = '_';
+constexpr std::size_t kMostLogicalBytes = 5;  // "False"
+
+}  // namespace
+
 RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector<engine::StoredField>& stored,
                  const RegionalSettings& settings)
     : settings_(settings), date_(DateWriter::compile(settings.shortDateFormat, settings)) {
     std::string separator;
     appendSeparator(separator, settings.decimalSeparator);
-    std::string pageSeparator;
-    appendPageText(pageSeparator, separator, true);
-    plainNumbers_ = separator == pageSeparator;
+    appendPageText(pageSeparator_, separator, true);
 
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         Field field;
@@ -27,7 +40,7 @@ RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector
             field.width = s.width;
             switch (field.form) {
             case StoredForm::BlankPaddedText: case StoredForm::NulEndedText:
-                field.text = s.codePage ? SingleBytePageText::of(*s.codePage) : nullptr;
+                field.text = s.codePage ? engine::singleByteTable<SingleBytePageText>(*s.codePage) : nullptr;
                 if (field.text) field.writer = Writer::Text;
                 break;
             case StoredForm::AsciiNumber: field.writer = Writer::Number; break;
@@ -41,82 +54,108 @@ RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector
                 break;
             }
         }
+        field.mostBytes = kCellStart.size() + std::max(mostContentBytes(field), sizeof kEmptyCell) + kCellEnd.size();
         fields_.push_back(field);
     }
+    std::size_t after = kRowEnd.size();
+    for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
+        field->mostBytesAfter = after + kCellEnd.size();
+        after += field->mostBytes;
+    }
+    mostRowBytes_ = kRowStart.size() + after;
+}
+
+// Cells read() gives have no bound: their room is asked for when their
+// text is known.
+std::size_t RowPlan::mostContentBytes(const Field& field) const {
+    switch (field.writer) {
+    case Writer::Text: return field.text->mostBytes(field.width);
+    case Writer::Number: return kMostStoredDecimalBytes + pageSeparator_.size();
+    case Writer::Date: return date_ ? date_->mostStoredBytes() : 1;
+    case Writer::Logical: return kMostLogicalBytes;
+    case Writer::Read: break;
+    }
+    return 1;
 }
 
 void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratch& scratch) const {
-    std::string& out = lines.buffer();
-    out += "<tr>\r\n";
     const std::uint8_t* record = cursor.recordBytes();
+    char* p = putBytes(lines.room(mostRowBytes_), kRowStart);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const Field& field = fields_[i];
-        out += "<td>";
-        const std::size_t start = out.size();
+        p = putBytes(p, kCellStart);
+        char* const start = p;
         switch (field.writer) {
         case Writer::Text:
-            field.text->append(out, engine::storedText(field.form, engine::bytesAt(record, field.offset, field.width)));
+            p = field.text->write(p, engine::storedText(field.form, engine::bytesAt(record, field.offset, field.width)));
             break;
         case Writer::Number:
-            if (!appendNumber(out, field, record, scratch)) appendReadCell(out, field, i, cursor, scratch);
+            if (char* end = writeNumber(p, field, record))
+                p = end;
+            else
+                p = writeReadCell(lines, p, field, i, cursor, scratch);
             break;
-        case Writer::Date: appendStoredDate(out, field, record, scratch); break;
+        case Writer::Date:
+            if (date_) {
+                p = writeStoredDate(p, field, record);
+            } else if (const std::optional<engine::CivilDate> date =
+                           engine::storedDateText(engine::bytesAt(record, field.offset, field.width))) {
+                scratch.value.setDate(*date);
+                scratch.cell.clear();
+                appendValueText(scratch.cell, field.kind, scratch);
+                p = writeMadeCell(lines, p, field, scratch.cell);
+            }
+            break;
         case Writer::Logical:
             switch (record[field.offset]) {
-            case 'T': case 't': case 'Y': case 'y': out += "True"; break;
-            case 'F': case 'f': case 'N': case 'n': out += "False"; break;
+            case 'T': case 't': case 'Y': case 'y': p = putBytes(p, "True"); break;
+            case 'F': case 'f': case 'N': case 'n': p = putBytes(p, "False"); break;
             default: break;
             }
             break;
-        case Writer::Read: appendReadCell(out, field, i, cursor, scratch); break;
+        case Writer::Read: p = writeReadCell(lines, p, field, i, cursor, scratch); break;
         }
-        // An empty display text shows as the placeholder.
-        if (out.size() == start) out += '_';
-        out += "</td>\r\n";
+        if (p == start) *p++ = kEmptyCell;
+        p = putBytes(p, kCellEnd);
     }
-    out += "</tr>\r\n";
+    lines.commit(putBytes(p, kRowEnd));
     lines.linesWritten(fields_.size() + 2);
 }
 
-bool RowPlan::appendNumber(std::string& out, const Field& field, const std::uint8_t* record,
-                           RowScratch& scratch) const {
+char* RowPlan::writeNumber(char* p, const Field& field, const std::uint8_t* record) const {
     const std::string_view number = engine::unpaddedNumber(engine::bytesAt(record, field.offset, field.width));
-    if (number.empty()) return true;  // blank: null
-    const std::optional<engine::StoredDecimal> d = engine::plainStoredDecimal(number);
-    if (!d) return false;
-    if (field.kind == engine::ftFloat) {
-        if (plainNumbers_) {
-            appendGeneralDecimal(out, d->negative, d->digits, d->decimals, settings_);
-        } else {
-            scratch.text.clear();
-            appendGeneralDecimal(scratch.text, d->negative, d->digits, d->decimals, settings_);
-            appendPageText(out, scratch.text, true);
-        }
-        return true;
-    }
-    const std::optional<std::int64_t> whole = d->wholeNumber(field.kind);
-    if (!whole) return false;
-    appendInteger(out, *whole);
-    return true;
+    if (number.empty()) return p;  // blank: null
+    const std::optional<engine::StoredDecimalText> d = engine::plainStoredDecimalText(number);
+    if (!d) return nullptr;
+    if (field.kind == engine::ftFloat) return writeGeneralDecimal(p, *d, pageSeparator_);
+    return d->isWholeNumber(field.kind) ? writeWholeNumber(p, *d) : nullptr;
 }
 
-void RowPlan::appendStoredDate(std::string& out, const Field& field, const std::uint8_t* record,
-                               RowScratch& scratch) const {
-    const std::optional<engine::CivilDate> date =
-        engine::storedDateText(engine::bytesAt(record, field.offset, field.width));
-    if (!date) return;  // blank or impossible: null
-    if (date_) return date_->append(out, *date);
-    scratch.value.setDate(*date);
-    appendValueText(out, field.kind, scratch);
+char* RowPlan::writeStoredDate(char* p, const Field& field, const std::uint8_t* record) const {
+    const engine::Bytes stored = engine::bytesAt(record, field.offset, field.width);
+    if (!engine::storedDateText(stored)) return p;  // blank or impossible: null
+    return date_->writeStored(p, reinterpret_cast<const char*>(stored.data()));
 }
 
-void RowPlan::appendReadCell(std::string& out, const Field& field, std::size_t index, engine::TableDriver& cursor,
-                             RowScratch& scratch) const {
+char* RowPlan::writeReadCell(PageLines& lines, char* p, const Field& field, std::size_t index,
+                             engine::TableDriver& cursor, RowScratch& scratch) const {
     cursor.read(index, scratch.value);
     const engine::Value& value = scratch.value;
+    scratch.cell.clear();
     if (field.kind == engine::ftDate && date_ && value.state == engine::Value::State::Present)
-        return date_->append(out, value.date);
-    appendValueText(out, field.kind, scratch);
+        date_->append(scratch.cell, value.date);
+    else
+        appendValueText(scratch.cell, field.kind, scratch);
+    return writeMadeCell(lines, p, field, scratch.cell);
+}
+
+// The row's room may move: the placeholder of an empty cell is written here,
+// where it is known to be empty.
+char* RowPlan::writeMadeCell(PageLines& lines, char* p, const Field& field, const std::string& cell) const {
+    lines.commit(p);
+    p = lines.room(std::max(cell.size(), sizeof kEmptyCell) + field.mostBytesAfter);
+    if (cell.empty()) *p++ = kEmptyCell;
+    return putBytes(p, cell);
 }
 
 void RowPlan::appendValueText(std::string& out, engine::TFieldType kind, RowScratch& scratch) const {

@@ -26,6 +26,8 @@ namespace page {
 struct RowScratch {
     engine::Value value;
     std::string text;
+    // A cell's page bytes, for the cells that are not written in place.
+    std::string cell;
 };
 
 class RowPlan {
@@ -35,7 +37,9 @@ public:
     RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector<engine::StoredField>& stored,
             const RegionalSettings& settings);
 
-    // Appends the row of the cursor's current record.
+    // Appends the row of the cursor's current record. The row is written
+    // in room asked for once, large enough for every cell written in place;
+    // a cell read() gives asks for more once its text is known.
     void appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratch& scratch) const;
 
 private:
@@ -47,24 +51,34 @@ private:
         std::uint32_t offset = 0;
         std::uint32_t width = 0;
         const SingleBytePageText* text = nullptr;
+        // The most page bytes of the cell's line written in place.
+        std::size_t mostBytes = 0;
+        // The most page bytes of the rest of the row after this cell's
+        // content: its line end, the cells after it, the row's last line.
+        std::size_t mostBytesAfter = 0;
     };
 
-    // Each writes the cell's content in page bytes (nothing for an empty
-    // text); appendNumber is false when the cell must go through read().
-    bool appendNumber(std::string& out, const Field& field, const std::uint8_t* record, RowScratch& scratch) const;
-    void appendStoredDate(std::string& out, const Field& field, const std::uint8_t* record,
-                          RowScratch& scratch) const;
-    void appendReadCell(std::string& out, const Field& field, std::size_t index, engine::TableDriver& cursor,
-                        RowScratch& scratch) const;
+    // Each writes the cell's content in page bytes at `p` (nothing for an
+    // empty text) and gives the end written; writeNumber gives nullptr
+    // when the cell must go through read().
+    char* writeNumber(char* p, const Field& field, const std::uint8_t* record) const;
+    char* writeStoredDate(char* p, const Field& field, const std::uint8_t* record) const;
+    // The cell's content made in scratch.cell, then written at `p`, where
+    // the row's room is made large enough for it and the rest of the row.
+    char* writeReadCell(PageLines& lines, char* p, const Field& field, std::size_t index,
+                        engine::TableDriver& cursor, RowScratch& scratch) const;
+    char* writeMadeCell(PageLines& lines, char* p, const Field& field, const std::string& cell) const;
     // The general display text of scratch.value, in page bytes.
     void appendValueText(std::string& out, engine::TFieldType kind, RowScratch& scratch) const;
+    std::size_t mostContentBytes(const Field& field) const;
 
     std::vector<Field> fields_;
     const RegionalSettings& settings_;
     std::optional<DateWriter> date_;
-    // The decimal separator is page bytes as it stands (an ASCII character
-    // that is no markup), so number texts need no conversion.
-    bool plainNumbers_ = false;
+    // The decimal separator's page form: the rest of a number's text is
+    // ASCII the page keeps as it is.
+    std::string pageSeparator_;
+    std::size_t mostRowBytes_ = 0;
 };
 
 }  // namespace page

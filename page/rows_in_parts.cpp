@@ -28,7 +28,7 @@ bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const RowP
         part.lines = PageLines(std::move(part.lines).takeRoom());
         part.records = 0;
         const std::size_t expected = expectedPartBytes.load(std::memory_order_relaxed);
-        if (expected > part.lines.buffer().capacity()) part.lines.buffer().reserve(expected);
+        part.lines.reserve(expected);
         RowScratch scratch;
         for (bool more = cursor.first(); more; more = cursor.next()) {
             rowPlan.appendRow(part.lines, cursor, scratch);

@@ -11,21 +11,20 @@
 #include <string>
 #include <string_view>
 
-#include "engine/code_pages/code_page.h"
+#include "engine/code_pages/single_byte_tables.h"
 
 namespace page {
 
 class SingleBytePageText {
 public:
-    explicit SingleBytePageText(const engine::CodePage& codePage);
+    // Made once per code page by engine::singleByteTable.
+    explicit SingleBytePageText(const engine::ByteCharacters& characters);
 
-    // The table for `codePage`, made on its first use and kept for the
-    // process; nullptr when the code page is not single-byte.
-    static const SingleBytePageText* of(const engine::CodePage& codePage);
-
-    // Appends `bytes` as escaped page text, up to the first byte whose
-    // character is U+0000 (where the text as shown ends).
-    void append(std::string& out, std::string_view bytes) const;
+    // Writes `bytes` at `p` as escaped page text, up to the first byte
+    // whose character is U+0000 (where the text as shown ends), and gives
+    // the end written. `p` has room for mostBytes(bytes.size()).
+    char* write(char* p, std::string_view bytes) const;
+    std::size_t mostBytes(std::size_t textBytes) const { return textBytes * longestForm_ + kMostFormBytes; }
 
 private:
     // Long enough for the reference of any character: "&#1114111;".

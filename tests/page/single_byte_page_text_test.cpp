@@ -40,6 +40,12 @@ std::string generalPageText(const engine::CodePage& codePage, const std::string&
     return out;
 }
 
+std::string written(const page::SingleBytePageText& table, const std::string& bytes) {
+    std::string out(table.mostBytes(bytes.size()), '\0');
+    out.resize(static_cast<std::size_t>(table.write(out.data(), bytes) - out.data()));
+    return out;
+}
+
 }  // namespace
 
 TEST(SingleBytePageText, EveryByteOfEveryKnownCodePageGivesTheGeneralPageText) {
@@ -49,21 +55,17 @@ TEST(SingleBytePageText, EveryByteOfEveryKnownCodePageGivesTheGeneralPageText) {
         if (!codePage || !codePage->isSingleByte()) continue;
         ++singleByte;
         SCOPED_TRACE(codePage->name());
-        const page::SingleBytePageText* table = page::SingleBytePageText::of(*codePage);
+        const page::SingleBytePageText* table = engine::singleByteTable<page::SingleBytePageText>(*codePage);
         ASSERT_NE(table, nullptr);
         std::string all;
         for (int b = 0; b < 256; ++b) {
             const std::string byte(1, static_cast<char>(b));
-            std::string direct = "kept ";
-            table->append(direct, byte);
-            EXPECT_EQ(direct, "kept " + generalPageText(*codePage, byte)) << "byte " << b;
+            EXPECT_EQ(written(*table, byte), generalPageText(*codePage, byte)) << "byte " << b;
             if (b != 0) all += byte;
         }
         // Every byte after every other one, then a NUL that ends the text.
         all += std::string("\0tail", 5);
-        std::string direct;
-        table->append(direct, all);
-        EXPECT_EQ(direct, generalPageText(*codePage, all));
+        EXPECT_EQ(written(*table, all), generalPageText(*codePage, all));
     }
     EXPECT_GT(singleByte, 20) << "the code pages were not found";
 }
@@ -72,7 +74,7 @@ TEST(SingleBytePageText, MultiByteCodePagesHaveNone) {
     for (const int number : {932, 936, 949, 950, engine::CodePage::kUtf8}) {
         const engine::CodePage* codePage = engine::CodePage::find(number);
         if (codePage) {
-            EXPECT_EQ(page::SingleBytePageText::of(*codePage), nullptr) << number;
+            EXPECT_EQ(engine::singleByteTable<page::SingleBytePageText>(*codePage), nullptr) << number;
         }
     }
 }
