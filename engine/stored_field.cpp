@@ -1,6 +1,7 @@
 #include "engine/stored_field.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/calendar.h"
@@ -9,19 +10,38 @@ namespace engine {
 
 namespace {
 
+constexpr std::int64_t kSmallintMax = 32767;
+constexpr std::int64_t kIntegerMax = 2147483647;
+constexpr std::size_t kSmallintDigits = 5;
+constexpr std::size_t kIntegerDigits = 10;
+
 bool isBlankByte(std::uint8_t b) { return b == ' ' || b == 0; }
 
-// Blank-padded text: wide text fields are mostly padding, so the blanks are
-// dropped eight at a time before the last few one by one, then memchr looks
-// for a NUL a word at a time in what is left. Dropping the blanks first
-// changes nothing: whatever a NUL cuts off is gone anyway, and blanks before
-// it are trimmed either way.
+// Blank-padded text: wide text fields are mostly padding, so the bytes are
+// read from the end eight at a time until a group holds one that is not a
+// blank, which the group's bits then point at; memchr looks for a NUL a
+// word at a time in what is left. Dropping the blanks first changes
+// nothing: whatever a NUL cuts off is gone anyway, and blanks before it are
+// trimmed either way.
 std::string_view blankPaddedText(Bytes field) {
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
     std::size_t end = field.size();
-    static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    while (end >= sizeof kBlanks && std::memcmp(field.data() + end - sizeof kBlanks, kBlanks, sizeof kBlanks) == 0)
-        end -= sizeof kBlanks;
-    while (end > 0 && field[end - 1] == ' ') --end;
+    while (end >= sizeof kEightBlanks) {
+        std::uint64_t group;
+        std::memcpy(&group, field.data() + end - sizeof group, sizeof group);
+        const std::uint64_t notBlank = group ^ kEightBlanks;
+        if (notBlank != 0) {
+            // The group's last bytes, the blanks to drop, are its zero bytes
+            // of highest address.
+            const int blankBits = std::endian::native == std::endian::little ? std::countl_zero(notBlank)
+                                                                             : std::countr_zero(notBlank);
+            end -= static_cast<std::size_t>(blankBits / 8);
+            break;
+        }
+        end -= sizeof group;
+    }
+    if (end < sizeof kEightBlanks)
+        while (end > 0 && field[end - 1] == ' ') --end;
     if (const void* nul = std::memchr(field.data(), 0, end)) {
         end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field.data());
         while (end > 0 && field[end - 1] == ' ') --end;
@@ -72,8 +92,6 @@ double StoredDecimal::value() const {
 }
 
 std::optional<std::int64_t> StoredDecimal::wholeNumber(TFieldType kind) const {
-    constexpr std::int64_t kSmallintMax = 32767;
-    constexpr std::int64_t kIntegerMax = 2147483647;
     std::uint64_t scale = 1;
     for (int i = 0; i < decimals; ++i) scale *= 10;
     if (digits % scale != 0) return std::nullopt;
@@ -137,6 +155,8 @@ std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view text) {
 
 bool StoredDecimalText::isWholeNumber(TFieldType kind) const {
     if (!fraction.empty()) return false;
+    // Fewer digits than the kind's largest number has always fit.
+    if (whole.size() < (kind == ftSmallint ? kSmallintDigits : kIntegerDigits)) return true;
     StoredDecimal d;
     d.negative = negative;
     for (const char c : whole) d.digits = d.digits * 10 + static_cast<std::uint64_t>(c - '0');
