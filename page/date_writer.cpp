@@ -118,4 +118,17 @@ char* DateWriter::writeStored(char* p, const char* digits) const {
     return p;
 }
 
+// The date's stored digits, YYYYMMDD, give its pieces as writeStored takes
+// them.
+char* DateWriter::write(char* p, const engine::CivilDate& date) const {
+    char digits[8];
+    const auto put = [&](int at, int value, int count) {
+        for (int i = at + count - 1; i >= at; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, date.year, kStoredYearDigits);
+    put(4, date.month, 2);
+    put(6, date.day, 2);
+    return writeStored(p, digits);
+}
+
 }  // namespace page

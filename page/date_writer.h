@@ -31,6 +31,9 @@ public:
     // mostStoredBytes().
     char* writeStored(char* p, const char* digits) const;
     std::size_t mostStoredBytes() const { return mostStoredBytes_; }
+    // The same for a date of year 1 to 9999 (of any other year through
+    // append()), in at most mostStoredBytes().
+    char* write(char* p, const engine::CivilDate& date) const;
 
 private:
     enum class Piece { Text, Day, Month, ShortYear, Year };

@@ -118,6 +118,11 @@ void appendInteger(std::string& out, std::int64_t value) {
     appendUnsigned(out, magnitudeOf(value));
 }
 
+char* writeInteger(char* p, std::int64_t value) {
+    if (value < 0) *p++ = '-';
+    return std::to_chars(p, p + kMostIntegerBytes, magnitudeOf(value)).ptr;
+}
+
 void appendZeroPadded(std::string& out, std::int64_t value, int minDigits) {
     // Mostly one to four digits of a date or time: written from the right
     // into a small buffer and appended once.

@@ -14,6 +14,9 @@ namespace page {
 
 // Decimal, "-" before a negative number, no group separators.
 void appendInteger(std::string& out, std::int64_t value);
+// The same text written at `p`; gives the end written.
+constexpr std::size_t kMostIntegerBytes = 20;  // "-9223372036854775808"
+char* writeInteger(char* p, std::int64_t value);
 
 // At least `minDigits` digits, zeros in front; "-" before a negative number.
 void appendZeroPadded(std::string& out, std::int64_t value, int minDigits);

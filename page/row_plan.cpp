@@ -5,6 +5,7 @@
 
 #include "page/cell_text.h"
 #include "page/number_text.h"
+#include "engine/stored_binary.h"
 #include "page/page_encoding.h"
 
 namespace page {
@@ -29,6 +30,7 @@ RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector
     std::string separator;
     appendSeparator(separator, settings.decimalSeparator);
     appendPageText(pageSeparator_, separator, true);
+    plainSeparator_ = pageSeparator_ == separator;
 
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         Field field;
@@ -46,12 +48,13 @@ RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector
             case StoredForm::AsciiNumber: field.writer = Writer::Number; break;
             case StoredForm::AsciiDate: field.writer = Writer::Date; break;
             case StoredForm::AsciiLogical: field.writer = Writer::Logical; break;
-            // The binary forms go through read() for now.
             case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::FlippedDouble:
             case StoredForm::FlippedDay: case StoredForm::FlippedTime: case StoredForm::FlippedTimestamp:
             case StoredForm::FlagByte: case StoredForm::LeLong: case StoredForm::LeDouble:
-            case StoredForm::LeCurrency: case StoredForm::FoxDateTime: case StoredForm::ReadOnly:
+            case StoredForm::LeCurrency: case StoredForm::FoxDateTime:
+                field.writer = Writer::Binary;
                 break;
+            case StoredForm::ReadOnly: break;
             }
         }
         field.mostBytes = kCellStart.size() + std::max(mostContentBytes(field), sizeof kEmptyCell) + kCellEnd.size();
@@ -73,9 +76,22 @@ std::size_t RowPlan::mostContentBytes(const Field& field) const {
     case Writer::Number: return kMostStoredDecimalBytes + pageSeparator_.size();
     case Writer::Date: return date_ ? date_->mostStoredBytes() : 1;
     case Writer::Logical: return kMostLogicalBytes;
+    case Writer::Binary: return mostBinaryBytes(field);
     case Writer::Read: break;
     }
     return 1;
+}
+
+// What a binary cell writes in place; the rest are made cells.
+std::size_t RowPlan::mostBinaryBytes(const Field& field) const {
+    switch (field.form) {
+    case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::LeLong: return kMostIntegerBytes;
+    case StoredForm::FlagByte: return kMostLogicalBytes;
+    case StoredForm::FlippedDay: return date_ ? date_->mostStoredBytes() : 1;
+    case StoredForm::FlippedDouble: case StoredForm::LeDouble:
+        return field.kind == engine::ftFloat && plainSeparator_ ? kMostStoredDecimalBytes + pageSeparator_.size() : 1;
+    default: return 1;
+    }
 }
 
 void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratch& scratch) const {
@@ -101,10 +117,14 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
             } else if (const std::optional<engine::CivilDate> date =
                            engine::storedDateText(engine::bytesAt(record, field.offset, field.width))) {
                 scratch.value.setDate(*date);
-                scratch.cell.clear();
-                appendValueText(scratch.cell, field.kind, scratch);
-                p = writeMadeCell(lines, p, field, scratch.cell);
+                p = writeValueCell(lines, p, field, scratch);
             }
+            break;
+        case Writer::Binary:
+            if (char* end = writeBinaryCell(lines, p, field, record, scratch))
+                p = end;
+            else
+                p = writeReadCell(lines, p, field, i, cursor, scratch);
             break;
         case Writer::Logical:
             switch (record[field.offset]) {
@@ -135,6 +155,87 @@ char* RowPlan::writeStoredDate(char* p, const Field& field, const std::uint8_t* 
     const engine::Bytes stored = engine::bytesAt(record, field.offset, field.width);
     if (!engine::storedDateText(stored)) return p;  // blank or impossible: null
     return date_->writeStored(p, reinterpret_cast<const char*>(stored.data()));
+}
+
+char* RowPlan::writeBinaryCell(PageLines& lines, char* p, const Field& field, const std::uint8_t* record,
+                               RowScratch& scratch) const {
+    const std::uint8_t* at = record + field.offset;
+    switch (field.form) {
+    case StoredForm::FlippedShort:
+        if (const std::optional<std::int16_t> v = engine::storedFlippedShort(at)) return writeInteger(p, *v);
+        return p;
+    case StoredForm::FlippedLong:
+        if (const std::optional<std::int32_t> v = engine::storedFlippedLong(at)) return writeInteger(p, *v);
+        return p;
+    case StoredForm::LeLong: return writeInteger(p, engine::storedLeLong(at));
+    case StoredForm::FlagByte:
+        if (const std::optional<bool> v = engine::storedFlagByte(at)) return putBytes(p, *v ? "True" : "False");
+        return p;
+    case StoredForm::FlippedDouble:
+        if (const std::optional<double> v = engine::storedFlippedDouble(at)) return writeDouble(lines, p, field, *v, scratch);
+        return p;
+    case StoredForm::LeDouble: return writeDouble(lines, p, field, engine::storedLeDouble(at), scratch);
+    case StoredForm::LeCurrency: return writeDouble(lines, p, field, engine::storedLeCurrency(at), scratch);
+    case StoredForm::FlippedDay:
+        if (const std::optional<engine::CivilDate> date = engine::storedFlippedDay(at))
+            return writeDate(lines, p, field, *date, scratch);
+        return p;
+    case StoredForm::FlippedTime: {
+        std::int32_t ms = 0;
+        const engine::StoredState state = engine::storedFlippedTime(at, ms);
+        if (state == engine::StoredState::Damaged) return nullptr;
+        if (state == engine::StoredState::Null) return p;
+        scratch.value.setTime(ms);
+        return writeValueCell(lines, p, field, scratch);
+    }
+    case StoredForm::FlippedTimestamp: {
+        engine::StoredDateTime when;
+        const engine::StoredState state = engine::storedFlippedTimestamp(at, when);
+        if (state == engine::StoredState::Damaged) return nullptr;
+        if (state == engine::StoredState::Null) return p;
+        scratch.value.setDateTime(when.date, when.msOfDay);
+        return writeValueCell(lines, p, field, scratch);
+    }
+    case StoredForm::FoxDateTime:
+        if (const std::optional<engine::StoredDateTime> when = engine::storedFoxDateTime(at)) {
+            scratch.value.setDateTime(when->date, when->msOfDay);
+            return writeValueCell(lines, p, field, scratch);
+        }
+        return p;
+    default: return nullptr;
+    }
+}
+
+// A float's general text is ASCII but for the separator, and at most
+// mostBinaryBytes() long: in place where the separator needs no escape.
+// Money (symbol, grouping) and the rest are made cells.
+char* RowPlan::writeDouble(PageLines& lines, char* p, const Field& field, double value, RowScratch& scratch) const {
+    if (field.kind == engine::ftFloat && plainSeparator_) {
+        scratch.text.clear();
+        appendGeneralNumber(scratch.text, value, settings_);
+        if (scratch.text.size() <= kMostStoredDecimalBytes + pageSeparator_.size()) return putBytes(p, scratch.text);
+    }
+    scratch.value.setNumber(value);
+    return writeValueCell(lines, p, field, scratch);
+}
+
+char* RowPlan::writeDate(PageLines& lines, char* p, const Field& field, const engine::CivilDate& date,
+                         RowScratch& scratch) const {
+    constexpr int kFirstStoredYear = 1, kLastStoredYear = 9999;
+    if (date_ && date.year >= kFirstStoredYear && date.year <= kLastStoredYear) return date_->write(p, date);
+    scratch.cell.clear();
+    if (date_) {
+        date_->append(scratch.cell, date);
+        return writeMadeCell(lines, p, field, scratch.cell);
+    }
+    scratch.value.setDate(date);
+    return writeValueCell(lines, p, field, scratch);
+}
+
+char* RowPlan::writeValueCell(PageLines& lines, char* p, const Field& field, RowScratch& scratch) const {
+    scratch.cell.clear();
+    appendValueText(scratch.cell, field.kind, scratch);
+    return writeMadeCell(lines, p, field, scratch.cell);
 }
 
 char* RowPlan::writeReadCell(PageLines& lines, char* p, const Field& field, std::size_t index,

@@ -1,10 +1,11 @@
 // How the rows of one table are written: compiled once when the page
 // starts, a writer for each field. Fields stored in a form the page reads
 // itself (text of a single-byte code page, ASCII numbers, dates and
-// logicals) are written from the record's bytes straight into the page,
-// without a value or a UTF-8 copy between; every other field, and every
-// cell a fast writer cannot vouch for, goes through the driver's read() and
-// the general cell text. Both give the same bytes.
+// logicals, the binary numbers, dates, times and logicals) are written
+// from the record's bytes straight into the page, without a value or a
+// UTF-8 copy between; every other field, and every cell a fast writer
+// cannot vouch for, goes through the driver's read() and the general cell
+// text. Both give the same bytes.
 #pragma once
 
 #include <optional>
@@ -43,7 +44,7 @@ public:
     void appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratch& scratch) const;
 
 private:
-    enum class Writer : std::uint8_t { Read, Text, Number, Date, Logical };
+    enum class Writer : std::uint8_t { Read, Text, Number, Date, Logical, Binary };
     struct Field {
         Writer writer = Writer::Read;
         engine::TFieldType kind = engine::ftUnknown;
@@ -63,6 +64,15 @@ private:
     // when the cell must go through read().
     char* writeNumber(char* p, const Field& field, const std::uint8_t* record) const;
     char* writeStoredDate(char* p, const Field& field, const std::uint8_t* record) const;
+    // A binary form (engine/stored_binary.h), decoded as read() decodes it;
+    // nullptr for bytes only read() can name (damage).
+    char* writeBinaryCell(PageLines& lines, char* p, const Field& field, const std::uint8_t* record,
+                          RowScratch& scratch) const;
+    char* writeDouble(PageLines& lines, char* p, const Field& field, double value, RowScratch& scratch) const;
+    char* writeDate(PageLines& lines, char* p, const Field& field, const engine::CivilDate& date,
+                    RowScratch& scratch) const;
+    // The general display text of scratch.value, written as a made cell.
+    char* writeValueCell(PageLines& lines, char* p, const Field& field, RowScratch& scratch) const;
     // The cell's content made in scratch.cell, then written at `p`, where
     // the row's room is made large enough for it and the rest of the row.
     char* writeReadCell(PageLines& lines, char* p, const Field& field, std::size_t index,
@@ -71,6 +81,7 @@ private:
     // The general display text of scratch.value, in page bytes.
     void appendValueText(std::string& out, engine::TFieldType kind, RowScratch& scratch) const;
     std::size_t mostContentBytes(const Field& field) const;
+    std::size_t mostBinaryBytes(const Field& field) const;
 
     std::vector<Field> fields_;
     const RegionalSettings& settings_;
@@ -78,6 +89,9 @@ private:
     // The decimal separator's page form: the rest of a number's text is
     // ASCII the page keeps as it is.
     std::string pageSeparator_;
+    // The separator is the same in page bytes, so a general number's text
+    // (ASCII but for it) is page bytes as it stands.
+    bool plainSeparator_ = false;
     std::size_t mostRowBytes_ = 0;
 };
 
