@@ -38,6 +38,9 @@ public:
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
     const char* data() const { return data_.get(); }
+    // Where `p`, a pointer into the room last given, lies from the first
+    // byte: unlike the pointer, it stays true when the buffer moves.
+    std::size_t offsetOf(const char* p) const { return static_cast<std::size_t>(p - data_.get()); }
     std::string_view view() const { return {data_.get(), size_}; }
 
 private:

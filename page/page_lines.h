@@ -40,6 +40,7 @@ public:
     // open.
     char* room(std::size_t n) { return bytes_.room(n); }
     void commit(const char* end) { bytes_.commit(end); }
+    std::size_t offsetOf(const char* p) const { return bytes_.offsetOf(p); }
     // Counts `count` lines committed, each with its CR LF.
     void linesWritten(std::size_t count) { count_ += count; }
 

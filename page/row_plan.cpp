@@ -100,7 +100,8 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const Field& field = fields_[i];
         p = putBytes(p, kCellStart);
-        char* const start = p;
+        // A made cell may move the row's room: its start is kept as an offset.
+        const std::size_t start = lines.offsetOf(p);
         switch (field.writer) {
         case Writer::Text:
             p = field.text->write(p, engine::storedText(field.form, engine::bytesAt(record, field.offset, field.width)));
@@ -135,7 +136,7 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
             break;
         case Writer::Read: p = writeReadCell(lines, p, field, i, cursor, scratch); break;
         }
-        if (p == start) *p++ = kEmptyCell;
+        if (lines.offsetOf(p) == start) *p++ = kEmptyCell;
         p = putBytes(p, kCellEnd);
     }
     lines.commit(putBytes(p, kRowEnd));
