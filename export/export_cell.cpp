@@ -55,10 +55,16 @@ Cell CellReader::read(ExportRecord& record, std::size_t index, std::string& out)
         break;
     }
     case StoredForm::AsciiDate: {
-        const std::optional<engine::CivilDate> date = engine::storedDateText(engine::bytesAt(bytes, field.offset, field.width));
-        if (!date) return {};  // blank or impossible: null
-        appendIsoDate(out, *date);
-        return ofType(Cell::Type::Text);
+        const engine::Bytes stored = engine::bytesAt(bytes, field.offset, field.width);
+        if (!engine::storedDateText(stored)) return {};  // blank or impossible: null
+        // A possible stored date has a year of 1 to 9999 in four digits,
+        // which are its ISO 8601 digits as they stand.
+        const auto* digits = reinterpret_cast<const char*>(stored.data());
+        const char iso[] = {digits[0], digits[1], digits[2], digits[3], '-', digits[4], digits[5], '-', digits[6], digits[7]};
+        out.append(iso, sizeof iso);
+        Cell cell = ofType(Cell::Type::Text);
+        cell.plain = true;
+        return cell;
     }
     case StoredForm::AsciiLogical: {
         Cell cell = ofType(Cell::Type::Boolean);
@@ -84,19 +90,29 @@ bool CellReader::readNumber(const Field& field, const std::uint8_t* record, Cell
         cell = {};
         return true;
     }
-    const std::optional<engine::StoredDecimal> d = engine::plainStoredDecimal(number);
-    if (!d) return false;
     if (field.kind == engine::ftFloat) {
+        const std::optional<engine::StoredDecimal> d = engine::plainStoredDecimal(number);
+        if (!d) return false;
         // At most 15 digits: a double reads the text back exactly.
         cell = ofType(Cell::Type::Decimal);
         cell.real = d->value();
         appendTidyDecimal(out, number);
         return true;
     }
-    const std::optional<std::int64_t> whole = d->wholeNumber(field.kind);
-    if (!whole) return false;
+    const std::optional<engine::StoredDecimalText> d = engine::plainStoredDecimalText(number);
+    if (!d || !d->isWholeNumber(field.kind)) return false;
     cell = ofType(Cell::Type::Integer);
-    cell.integer = *whole;
+    for (const char c : d->whole) cell.integer = cell.integer * 10 + (c - '0');
+    if (d->negative) cell.integer = -cell.integer;
+    // The whole digits without their leading zeros are the number's own
+    // text, with the sign where it stands right before them; a zero has no
+    // sign. Any other sign leaves the text to the writer.
+    if (d->whole.empty())
+        cell.digits = "0";
+    else if (!d->negative)
+        cell.digits = d->whole;
+    else if (d->whole.data() == number.data() + 1)
+        cell.digits = number.substr(0, d->whole.size() + 1);
     return true;
 }
 

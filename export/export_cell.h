@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/export_writer.h"
@@ -35,6 +36,10 @@ struct Cell {
     // Text: known to hold no character a text format quotes or escapes
     // (control characters, DEL, '"', ',', '\\'); false when not known.
     bool plain = false;
+    // Integer: the number's text as the stored digits give it ("-42"), for a
+    // text writer to copy rather than write the number again; empty when the
+    // value did not come from stored digits.
+    std::string_view digits;
 };
 
 class CellReader {

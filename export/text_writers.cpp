@@ -11,7 +11,14 @@ namespace exports {
 
 namespace {
 
-void appendInteger(std::string& out, std::int64_t value) {
+// An integer cell's text: the stored digits where the reader gave them,
+// else written from the number.
+void appendInteger(std::string& out, const Cell& cell) {
+    if (!cell.digits.empty()) {
+        out += cell.digits;
+        return;
+    }
+    const std::int64_t value = cell.integer;
     char text[24];
     const auto result = std::to_chars(text, text + sizeof text, value);
     out.append(text, result.ptr);
@@ -92,7 +99,7 @@ void CsvWriter::convertRecord(ExportRecord& record, std::string& out) const {
         const Cell cell = cells_->read(record, i, out);
         switch (cell.type) {
         case Cell::Type::Null: case Cell::Type::Decimal: break;
-        case Cell::Type::Integer: appendInteger(out, cell.integer); break;
+        case Cell::Type::Integer: appendInteger(out, cell); break;
         case Cell::Type::Boolean: out += cell.integer ? "true" : "false"; break;
         case Cell::Type::Real: appendReal(out, cell.real); break;
         case Cell::Type::Text:
@@ -156,7 +163,7 @@ void JsonLinesWriter::convertRecord(ExportRecord& record, std::string& out) cons
         switch (cell.type) {
         case Cell::Type::Null: out += "null"; break;
         case Cell::Type::Integer:
-            appendInteger(out, cell.integer);
+            appendInteger(out, cell);
             if (!integerExactAsDouble(cell.integer)) quoteJsonString(out, at);
             break;
         case Cell::Type::Boolean: out += cell.integer ? "true" : "false"; break;

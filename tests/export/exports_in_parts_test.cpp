@@ -129,13 +129,15 @@ TEST(ExportsInParts, StoredFormsAtTheirEdgesGiveTheGeneralPathsCells) {
     definition.fields = {{"NAME", 'C', 7}, {"SMALL", 'N', 4}, {"WHOLE", 'N', 9}, {"PRICE", 'N', 8, 2},
                          {"WIDE", 'N', 20, 3}, {"DAY", 'D', 8}, {"OK", 'L', 1}};
     // Texts a CSV cell must quote and a JSON string escape, letters of the
-    // code page, blanks; numbers blank, bare, signed, a fraction in a whole
-    // field, too large for the field's kind, more digits than a double
+    // code page, blanks; numbers blank, bare, signed, zeros before the
+    // digits or a signed zero, a fraction in a whole field (of zeros or
+    // not), too large for the field's kind, more digits than a double
     // holds, in exponent form; dates blank and impossible; every logical.
     const std::vector<std::string> names = {"plain  ", "a,b    ", "\"q\"    ", "\xC0\xDF\xE0\xFF   ", "       ",
                                             "back\\  ", "\x01\x7F     ", "cr\r\nlf "};
-    const std::vector<std::string> small = {"  12", "    ", "-999", "9999", " 1.5", "   -", "0012"};
-    const std::vector<std::string> whole = {"123456789", "     -0.5", "        0", "         ", "  1.2e+03", "-12345678"};
+    const std::vector<std::string> small = {"  12", "    ", "-999", "9999", " 1.5", "   -", "0012", "  -0", "-007"};
+    const std::vector<std::string> whole = {"123456789", "     -0.5", "        0", "         ", "  1.2e+03",
+                                            "-12345678", " -0000042", "   -42.00", "     42.0", "     -0.0"};
     const std::vector<std::string> prices = {"   12.50", "    -.25", "      5.", "        ", " 1,5    ", "99999.99"};
     const std::vector<std::string> wide = {"1234567890123456.789", "                 0.5",
                                            " -00000000000012.500", "                    "};
