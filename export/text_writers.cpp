@@ -33,17 +33,23 @@ std::string takeFrom(std::string& out, std::size_t at) {
 }
 
 // The text from `at` on as a CSV cell: quoted where it holds a separator, a
-// quote or a line end, with its quotes doubled.
+// quote or a line end, with its quotes doubled. The cell is widened in place
+// and its bytes moved back from the end, each once.
 void quoteCsvCell(std::string& out, std::size_t at) {
     const auto needsQuotes = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
-    if (std::none_of(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), needsQuotes)) return;
-    const std::string text = takeFrom(out, at);
-    out += '"';
-    for (const char c : text) {
-        out += c;
-        if (c == '"') out += '"';
+    const auto cell = out.begin() + static_cast<std::ptrdiff_t>(at);
+    if (std::none_of(cell, out.end(), needsQuotes)) return;
+    const auto quotes = static_cast<std::size_t>(std::count(cell, out.end(), '"'));
+    std::size_t from = out.size();
+    out.resize(from + quotes + 2);
+    std::size_t to = out.size();
+    out[--to] = '"';
+    while (from > at) {
+        const char c = out[--from];
+        out[--to] = c;
+        if (c == '"') out[--to] = '"';
     }
-    out += '"';
+    out[at] = '"';
 }
 
 bool needsJsonEscape(char c) {
@@ -120,11 +126,13 @@ void CsvWriter::convertRecord(ExportRecord& record, std::string& out) const {
 void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : text) {
-        if (!needsJsonEscape(c)) {
-            out += c;
-            continue;
-        }
+    // The bytes between two escapes go in as one run.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!needsJsonEscape(c)) continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '"': out += "\\\""; break;
@@ -132,12 +140,13 @@ void appendJsonString(std::string& out, std::string_view text) {
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
+            out.append(escape, sizeof escape);
+        }
         }
     }
+    out.append(text.data() + run, text.size() - run);
     out += '"';
 }
 
