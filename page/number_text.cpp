@@ -114,8 +114,8 @@ std::string_view numberedPattern(const std::array<std::string_view, N>& patterns
 }  // namespace
 
 void appendInteger(std::string& out, std::int64_t value) {
-    if (value < 0) out += '-';
-    appendUnsigned(out, magnitudeOf(value));
+    char buf[kMostIntegerBytes];
+    out.append(buf, writeInteger(buf, value));
 }
 
 char* writeInteger(char* p, std::int64_t value) {
@@ -150,18 +150,6 @@ void appendGeneralNumber(std::string& out, double value, const RegionalSettings&
         roundToSignificant(d, kGeneralDigits, magnitude);
     }
     appendGeneralDigits(out, value < 0, d, s);
-}
-
-void appendGeneralDecimal(std::string& out, bool negative, std::uint64_t digits, int decimals,
-                          const RegionalSettings& s) {
-    DecimalDigits d;
-    if (digits != 0) {
-        const int written = static_cast<int>(std::to_chars(d.digits, d.digits + kGeneralDigits, digits).ptr - d.digits);
-        d.count = written;
-        while (d.digits[d.count - 1] == '0') --d.count;
-        d.exponent = written - decimals;
-    }
-    appendGeneralDigits(out, negative, d, s);
 }
 
 // A decimal of at most fifteen digits has its whole part within the

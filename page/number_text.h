@@ -25,17 +25,10 @@ void appendZeroPadded(std::string& out, std::int64_t value, int minDigits);
 // "NAN", "INF" and "-INF" for the values that are not finite.
 void appendGeneralNumber(std::string& out, double value, const RegionalSettings& settings);
 
-// The same text for a decimal given by its digits: ±`digits` / 10^`decimals`
-// with `digits` below 10^15. Fifteen significant digits are what a double
-// keeps of any decimal, so the double nearest to this one, written by
-// appendGeneralNumber, shows these very digits: the text is made from them
-// without the double.
-void appendGeneralDecimal(std::string& out, bool negative, std::uint64_t digits, int decimals,
-                          const RegionalSettings& settings);
-
-// The text appendGeneralDecimal writes for a plain stored decimal, copied
-// from its stored digits: a decimal of at most fifteen digits shows them
-// all, so none needs to be worked out. `separator` is the decimal
+// The text appendGeneralNumber writes for the value of a plain stored
+// decimal, copied from its stored digits: fifteen significant digits are
+// what a double keeps of any decimal, so the double nearest to one of at
+// most fifteen digits shows them all, and none needs to be worked out. `separator` is the decimal
 // separator in the bytes wanted (its page form, say: every other byte of
 // the text is an ASCII digit, sign or letter that the page keeps). Gives
 // the end written; writes at most kMostStoredDecimalBytes + separator.size()

@@ -17,11 +17,12 @@ namespace page {
 class PageLines {
 public:
     PageLines() = default;
-    // Lines written into `room`, a buffer used before: its bytes are
-    // dropped, its capacity kept.
-    explicit PageLines(PageBytes room) : bytes_(std::move(room)) { bytes_.clear(); }
-    // The buffer back, with its capacity, for other lines.
-    PageBytes takeRoom() && { return std::move(bytes_); }
+    // No lines, the buffer's capacity kept for the next ones.
+    void clear() {
+        bytes_.clear();
+        line_.clear();
+        count_ = 0;
+    }
 
     // The line being built, for writers that append to a string; it joins
     // the page when it is ended (endLine(), or appendLines() with its end).

@@ -25,7 +25,7 @@ bool appendRowsInParts(PageLines& lines, const engine::TTable& table, const RowP
     std::atomic<std::size_t> expectedPartBytes{0};
     std::uint64_t joined = 0;
     const auto build = [&](engine::TableDriver& cursor, PartRows& part) {
-        part.lines = PageLines(std::move(part.lines).takeRoom());
+        part.lines.clear();
         part.records = 0;
         const std::size_t expected = expectedPartBytes.load(std::memory_order_relaxed);
         part.lines.reserve(expected);

@@ -1,5 +1,5 @@
 // Numbers written from their stored digits must be the text the parsed
-// value gives (appendGeneralDecimal, appendInteger of the whole number), and
+// value gives (appendGeneralNumber, appendInteger of the whole number), and
 // the two must refuse the same texts: on edge values and on random stored
 // texts of every width and number of decimals.
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ std::string parsedText(const std::string& text, engine::TFieldType kind, const S
     if (kind == engine::ftFloat) {
         page::RegionalSettings settings;
         settings.decimalSeparator = separator.character;
-        page::appendGeneralDecimal(out, d->negative, d->digits, d->decimals, settings);
+        page::appendGeneralNumber(out, d->value(), settings);
         return out;
     }
     const std::optional<std::int64_t> whole = d->wholeNumber(kind);
