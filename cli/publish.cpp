@@ -74,7 +74,7 @@ class RecordCounter final : public exports::ExportWriter {
 public:
     RecordCounter(exports::ExportWriter& writer, std::uint64_t& records) : writer_(writer), records_(records) {}
     void beginTable(const exports::ExportTable& table) override { writer_.beginTable(table); }
-    void convertRecord(exports::ExportRecord& record, std::string& out) const override {
+    void convertRecord(exports::ExportRecord& record, vel::ByteBuffer& out) const override {
         writer_.convertRecord(record, out);
     }
     void takeRecords(std::string_view converted, std::uint64_t count) override {

@@ -1,5 +1,6 @@
 #include "export/export_cell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "export/value_text.h"
@@ -29,29 +30,49 @@ CellReader::CellReader(const ExportTable& table) {
             field.offset = s.offset;
             field.width = s.width;
             // Text of a multi-byte code page goes through read().
-            if (engine::isTextForm(field.form)) field.text = s.codePage ? engine::singleByteTable<SingleByteUtf8>(*s.codePage) : nullptr;
+            if (engine::isTextForm(field.form)) field.text = s.codePage ? engine::singleByteTable<TextForms>(*s.codePage) : nullptr;
             if (engine::isTextForm(field.form) && !field.text) field.form = StoredForm::ReadOnly;
         }
         fields_.push_back(field);
     }
 }
 
-Cell CellReader::read(ExportRecord& record, std::size_t index, std::string& out) const {
+std::size_t CellReader::mostBytes(std::size_t index, TextSyntax syntax) const {
+    // Quotes around a text, or around a number JSON cannot hold.
+    constexpr std::size_t kQuotes = 2;
+    constexpr std::size_t kMostIntegerBytes = 20;  // "-9223372036854775808"
+    constexpr std::size_t kIsoDateBytes = 10;
+    constexpr std::size_t kMostLogicalBytes = 5;  // "false"
     const Field& field = fields_[index];
-    if (field.contents) return readContents(record, index, out);
-    if (field.form == StoredForm::ReadOnly) return readValue(record, index, out);
+    if (field.contents) return 0;
+    switch (field.form) {
+    case StoredForm::BlankPaddedText: case StoredForm::NulEndedText:
+        return field.text->in(syntax).mostBytes(field.width) + kQuotes;
+    // Tidying adds at most a '0' before the point.
+    case StoredForm::AsciiNumber: return std::max<std::size_t>(field.width + 1, kMostIntegerBytes) + kQuotes;
+    case StoredForm::AsciiDate: return kIsoDateBytes + kQuotes;
+    case StoredForm::AsciiLogical: return kMostLogicalBytes;
+    default: return 0;
+    }
+}
+
+Cell CellReader::read(ExportRecord& record, std::size_t index) const {
+    const Field& field = fields_[index];
+    if (field.contents) return readContents(record, index);
+    if (field.form == StoredForm::ReadOnly) return readValue(record, index);
     const std::uint8_t* bytes = record.recordBytes();
     switch (field.form) {
     case StoredForm::BlankPaddedText: case StoredForm::NulEndedText: {
         const std::string_view text = engine::storedText(field.form, engine::bytesAt(bytes, field.offset, field.width));
         if (text.empty() && field.form == StoredForm::NulEndedText) return {};
         Cell cell = ofType(Cell::Type::Text);
-        cell.plain = field.text->append(out, text);
+        cell.text = text;
+        cell.forms = field.text;
         return cell;
     }
     case StoredForm::AsciiNumber: {
         Cell cell;
-        if (readNumber(field, bytes, cell, out)) return cell;
+        if (readNumber(field, record, cell)) return cell;
         break;
     }
     case StoredForm::AsciiDate: {
@@ -61,8 +82,8 @@ Cell CellReader::read(ExportRecord& record, std::size_t index, std::string& out)
         // which are its ISO 8601 digits as they stand.
         const auto* digits = reinterpret_cast<const char*>(stored.data());
         const char iso[] = {digits[0], digits[1], digits[2], digits[3], '-', digits[4], digits[5], '-', digits[6], digits[7]};
-        out.append(iso, sizeof iso);
         Cell cell = ofType(Cell::Type::Text);
+        cell.text = record.scratch().assign(iso, sizeof iso);
         cell.plain = true;
         return cell;
     }
@@ -81,11 +102,12 @@ Cell CellReader::read(ExportRecord& record, std::size_t index, std::string& out)
     case StoredForm::FoxDateTime: case StoredForm::ReadOnly:
         break;
     }
-    return readValue(record, index, out);
+    return readValue(record, index);
 }
 
-bool CellReader::readNumber(const Field& field, const std::uint8_t* record, Cell& cell, std::string& out) const {
-    const std::string_view number = engine::unpaddedNumber(engine::bytesAt(record, field.offset, field.width));
+bool CellReader::readNumber(const Field& field, ExportRecord& record, Cell& cell) const {
+    const std::string_view number =
+        engine::unpaddedNumber(engine::bytesAt(record.recordBytes(), field.offset, field.width));
     if (number.empty()) {  // blank: null
         cell = {};
         return true;
@@ -96,7 +118,10 @@ bool CellReader::readNumber(const Field& field, const std::uint8_t* record, Cell
         // At most 15 digits: a double reads the text back exactly.
         cell = ofType(Cell::Type::Decimal);
         cell.real = d->value();
-        appendTidyDecimal(out, number);
+        std::string& tidy = record.scratch();
+        tidy.clear();
+        appendTidyDecimal(tidy, number);
+        cell.text = tidy;
         return true;
     }
     const std::optional<engine::StoredDecimalText> d = engine::plainStoredDecimalText(number);
@@ -108,27 +133,28 @@ bool CellReader::readNumber(const Field& field, const std::uint8_t* record, Cell
     // text, with the sign where it stands right before them; a zero has no
     // sign. Any other sign leaves the text to the writer.
     if (d->whole.empty())
-        cell.digits = "0";
+        cell.text = "0";
     else if (!d->negative)
-        cell.digits = d->whole;
+        cell.text = d->whole;
     else if (d->whole.data() == number.data() + 1)
-        cell.digits = number.substr(0, d->whole.size() + 1);
+        cell.text = number.substr(0, d->whole.size() + 1);
     return true;
 }
 
-Cell CellReader::readContents(ExportRecord& record, std::size_t index, std::string& out) const {
+Cell CellReader::readContents(ExportRecord& record, std::size_t index) const {
     std::string& contents = record.scratch();
     bool asBytes = false;
     if (!record.contents(index, contents, asBytes)) return {};
-    out += contents;
     if (asBytes)
         record.note(index,
                     "kept as the bytes the memo file stores, as binary values are: the memo holds a NUL byte or a byte its code "
                     "page leaves undefined, so it is not text");
-    return ofType(isTextContentsKind(fields_[index].kind) && !asBytes ? Cell::Type::Text : Cell::Type::Bytes);
+    Cell cell = ofType(isTextContentsKind(fields_[index].kind) && !asBytes ? Cell::Type::Text : Cell::Type::Bytes);
+    cell.text = contents;
+    return cell;
 }
 
-Cell CellReader::readValue(ExportRecord& record, std::size_t index, std::string& out) const {
+Cell CellReader::readValue(ExportRecord& record, std::size_t index) const {
     using namespace engine;
     const TFieldType kind = fields_[index].kind;
     const Value& value = record.value(index);
@@ -139,10 +165,13 @@ Cell CellReader::readValue(ExportRecord& record, std::size_t index, std::string&
     }
     if (value.isNull()) return {};
     Cell cell;
+    std::string& made = record.scratch();
+    made.clear();
     switch (kind) {
     case ftString: case ftFixedChar: case ftWideString: case ftGuid:
-        out += textOf(value);
-        return ofType(Cell::Type::Text);
+        cell = ofType(Cell::Type::Text);
+        cell.text = textOf(value);
+        return cell;
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftBoolean:
         cell = ofType(kind == ftBoolean ? Cell::Type::Boolean : Cell::Type::Integer);
         cell.integer = kind == ftBoolean ? value.integer != 0 : value.integer;
@@ -155,24 +184,30 @@ Cell CellReader::readValue(ExportRecord& record, std::size_t index, std::string&
             return cell;
         }
         NumberText number = numberText(kind, value);
-        out += number.text;
+        made = std::move(number.text);
         cell = ofType(Cell::Type::Decimal);
+        cell.text = made;
         cell.real = value.number;  // fixed point: unused, as it is always kept as text
         cell.exactAsDouble = number.exactAsDouble;
         return cell;
     }
-    case ftDate: appendIsoDate(out, value.date); return ofType(Cell::Type::Text);
-    case ftTime: appendIsoTime(out, value.msOfDay); return ofType(Cell::Type::Text);
+    case ftDate: appendIsoDate(made, value.date); break;
+    case ftTime: appendIsoTime(made, value.msOfDay); break;
     case ftDateTime: case ftTimeStamp:
-        appendIsoDate(out, value.date);
-        out += 'T';
-        appendIsoTime(out, value.msOfDay);
-        return ofType(Cell::Type::Text);
+        appendIsoDate(made, value.date);
+        made += 'T';
+        appendIsoTime(made, value.msOfDay);
+        break;
     default:
         // Kinds no driver delivers values for (ftADT, ftCursor, ...).
         record.note(index, "written as empty: no export writes values of this kind");
         return {};
     }
+    // ISO 8601 holds nothing a text format quotes or escapes.
+    cell = ofType(Cell::Type::Text);
+    cell.text = made;
+    cell.plain = true;
+    return cell;
 }
 
 }  // namespace exports

@@ -1,10 +1,10 @@
 // One value of a record as every export format takes it: what it is, with
-// its text or bytes appended to the writer's own buffer, so that no value
-// is copied on its way. A table's fields are planned once: cells stored in
-// forms the exports read themselves (text of a single-byte code page, ASCII
-// numbers, dates and logicals) come straight from the record's bytes; every
-// other value, and every cell a direct reader cannot vouch for, through the
-// driver's read(). Both give the same cells.
+// a view of its text or bytes, so that no value is copied on its way but
+// into the writer's own buffer. A table's fields are planned once: cells
+// stored in forms the exports read themselves (text of a single-byte code
+// page, ASCII numbers, dates and logicals) come straight from the record's
+// bytes; every other value, and every cell a direct reader cannot vouch
+// for, through the driver's read(). Both give the same cells.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "export/export_writer.h"
-#include "export/single_byte_utf8.h"
+#include "export/text_forms.h"
 
 namespace exports {
 
@@ -33,13 +33,16 @@ struct Cell {
     // Decimal: a double reader gets the very number back from the text
     // (at most 15 significant digits).
     bool exactAsDouble = true;
-    // Text: known to hold no character a text format quotes or escapes
-    // (control characters, DEL, '"', ',', '\\'); false when not known.
+    // Text, Decimal and Bytes: the value's bytes. Integer: the number's text
+    // as the stored digits give it ("-42"), for a text writer to copy rather
+    // than write the number again; empty when the value did not come from
+    // stored digits. Valid until the record's next cell is read.
+    std::string_view text;
+    // Text: the encoding of `text` as its forms: a single-byte code page's
+    // when it is the record's own bytes; null for UTF-8.
+    const TextForms* forms = nullptr;
+    // Text: known to hold no character a text format quotes or escapes.
     bool plain = false;
-    // Integer: the number's text as the stored digits give it ("-42"), for a
-    // text writer to copy rather than write the number again; empty when the
-    // value did not come from stored digits.
-    std::string_view digits;
 };
 
 class CellReader {
@@ -49,11 +52,15 @@ public:
     std::size_t size() const { return fields_.size(); }
     engine::TFieldType kind(std::size_t field) const { return fields_[field].kind; }
 
-    // The cell of `field` in the record; its text or bytes appended to `out`
-    // (nothing for the other types). A value no format can hold is Null and
+    // The cell of `field` in the record; text the reader makes is kept in
+    // the record's scratch(). A value no format can hold is Null and
     // counted in the record's notes with the reason, and so is a text memo
     // that holds bytes, which comes as Bytes.
-    Cell read(ExportRecord& record, std::size_t field, std::string& out) const;
+    Cell read(ExportRecord& record, std::size_t field) const;
+    // The most bytes a cell of `field` read from the record's bytes takes in
+    // `syntax`, quotes included; 0 for a field whose cells read() gives, which
+    // have no bound.
+    std::size_t mostBytes(std::size_t field, TextSyntax syntax) const;
 
 private:
     struct Field {
@@ -63,13 +70,13 @@ private:
         engine::StoredForm form = engine::StoredForm::ReadOnly;
         std::uint32_t offset = 0;
         std::uint32_t width = 0;
-        const SingleByteUtf8* text = nullptr;
+        const TextForms* text = nullptr;
     };
 
-    Cell readValue(ExportRecord& record, std::size_t field, std::string& out) const;
-    Cell readContents(ExportRecord& record, std::size_t field, std::string& out) const;
+    Cell readValue(ExportRecord& record, std::size_t field) const;
+    Cell readContents(ExportRecord& record, std::size_t field) const;
     // False when the stored number is one only read() reads.
-    bool readNumber(const Field& field, const std::uint8_t* record, Cell& cell, std::string& out) const;
+    bool readNumber(const Field& field, ExportRecord& record, Cell& cell) const;
 
     std::vector<Field> fields_;
 };

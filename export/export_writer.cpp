@@ -14,7 +14,7 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 // The records of one part of a walk in parts, converted.
 struct ConvertedPart {
-    std::string bytes;
+    vel::ByteBuffer bytes;
     std::uint64_t records = 0;
     ValueNotes notes;
 };
@@ -98,7 +98,7 @@ private:
                 part.notes = std::move(record.notes());
             },
             [this](ConvertedPart& part) {
-                writer_.takeRecords(part.bytes, part.records);
+                writer_.takeRecords(part.bytes.view(), part.records);
                 addNotes(notes_, part.notes);
                 const std::uint64_t before = done_;
                 done_ += part.records;
@@ -108,20 +108,20 @@ private:
 
     template <typename First, typename Next>
     void walkInOrder(ExportRecord& record, First&& first, Next&& next) {
-        std::string converted;
+        vel::ByteBuffer converted;
         std::uint64_t pending = 0;
         for (bool more = first(); more; more = next()) {
             ++record.number_;
             writer_.convertRecord(record, converted);
             ++pending;
             if (converted.size() >= kPieceBytes) {
-                writer_.takeRecords(converted, pending);
+                writer_.takeRecords(converted.view(), pending);
                 converted.clear();
                 pending = 0;
             }
             if (progress_ && record.number_ % kProgressStep == 0) progress_(record.number_);
         }
-        writer_.takeRecords(converted, pending);
+        writer_.takeRecords(converted.view(), pending);
         addNotes(notes_, record.notes());
     }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_buffer.h"
 #include "engine/stored_field.h"
 #include "engine/ttable.h"
 #include "engine/walk_in_parts.h"
@@ -59,8 +60,11 @@ public:
     // Counts a value of `field` for the note `what` (a static text).
     void note(std::size_t field, const char* what) { ++notes_[{field, what}]; }
     ValueNotes& notes() { return notes_; }
-    // Room for a writer's conversions, reused from record to record.
+    // Room for a cell's text as the cell reader makes it, reused from cell
+    // to cell and record to record.
     std::string& scratch() { return scratch_; }
+    // Room for a binary value's text (base64, a file's path), reused.
+    std::string& binaryText() { return binaryText_; }
 
 private:
     friend class TableWalk;
@@ -70,6 +74,7 @@ private:
     std::uint64_t number_ = 0;
     ValueNotes notes_;
     std::string scratch_;
+    std::string binaryText_;
 };
 
 class ExportWriter {
@@ -78,7 +83,7 @@ public:
     virtual void beginTable(const ExportTable& table) = 0;
     // Appends the record, converted, to `out`. Changes nothing but `out` and
     // `record`: several threads may convert records at once.
-    virtual void convertRecord(ExportRecord& record, std::string& out) const = 0;
+    virtual void convertRecord(ExportRecord& record, vel::ByteBuffer& out) const = 0;
     // `count` records as convertRecord wrote them, in the walk's order.
     virtual void takeRecords(std::string_view converted, std::uint64_t count) = 0;
     // Every record is written: the table's output is complete.

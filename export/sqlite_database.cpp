@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -133,9 +134,9 @@ enum class Bound : char { Null, Integer, Real, Text, Blob };
 constexpr std::size_t kSlotBytes = 8;
 
 template <typename T>
-void putSlot(std::string& out, std::size_t slotAt, T value) {
+void putSlot(char* at, T value) {
     static_assert(sizeof(T) == kSlotBytes);
-    std::memcpy(out.data() + slotAt, &value, kSlotBytes);
+    std::memcpy(at, &value, kSlotBytes);
 }
 
 template <typename T>
@@ -147,34 +148,46 @@ T slot(const char* at) {
 
 }  // namespace
 
-void SqliteDatabase::convertRecord(ExportRecord& record, std::string& out) const {
+// Each cell asks for its room once its text is known.
+void SqliteDatabase::convertRecord(ExportRecord& record, vel::ByteBuffer& out) const {
     for (std::size_t i = 0; i < cells_->size(); ++i) {
-        const std::size_t tagAt = out.size();
-        const std::size_t slotAt = tagAt + 1;
-        out.append(1 + kSlotBytes, '\0');
-        const std::size_t at = out.size();
-        const Cell cell = cells_->read(record, i, out);
+        const Cell cell = cells_->read(record, i);
+        const ByteForms& forms = (cell.forms ? *cell.forms : utf8Forms()).plain;
+        const std::size_t most = cell.forms ? forms.mostBytes(cell.text.size()) : cell.text.size();
+        char* const tag = out.room(1 + kSlotBytes + std::max(most, kMostRealBytes));
+        char* const slotAt = tag + 1;
+        char* const at = slotAt + kSlotBytes;
+        char* end = at;
         Bound bound = Bound::Text;
         switch (cell.type) {
         case Cell::Type::Null: bound = Bound::Null; break;
         case Cell::Type::Integer: case Cell::Type::Boolean:
             bound = Bound::Integer;
-            putSlot(out, slotAt, cell.integer);
+            putSlot(slotAt, cell.integer);
             break;
         case Cell::Type::Real: case Cell::Type::Decimal:
             if (!decimalText_[i] && std::isfinite(cell.real)) {
-                out.resize(at);
                 bound = Bound::Real;
-                putSlot(out, slotAt, cell.real);
+                putSlot(slotAt, cell.real);
             } else if (cell.type == Cell::Type::Real) {
-                appendReal(out, cell.real);
+                end = writeReal(at, cell.real);
+            } else {
+                end = vel::putBytes(at, cell.text);
             }
             break;
-        case Cell::Type::Text: break;
-        case Cell::Type::Bytes: bound = Bound::Blob; break;
+        case Cell::Type::Text: {
+            bool quoted = false;
+            end = cell.forms ? forms.write(at, cell.text, quoted) : vel::putBytes(at, cell.text);
+            break;
         }
-        if (bound == Bound::Text || bound == Bound::Blob) putSlot(out, slotAt, std::uint64_t{out.size() - at});
-        out[tagAt] = static_cast<char>(bound);
+        case Cell::Type::Bytes:
+            bound = Bound::Blob;
+            end = vel::putBytes(at, cell.text);
+            break;
+        }
+        if (bound == Bound::Text || bound == Bound::Blob) putSlot(slotAt, std::uint64_t{static_cast<std::size_t>(end - at)});
+        *tag = static_cast<char>(bound);
+        out.commit(end);
     }
 }
 

@@ -43,7 +43,7 @@ public:
     // A table: its name in the database is table.name, or with "-2", "-3",
     // ... when a table of that name (in any ASCII case) is already there.
     void beginTable(const ExportTable& table) override;
-    void convertRecord(ExportRecord& record, std::string& out) const override;
+    void convertRecord(ExportRecord& record, vel::ByteBuffer& out) const override;
     void takeRecords(std::string_view converted, std::uint64_t count) override;
     void endTable() override;
     // After a failure between beginTable() and endTable(): the table's rows

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 #include "common/binary_text.h"
 #include "export/unique_names.h"
@@ -9,65 +11,60 @@
 
 namespace exports {
 
+using vel::putBytes;
+
 namespace {
+
+constexpr std::size_t kQuotes = 2;
+constexpr std::size_t kMostIntegerBytes = 20;  // "-9223372036854775808"
+constexpr std::size_t kMostLogicalBytes = 5;   // "false", "null"
+// Before a record's first cell, between two cells, and after the last: '{',
+// ',', and "\"\"\r\n" (a CSV record of one empty cell) or "}\n".
+constexpr std::size_t kRecordStartBytes = 1;
+constexpr std::size_t kSeparatorBytes = 1;
+constexpr std::size_t kRecordEndBytes = 4;
+
+// The forms of a Text or Bytes cell's text in `syntax`.
+const ByteForms& formsOf(const Cell& cell, TextSyntax syntax) {
+    return (cell.forms ? *cell.forms : utf8Forms()).in(syntax);
+}
 
 // An integer cell's text: the stored digits where the reader gave them,
 // else written from the number.
-void appendInteger(std::string& out, const Cell& cell) {
-    if (!cell.digits.empty()) {
-        out += cell.digits;
-        return;
-    }
-    const std::int64_t value = cell.integer;
-    char text[24];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
+char* writeInteger(char* p, const Cell& cell) {
+    if (!cell.text.empty()) return putBytes(p, cell.text);
+    return std::to_chars(p, p + kMostIntegerBytes, cell.integer).ptr;
 }
 
-// A cell's text appended at `at` and what follows, cut out to be written
-// again in another form.
-std::string takeFrom(std::string& out, std::size_t at) {
-    std::string text = out.substr(at);
-    out.resize(at);
-    return text;
+// `text` as a CSV cell: quoted where it holds a separator, a quote or a line
+// end, its quotes doubled by their forms. Quotes are rare: the text is
+// written first and moved on by one byte only when it needs them.
+char* writeCsvText(char* p, const ByteForms& forms, std::string_view text) {
+    bool quoted = false;
+    char* end = forms.write(p, text, quoted);
+    if (!quoted) return end;
+    std::memmove(p + 1, p, static_cast<std::size_t>(end - p));
+    *p = '"';
+    end[1] = '"';
+    return end + 2;
 }
 
-// The text from `at` on as a CSV cell: quoted where it holds a separator, a
-// quote or a line end, with its quotes doubled. The cell is widened in place
-// and its bytes moved back from the end, each once.
-void quoteCsvCell(std::string& out, std::size_t at) {
-    const auto needsQuotes = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
-    const auto cell = out.begin() + static_cast<std::ptrdiff_t>(at);
-    if (std::none_of(cell, out.end(), needsQuotes)) return;
-    const auto quotes = static_cast<std::size_t>(std::count(cell, out.end(), '"'));
-    std::size_t from = out.size();
-    out.resize(from + quotes + 2);
-    std::size_t to = out.size();
-    out[--to] = '"';
-    while (from > at) {
-        const char c = out[--from];
-        out[--to] = c;
-        if (c == '"') out[--to] = '"';
-    }
-    out[at] = '"';
+// `text` as a JSON string, quotes included.
+char* writeJsonString(char* p, const ByteForms& forms, std::string_view text) {
+    bool quoted = false;
+    *p++ = '"';
+    p = forms.write(p, text, quoted);
+    *p++ = '"';
+    return p;
 }
 
-bool needsJsonEscape(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return c == '"' || c == '\\' || byte < 0x20 || byte == 0x7F;
-}
-
-// The text from `at` on as a JSON string.
-void quoteJsonString(std::string& out, std::size_t at) {
-    for (std::size_t i = at; i < out.size(); ++i) {
-        if (needsJsonEscape(out[i])) {
-            const std::string text = takeFrom(out, at);
-            appendJsonString(out, text);
-            return;
-        }
-    }
-    out.insert(at, 1, '"');
-    out += '"';
+// ASCII that no syntax escapes (a number JSON cannot hold) in quotes.
+template <typename Write>
+char* inQuotes(char* p, Write&& write) {
+    *p++ = '"';
+    p = write(p);
+    *p++ = '"';
+    return p;
 }
 
 }  // namespace
@@ -76,127 +73,133 @@ void TextWriter::beginTable(const ExportTable& table) {
     cells_.emplace(table);
     const std::string head = header(table);
     if (!head.empty()) sink_(head);
+    const std::size_t count = cells_->size();
+    planned_.assign(count, 0);
+    after_.assign(count, 0);
+    std::size_t after = kRecordEndBytes;
+    for (std::size_t i = count; i-- > 0;) {
+        after_[i] = after;
+        planned_[i] = labelBytes(i) + cells_->mostBytes(i, syntax_);
+        after += kSeparatorBytes + planned_[i];
+    }
+    mostRecordBytes_ = kRecordStartBytes + after;
 }
 
-void TextWriter::binaryAsText(ExportRecord& record, std::size_t field, std::string& out, std::size_t at) const {
-    const std::string bytes = takeFrom(out, at);
-    if (blobs_)
-        out += blobs_->write(field, record.number(), bytes);
-    else
-        vel::appendBase64(out, bytes);
+std::size_t TextWriter::mostCellBytes(const Cell& cell) const {
+    switch (cell.type) {
+    case Cell::Type::Null: case Cell::Type::Boolean: return kMostLogicalBytes;
+    case Cell::Type::Integer: return std::max(cell.text.size(), kMostIntegerBytes) + kQuotes;
+    case Cell::Type::Real: return kMostRealBytes + kQuotes;
+    case Cell::Type::Decimal: return cell.text.size() + kQuotes;
+    case Cell::Type::Text: case Cell::Type::Bytes:
+        return (cell.plain ? cell.text.size() : formsOf(cell, syntax_).mostBytes(cell.text.size())) + kQuotes;
+    }
+    return 0;
+}
+
+Cell TextWriter::readCell(ExportRecord& record, std::size_t field, vel::ByteBuffer& out, char*& p) const {
+    Cell cell = cells_->read(record, field);
+    if (cell.type == Cell::Type::Bytes) {
+        std::string& text = record.binaryText();
+        text.clear();
+        if (blobs_)
+            text = blobs_->write(field, record.number(), cell.text);
+        else
+            vel::appendBase64(text, cell.text);
+        cell.text = text;
+    }
+    const std::size_t most = labelBytes(field) + mostCellBytes(cell);
+    if (most > planned_[field]) {
+        out.commit(p);
+        p = out.room(most + after_[field]);
+    }
+    return cell;
+}
+
+std::string TextWriter::quotedName(std::string_view name) const {
+    const ByteForms& forms = utf8Forms().in(syntax_);
+    std::string quoted(forms.mostBytes(name.size()) + kQuotes, '\0');
+    char* p = quoted.data();
+    const char* end = syntax_ == TextSyntax::Json ? writeJsonString(p, forms, name) : writeCsvText(p, forms, name);
+    quoted.resize(static_cast<std::size_t>(end - p));
+    return quoted;
 }
 
 std::string CsvWriter::header(const ExportTable& table) {
     std::string head;
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
         if (i > 0) head += ',';
-        const std::size_t at = head.size();
-        head += table.fields[i].name;
-        quoteCsvCell(head, at);
+        head += quotedName(table.fields[i].name);
     }
     return head + "\r\n";
 }
 
-void CsvWriter::convertRecord(ExportRecord& record, std::string& out) const {
-    const std::size_t start = out.size();
-    for (std::size_t i = 0; i < cells_->size(); ++i) {
-        if (i > 0) out += ',';
-        const std::size_t at = out.size();
-        const Cell cell = cells_->read(record, i, out);
+void CsvWriter::convertRecord(ExportRecord& record, vel::ByteBuffer& out) const {
+    char* p = recordRoom(out);
+    const std::size_t start = out.offsetOf(p);
+    for (std::size_t i = 0; i < fieldCount(); ++i) {
+        if (i > 0) *p++ = ',';
+        const Cell cell = readCell(record, i, out, p);
         switch (cell.type) {
-        case Cell::Type::Null: case Cell::Type::Decimal: break;
-        case Cell::Type::Integer: appendInteger(out, cell); break;
-        case Cell::Type::Boolean: out += cell.integer ? "true" : "false"; break;
-        case Cell::Type::Real: appendReal(out, cell.real); break;
-        case Cell::Type::Text:
-            if (!cell.plain) quoteCsvCell(out, at);
-            break;
-        case Cell::Type::Bytes:
-            binaryAsText(record, i, out, at);
-            quoteCsvCell(out, at);
+        case Cell::Type::Null: break;
+        case Cell::Type::Integer: p = writeInteger(p, cell); break;
+        case Cell::Type::Boolean: p = putBytes(p, cell.integer ? "true" : "false"); break;
+        case Cell::Type::Real: p = writeReal(p, cell.real); break;
+        case Cell::Type::Decimal: p = putBytes(p, cell.text); break;
+        case Cell::Type::Text: case Cell::Type::Bytes:
+            p = cell.plain ? putBytes(p, cell.text) : writeCsvText(p, formsOf(cell, syntax_), cell.text);
             break;
         }
     }
     // One empty cell would make an empty line, which readers skip as no
     // record at all.
-    if (out.size() == start) out += "\"\"";
-    out += "\r\n";
-}
-
-void appendJsonString(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    // The bytes between two escapes go in as one run.
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!needsJsonEscape(c)) continue;
-        out.append(text.data() + run, i - run);
-        run = i + 1;
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
-            out.append(escape, sizeof escape);
-        }
-        }
-    }
-    out.append(text.data() + run, text.size() - run);
-    out += '"';
+    if (out.offsetOf(p) == start) p = putBytes(p, "\"\"");
+    out.commit(putBytes(p, "\r\n"));
 }
 
 std::string JsonLinesWriter::header(const ExportTable& table) {
     keys_.clear();
     // A JSON reader keeps one value of a key given twice.
     UniqueNames keys;
-    for (const engine::FieldDef& field : table.fields) {
-        std::string key;
-        appendJsonString(key, keys.claim(field.name));
-        keys_.push_back(key + ':');
-    }
+    for (const engine::FieldDef& field : table.fields) keys_.push_back(quotedName(keys.claim(field.name)) + ':');
     return {};
 }
 
-void JsonLinesWriter::convertRecord(ExportRecord& record, std::string& out) const {
-    out += '{';
-    for (std::size_t i = 0; i < cells_->size(); ++i) {
-        if (i > 0) out += ',';
-        out += keys_[i];
-        const std::size_t at = out.size();
-        const Cell cell = cells_->read(record, i, out);
+void JsonLinesWriter::convertRecord(ExportRecord& record, vel::ByteBuffer& out) const {
+    char* p = recordRoom(out);
+    *p++ = '{';
+    for (std::size_t i = 0; i < fieldCount(); ++i) {
+        if (i > 0) *p++ = ',';
+        const Cell cell = readCell(record, i, out, p);
+        p = putBytes(p, keys_[i]);
         switch (cell.type) {
-        case Cell::Type::Null: out += "null"; break;
+        case Cell::Type::Null: p = putBytes(p, "null"); break;
         case Cell::Type::Integer:
-            appendInteger(out, cell);
-            if (!integerExactAsDouble(cell.integer)) quoteJsonString(out, at);
+            if (integerExactAsDouble(cell.integer))
+                p = writeInteger(p, cell);
+            else
+                p = inQuotes(p, [&cell](char* at) { return writeInteger(at, cell); });
             break;
-        case Cell::Type::Boolean: out += cell.integer ? "true" : "false"; break;
+        case Cell::Type::Boolean: p = putBytes(p, cell.integer ? "true" : "false"); break;
         case Cell::Type::Real:
-            if (!appendReal(out, cell.real)) quoteJsonString(out, at);
+            if (std::isfinite(cell.real))
+                p = writeReal(p, cell.real);
+            else
+                p = inQuotes(p, [&cell](char* at) { return writeReal(at, cell.real); });
             break;
         case Cell::Type::Decimal:
-            if (!cell.exactAsDouble) quoteJsonString(out, at);
+            if (cell.exactAsDouble)
+                p = putBytes(p, cell.text);
+            else
+                p = inQuotes(p, [&cell](char* at) { return putBytes(at, cell.text); });
             break;
-        case Cell::Type::Text:
-            if (cell.plain) {
-                out.insert(at, 1, '"');
-                out += '"';
-            } else {
-                quoteJsonString(out, at);
-            }
-            break;
-        case Cell::Type::Bytes:
-            binaryAsText(record, i, out, at);
-            quoteJsonString(out, at);
+        case Cell::Type::Text: case Cell::Type::Bytes:
+            p = cell.plain ? inQuotes(p, [&cell](char* at) { return putBytes(at, cell.text); })
+                           : writeJsonString(p, formsOf(cell, syntax_), cell.text);
             break;
         }
     }
-    out += "}\n";
+    out.commit(putBytes(p, "}\n"));
 }
 
 }  // namespace exports

@@ -2,7 +2,10 @@
 // quotes only where a cell needs them, null as an empty cell) and JSON Lines
 // (one object per record, field names as keys, a name given twice made
 // unique as in SQLite, "NAME-2"; typed values, null as null).
-// Both are UTF-8 and go to a sink in pieces as they are built.
+// Both are UTF-8 and go to a sink in pieces as they are built. A record is
+// written through one pointer into room asked for once, as much as its
+// cells read from the record's bytes can take; a cell with no such bound
+// (read(), a memo) asks for its own room once its text is known.
 #pragma once
 
 #include <functional>
@@ -10,20 +13,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/blob_files.h"
 #include "export/export_cell.h"
 #include "export/export_writer.h"
+#include "export/text_forms.h"
 
 namespace exports {
 
 using ByteSink = std::function<void(std::string_view bytes)>;
 
-// What both text formats share: the sink, the cells, and binary values as
-// base64 text or, with `blobs`, as files whose paths are the text.
+// What both text formats share: the sink, the cells and the room they take,
+// and binary values as base64 text or, with `blobs`, as files whose paths
+// are the text.
 class TextWriter : public ExportWriter {
 public:
-    TextWriter(ByteSink sink, BlobFiles* blobs) : sink_(std::move(sink)), blobs_(blobs) {}
+    TextWriter(ByteSink sink, BlobFiles* blobs, TextSyntax syntax)
+        : sink_(std::move(sink)), blobs_(blobs), syntax_(syntax) {}
     void beginTable(const ExportTable& table) override;
     void takeRecords(std::string_view converted, std::uint64_t) override { sink_(converted); }
     void endTable() override {}
@@ -31,37 +38,61 @@ public:
     bool convertsInParts() const override { return blobs_ == nullptr; }
 
 protected:
-    // The header, or nothing; called once the table's cells are planned.
+    // The header, or nothing; called before the cells are planned.
     virtual std::string header(const ExportTable& table) = 0;
-    // The bytes of a Bytes cell, appended at `at`, replaced by their text.
-    void binaryAsText(ExportRecord& record, std::size_t field, std::string& out, std::size_t at) const;
+    // What a field's cell writes besides its value (a JSON key).
+    virtual std::size_t labelBytes(std::size_t field) const = 0;
+
+    // Room for a whole record whose cells come from the record's bytes.
+    char* recordRoom(vel::ByteBuffer& out) const { return out.room(mostRecordBytes_); }
+    // The cell of `field`, read, with room at `p` for it: a cell that may
+    // take more than the record's room planned for it has the part written
+    // committed and room asked for itself and every planned byte after it.
+    // A Bytes cell comes as its text: base64 or, with `blobs`, the path of
+    // the file that holds the bytes.
+    Cell readCell(ExportRecord& record, std::size_t field, vel::ByteBuffer& out, char*& p) const;
+
+    std::size_t fieldCount() const { return cells_->size(); }
+    // A field's text in this writer's syntax, quoted, for the header.
+    std::string quotedName(std::string_view name) const;
 
     ByteSink sink_;
     BlobFiles* blobs_;
+    TextSyntax syntax_;
+
+private:
+    std::size_t mostCellBytes(const Cell& cell) const;
+
     std::optional<CellReader> cells_;
+    // By field: the most its cell takes when read from the record's bytes,
+    // and the most every byte after that cell takes.
+    std::vector<std::size_t> planned_;
+    std::vector<std::size_t> after_;
+    std::size_t mostRecordBytes_ = 0;
 };
 
 class CsvWriter : public TextWriter {
 public:
-    explicit CsvWriter(ByteSink sink, BlobFiles* blobs = nullptr) : TextWriter(std::move(sink), blobs) {}
-    void convertRecord(ExportRecord& record, std::string& out) const override;
+    explicit CsvWriter(ByteSink sink, BlobFiles* blobs = nullptr)
+        : TextWriter(std::move(sink), blobs, TextSyntax::Csv) {}
+    void convertRecord(ExportRecord& record, vel::ByteBuffer& out) const override;
 
 private:
     std::string header(const ExportTable& table) override;
+    std::size_t labelBytes(std::size_t) const override { return 0; }
 };
 
 class JsonLinesWriter : public TextWriter {
 public:
-    explicit JsonLinesWriter(ByteSink sink, BlobFiles* blobs = nullptr) : TextWriter(std::move(sink), blobs) {}
-    void convertRecord(ExportRecord& record, std::string& out) const override;
+    explicit JsonLinesWriter(ByteSink sink, BlobFiles* blobs = nullptr)
+        : TextWriter(std::move(sink), blobs, TextSyntax::Json) {}
+    void convertRecord(ExportRecord& record, vel::ByteBuffer& out) const override;
 
 private:
     std::string header(const ExportTable& table) override;
+    std::size_t labelBytes(std::size_t field) const override { return keys_[field].size(); }
     // Each field's key, quoted, with its colon: "NAME":
     std::vector<std::string> keys_;
 };
-
-// A JSON string literal of UTF-8 text, quotes included.
-void appendJsonString(std::string& out, std::string_view text);
 
 }  // namespace exports

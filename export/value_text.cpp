@@ -1,5 +1,6 @@
 #include "export/value_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -53,15 +54,12 @@ void appendTidyDecimal(std::string& out, std::string_view stored) {
     out += stored;
 }
 
-bool appendReal(std::string& out, double number) {
+char* writeReal(char* p, double number) {
     if (!std::isfinite(number)) {
-        out += std::isnan(number) ? "NaN" : number > 0 ? "Infinity" : "-Infinity";
-        return false;
+        const std::string_view name = std::isnan(number) ? "NaN" : number > 0 ? "Infinity" : "-Infinity";
+        return std::copy(name.begin(), name.end(), p);
     }
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, number);
-    out.append(text, result.ptr);
-    return true;
+    return std::to_chars(p, p + kMostRealBytes, number).ptr;
 }
 
 std::string scaledDecimal(std::int64_t scaled, int decimals) {
@@ -89,7 +87,9 @@ NumberText numberText(engine::TFieldType kind, const engine::Value& value) {
         n.exactAsDouble = significantDigits(n.text) <= kDoubleDigits;
         return n;
     }
-    n.exactAsDouble = appendReal(n.text, value.number);
+    char text[kMostRealBytes];
+    n.text.assign(text, writeReal(text, value.number));
+    n.exactAsDouble = std::isfinite(value.number);
     return n;
 }
 

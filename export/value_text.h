@@ -25,10 +25,11 @@ struct NumberText {
 // after it ("-0012.50" -> "-12.50", "-.5" -> "-0.5", "5." -> "5").
 void appendTidyDecimal(std::string& out, std::string_view stored);
 
-// Appends a double's shortest text that reads back as the same double
-// ("0.1", "1e+300"), or "NaN", "Infinity", "-Infinity". False for those
-// three, which no number syntax holds.
-bool appendReal(std::string& out, double number);
+// Writes at `p` a double's shortest text that reads back as the same double
+// ("0.1", "1e+300"), or "NaN", "Infinity", "-Infinity" for the values that
+// are not finite, which no number syntax holds; gives the end written.
+constexpr std::size_t kMostRealBytes = 32;
+char* writeReal(char* p, double number);
 
 // Fixed-point integers: `scaled` / 10^decimals, trailing zeros of the
 // fraction dropped.

@@ -6,11 +6,13 @@
 #include <limits>
 #include <string_view>
 
+#include "common/byte_buffer.h"
 #include "page/currency_patterns.h"
 #include "page/decimal_digits.h"
-#include "page/page_bytes.h"
 
 namespace page {
+
+using vel::putBytes;
 
 namespace {
 

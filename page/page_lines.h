@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "page/page_bytes.h"
+#include "common/byte_buffer.h"
 
 namespace page {
 
@@ -86,7 +86,7 @@ private:
         bytes_.append(end);
     }
 
-    PageBytes bytes_;
+    vel::ByteBuffer bytes_;
     std::string line_;
     std::size_t count_ = 0;
     Sink sink_;

@@ -11,6 +11,7 @@
 namespace page {
 
 using engine::StoredForm;
+using vel::putBytes;
 
 namespace {
 

@@ -1,7 +1,8 @@
-// The bytes of a page as they are written: a buffer that grows without
-// clearing what it adds. Rows are written through a pointer into room
-// asked for once per row (room(), then commit() at the end written);
-// std::string would zero every byte of that room before it is written.
+// Bytes as they are written (a page's rows, an export's records): a buffer
+// that grows without clearing what it adds. A row or record is written
+// through a pointer into room asked for once (room(), then commit() at the
+// end written); std::string would zero every byte of that room before it
+// is written.
 #pragma once
 
 #include <algorithm>
@@ -11,11 +12,11 @@
 #include <memory>
 #include <string_view>
 
-namespace page {
+namespace vel {
 
-class PageBytes {
+class ByteBuffer {
 public:
-    PageBytes() = default;
+    ByteBuffer() = default;
 
     // At least `n` writable bytes after the last committed one; their
     // content is undefined until written. The pointer holds until the next
@@ -62,4 +63,4 @@ inline char* putBytes(char* p, std::string_view bytes) {
     return p + bytes.size();
 }
 
-}  // namespace page
+}  // namespace vel

@@ -1,9 +1,9 @@
-#include "page/page_bytes.h"
+#include "common/byte_buffer.h"
 
 #include <cstring>
 #include <new>
 
-namespace page {
+namespace vel {
 
 namespace {
 
@@ -11,13 +11,13 @@ constexpr std::size_t kLeastCapacity = 256;
 
 }  // namespace
 
-void PageBytes::append(std::string_view bytes) {
+void ByteBuffer::append(std::string_view bytes) {
     char* p = room(bytes.size());
     if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
     size_ += bytes.size();
 }
 
-void PageBytes::grow(std::size_t n) {
+void ByteBuffer::grow(std::size_t n) {
     const std::size_t wanted = std::max(n, kLeastCapacity);
     void* moved = std::realloc(data_.get(), wanted);
     if (!moved) throw std::bad_alloc();
@@ -26,4 +26,4 @@ void PageBytes::grow(std::size_t n) {
     capacity_ = wanted;
 }
 
-}  // namespace page
+}  // namespace vel

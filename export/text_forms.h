@@ -1,0 +1,72 @@
+// Text as the exports write it, byte by byte through tables of 256 forms:
+// UTF-8 as it is (a database's text), as the inside of a CSV cell (quotes
+// doubled), or as the inside of a JSON string (escaped). One set of tables
+// is made for each single-byte code page, from its UTF-8 forms worked out
+// once by the code page's own converter, so that the record's bytes go
+// straight to their written form; a character of a single-byte code page
+// converts on its own, which is what makes the tables exact. UTF-8 text
+// (what read() and the memos give) goes through a set whose forms are the
+// bytes themselves: the syntax's rules are the same byte for byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "engine/code_pages/single_byte_tables.h"
+
+namespace exports {
+
+enum class TextSyntax : std::uint8_t { Plain, Csv, Json };
+
+// The forms of the 256 bytes of one encoding in one syntax.
+class ByteForms {
+public:
+    ByteForms(const engine::ByteCharacters& characters, TextSyntax syntax);
+
+    // Writes the forms of `bytes` at `p`, which has room for
+    // mostBytes(bytes.size()), and gives the end written. `quoted` is set
+    // when a byte's character obliges a CSV cell to stand in quotes.
+    char* write(char* p, std::string_view bytes, bool& quoted) const {
+        bool quotes = false;
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            // Every form is copied whole, which is one store, and the end
+            // moved on by its length.
+            std::memcpy(p, forms_[byte].data(), kFormBytes);
+            p += lengths_[byte];
+            quotes |= quotes_[byte];
+        }
+        quoted = quotes;
+        return p;
+    }
+    std::size_t mostBytes(std::size_t textBytes) const { return textBytes * longest_ + kFormBytes; }
+
+private:
+    // The longest form: a JSON escape "\u001f" or a character's UTF-8.
+    static constexpr std::size_t kFormBytes = 8;
+    std::array<std::array<char, kFormBytes>, 256> forms_{};
+    std::array<std::uint8_t, 256> lengths_{};
+    std::array<bool, 256> quotes_{};
+    std::size_t longest_ = 1;
+};
+
+// One encoding's forms in every syntax.
+struct TextForms {
+    // Made once per single-byte code page by engine::singleByteTable.
+    explicit TextForms(const engine::ByteCharacters& characters);
+
+    const ByteForms& in(TextSyntax syntax) const {
+        return syntax == TextSyntax::Csv ? csv : syntax == TextSyntax::Json ? json : plain;
+    }
+
+    ByteForms plain;
+    ByteForms csv;
+    ByteForms json;
+};
+
+// The forms of UTF-8 text: every byte stands for itself.
+const TextForms& utf8Forms();
+
+}  // namespace exports
