@@ -17,13 +17,29 @@ constexpr std::size_t kIntegerDigits = 10;
 
 bool isBlankByte(std::uint8_t b) { return b == ' ' || b == 0; }
 
-// Blank-padded text: wide text fields are mostly padding, so the bytes are
-// read from the end eight at a time until a group holds one that is not a
-// blank, which the group's bits then point at; memchr looks for a NUL a
-// word at a time in what is left. Dropping the blanks first changes
-// nothing: whatever a NUL cuts off is gone anyway, and blanks before it are
-// trimmed either way.
+// Blank-padded text: whatever a NUL cuts off is gone anyway, and blanks
+// before it are trimmed either way, so the blanks at the end go first.
 std::string_view blankPaddedText(Bytes field) {
+    std::string_view text = withoutTrailingBlanks(field);
+    if (const void* nul = std::memchr(text.data(), 0, text.size())) {
+        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string_view nulEndedText(Bytes field) {
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(field.data(), 0, field.size()));
+    const std::size_t length = nul ? static_cast<std::size_t>(nul - field.data()) : field.size();
+    return {reinterpret_cast<const char*>(field.data()), length};
+}
+
+}  // namespace
+
+// Wide text fields are mostly padding, so the bytes are read from the end
+// eight at a time until a group holds one that is not a blank, which the
+// group's bits then point at.
+std::string_view withoutTrailingBlanks(Bytes field) {
     constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
     std::size_t end = field.size();
     while (end >= sizeof kEightBlanks) {
@@ -36,26 +52,13 @@ std::string_view blankPaddedText(Bytes field) {
             const int blankBits = std::endian::native == std::endian::little ? std::countl_zero(notBlank)
                                                                              : std::countr_zero(notBlank);
             end -= static_cast<std::size_t>(blankBits / 8);
-            break;
+            return {reinterpret_cast<const char*>(field.data()), end};
         }
         end -= sizeof group;
     }
-    if (end < sizeof kEightBlanks)
-        while (end > 0 && field[end - 1] == ' ') --end;
-    if (const void* nul = std::memchr(field.data(), 0, end)) {
-        end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field.data());
-        while (end > 0 && field[end - 1] == ' ') --end;
-    }
+    while (end > 0 && field[end - 1] == ' ') --end;
     return {reinterpret_cast<const char*>(field.data()), end};
 }
-
-std::string_view nulEndedText(Bytes field) {
-    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(field.data(), 0, field.size()));
-    const std::size_t length = nul ? static_cast<std::size_t>(nul - field.data()) : field.size();
-    return {reinterpret_cast<const char*>(field.data()), length};
-}
-
-}  // namespace
 
 StoredForm directForm(StoredForm stored, TFieldType kind) {
     bool serves = false;

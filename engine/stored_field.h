@@ -65,6 +65,9 @@ inline Bytes bytesAt(const std::uint8_t* record, std::uint32_t offset, std::uint
 
 // The stored bytes of a text form, cut and trimmed as the form says.
 std::string_view storedText(StoredForm form, Bytes field);
+// A field's bytes without the blanks at their end: the first step of a
+// BlankPaddedText field's text.
+std::string_view withoutTrailingBlanks(Bytes field);
 
 // A plain decimal as it is stored: optional '-', digits, at most one point,
 // at least one digit, at most kMostDigits digits in all (leading zeros

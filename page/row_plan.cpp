@@ -98,15 +98,13 @@ std::size_t RowPlan::mostBinaryBytes(const Field& field) const {
 void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratch& scratch) const {
     const std::uint8_t* record = cursor.recordBytes();
     char* p = putBytes(lines.room(mostRowBytes_), kRowStart);
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        const Field& field = fields_[i];
+    std::size_t i = 0;
+    for (const Field& field : fields_) {
         p = putBytes(p, kCellStart);
         // A made cell may move the row's room: its start is kept as an offset.
         const std::size_t start = lines.offsetOf(p);
         switch (field.writer) {
-        case Writer::Text:
-            p = field.text->write(p, engine::storedText(field.form, engine::bytesAt(record, field.offset, field.width)));
-            break;
+        case Writer::Text: p = writeText(p, field, record); break;
         case Writer::Number:
             if (char* end = writeNumber(p, field, record))
                 p = end;
@@ -139,9 +137,19 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
         }
         if (lines.offsetOf(p) == start) *p++ = kEmptyCell;
         p = putBytes(p, kCellEnd);
+        ++i;
     }
     lines.commit(putBytes(p, kRowEnd));
     lines.linesWritten(fields_.size() + 2);
+}
+
+// The field's bytes past its text may be read: its text is written in
+// blocks.
+char* RowPlan::writeText(char* p, const Field& field, const std::uint8_t* record) const {
+    const engine::Bytes stored = engine::bytesAt(record, field.offset, field.width);
+    if (field.form == StoredForm::BlankPaddedText)
+        return field.text->writeBlankPadded(p, engine::withoutTrailingBlanks(stored), field.width);
+    return field.text->write(p, {reinterpret_cast<const char*>(stored.data()), stored.size()}, field.width);
 }
 
 char* RowPlan::writeNumber(char* p, const Field& field, const std::uint8_t* record) const {

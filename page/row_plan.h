@@ -62,6 +62,7 @@ private:
     // Each writes the cell's content in page bytes at `p` (nothing for an
     // empty text) and gives the end written; writeNumber gives nullptr
     // when the cell must go through read().
+    char* writeText(char* p, const Field& field, const std::uint8_t* record) const;
     char* writeNumber(char* p, const Field& field, const std::uint8_t* record) const;
     char* writeStoredDate(char* p, const Field& field, const std::uint8_t* record) const;
     // A binary form (engine/stored_binary.h), decoded as read() decodes it;

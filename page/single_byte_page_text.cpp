@@ -1,10 +1,25 @@
 #include "page/single_byte_page_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "page/page_encoding.h"
 
 namespace page {
+
+namespace {
+
+// The bytes of the lower half whose form can differ from the byte: the
+// one that ends text and the four markup characters.
+constexpr std::array<char, 5> kLowerOwnForms = {'\0', '"', '&', '<', '>'};
+
+}  // namespace
 
 SingleBytePageText::SingleBytePageText(const engine::ByteCharacters& characters) {
     for (std::size_t b = 0; b < characters.size(); ++b) {
@@ -21,26 +36,105 @@ SingleBytePageText::SingleBytePageText(const engine::ByteCharacters& characters)
         if (pageForm.size() == 1) oneByte_[b] = pageForm[0];
         longestForm_ = std::max(longestForm_, pageForm.size());
     }
+    findOwnForms();
 }
 
-char* SingleBytePageText::write(char* p, std::string_view bytes) const {
-    // Nearly all text is bytes of one-byte forms (letters, digits, blanks),
-    // taken first byte for byte; from the first byte with a longer form on,
-    // each byte goes by one fixed-size copy into room for the longest form.
-    std::size_t i = 0;
-    for (; i < bytes.size(); ++i) {
-        const char c = oneByte_[static_cast<unsigned char>(bytes[i])];
-        if (c == 0) break;
-        p[i] = c;
+void SingleBytePageText::findOwnForms() {
+    std::vector<char> upper;
+    for (std::size_t b = 0; b < forms_.size(); ++b) {
+        const char byte = static_cast<char>(b);
+        if (oneByte_[b] == byte) continue;
+        if (b >= 0x80)
+            upper.push_back(byte);
+        else if (std::find(kLowerOwnForms.begin(), kLowerOwnForms.end(), byte) == kLowerOwnForms.end())
+            return;  // a code page whose ASCII is not ASCII: byte by byte
     }
-    p += i;
-    for (const char c : bytes.substr(i)) {
-        const Form& form = forms_[static_cast<unsigned char>(c)];
-        if (form.endsText) break;
+    blocks_ = true;
+    upperHalfOwnForms_ = upper.size() > upperOwnForms_.size();
+    // NUL, checked anyway, fills the places not needed.
+    if (!upperHalfOwnForms_) std::copy(upper.begin(), upper.end(), upperOwnForms_.begin());
+}
+
+char* SingleBytePageText::writeBlankPadded(char* p, std::string_view text, std::size_t readable) const {
+    const Written written = writeText(p, text, readable);
+    char* end = written.end;
+    // Each blank wrote its one-byte form.
+    for (std::size_t i = written.taken; i < text.size() && i > 0 && text[i - 1] == ' '; --i) end -= forms_[' '].length;
+    return end;
+}
+
+SingleBytePageText::Written SingleBytePageText::writeText(char* p, std::string_view text, std::size_t readable) const {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    if (blocks_) {
+        // A block is stored as it stands, then the text goes on from its
+        // first byte with a form of its own. A block holding many of them
+        // (text of a code page whose upper half is not the page's) goes byte
+        // by byte. Room: a block stored at the i-th byte ends within the
+        // room of i + 16 bytes, which is within the room of `readable`.
+        constexpr std::size_t kBlock = 16;
+        constexpr int kFewOwnForms = 3;
+        const __m128i nul = _mm_setzero_si128(), quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'),
+                      lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                      upper0 = _mm_set1_epi8(upperOwnForms_[0]), upper1 = _mm_set1_epi8(upperOwnForms_[1]);
+        const unsigned upperHalf = upperHalfOwnForms_ ? 0xFFFF : 0;
+        while (i < text.size() && i + kBlock <= readable) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            const __m128i own = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, quote)),
+                             _mm_or_si128(_mm_cmpeq_epi8(block, amp), _mm_cmpeq_epi8(block, lt))),
+                _mm_or_si128(_mm_cmpeq_epi8(block, gt),
+                             _mm_or_si128(_mm_cmpeq_epi8(block, upper0), _mm_cmpeq_epi8(block, upper1))));
+            const std::size_t inText = std::min(kBlock, text.size() - i);
+            const unsigned ownForms =
+                (static_cast<unsigned>(_mm_movemask_epi8(own)) |
+                 (static_cast<unsigned>(_mm_movemask_epi8(block)) & upperHalf)) &
+                ((1u << inText) - 1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), block);
+            if (ownForms == 0) {
+                p += inText;
+                i += inText;
+                continue;
+            }
+            if (std::popcount(ownForms) > kFewOwnForms) {
+                const Written written = writeBytes(p, text, i, i + inText);
+                if (written.taken < i + inText) return written;
+                p = written.end;
+                i += inText;
+                continue;
+            }
+            const auto plain = static_cast<std::size_t>(std::countr_zero(ownForms));
+            p += plain;
+            i += plain;
+            const Form& form = forms_[static_cast<unsigned char>(text[i])];
+            if (form.endsText) return {p, i};
+            std::memcpy(p, form.bytes, kMostFormBytes);
+            p += form.length;
+            ++i;
+        }
+    }
+#endif
+    return writeBytes(p, text, i, text.size());
+}
+
+SingleBytePageText::Written SingleBytePageText::writeBytes(char* p, std::string_view text, std::size_t from,
+                                                           std::size_t to) const {
+    // Bytes of one-byte forms are taken first byte for byte; from the first
+    // byte with a longer form on, each byte goes by one fixed-size copy into
+    // room for the longest form.
+    std::size_t i = from;
+    for (; i < to; ++i) {
+        const char c = oneByte_[static_cast<unsigned char>(text[i])];
+        if (c == 0) break;
+        *p++ = c;
+    }
+    for (; i < to; ++i) {
+        const Form& form = forms_[static_cast<unsigned char>(text[i])];
+        if (form.endsText) return {p, i};
         std::memcpy(p, form.bytes, kMostFormBytes);
         p += form.length;
     }
-    return p;
+    return {p, i};
 }
 
 }  // namespace page

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/code_pages/code_page.h"
+#include "engine/stored_field.h"
 #include "engine/drivers/dbase/dbase_code_pages.h"
 #include "engine/drivers/paradox/paradox_code_page.h"
 #include "page/cell_text.h"
@@ -75,6 +76,50 @@ TEST(SingleBytePageText, MultiByteCodePagesHaveNone) {
         const engine::CodePage* codePage = engine::CodePage::find(number);
         if (codePage) {
             EXPECT_EQ(engine::singleByteTable<page::SingleBytePageText>(*codePage), nullptr) << number;
+        }
+    }
+}
+
+// Text is taken in blocks where it stands for itself, and may read a
+// field's bytes past its end. Random fields of bytes that stand for
+// themselves, markup, NULs, blanks and upper-half bytes, at every length
+// and alignment, must give the general path's text, for code pages that
+// are the page's own (blocks with few bytes of their own), share only ASCII
+// with it (the whole upper half), or are converted byte by byte.
+TEST(SingleBytePageText, TextInFieldsGivesTheGeneralPageTextWhateverItsBytes) {
+    const std::string kinds[] = {"abcXYZ019 ", "\"&<>", std::string(1, '\0'), "  ", "\x98\xC0\xE9\xFF\x80\xA0\xB9"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525 + 1013904223;
+        return seed >> 8;
+    };
+    for (const int number : {1251, 866, 437, 1252}) {
+        const engine::CodePage& codePage = engine::CodePage::get(number);
+        SCOPED_TRACE(codePage.name());
+        const page::SingleBytePageText& table = *engine::singleByteTable<page::SingleBytePageText>(codePage);
+        for (int round = 0; round < 4000; ++round) {
+            const std::size_t width = next() % 80;
+            // Mostly one kind of byte at a time, so that long runs and dense
+            // blocks both come up.
+            std::string field;
+            const std::string* kind = &kinds[0];
+            while (field.size() < width) {
+                if (next() % 8 == 0) kind = &kinds[next() % std::size(kinds)];
+                field += (*kind)[next() % kind->size()];
+            }
+            const std::size_t length = width == 0 ? 0 : next() % (width + 1);
+            const std::string_view text(field.data(), length);
+
+            std::string out(table.mostBytes(width), '\0');
+            out.resize(static_cast<std::size_t>(table.write(out.data(), text, width) - out.data()));
+            ASSERT_EQ(out, generalPageText(codePage, std::string(text))) << "field " << testing::PrintToString(field);
+
+            const engine::Bytes bytes(reinterpret_cast<const std::uint8_t*>(field.data()), field.size());
+            const std::string_view padded = engine::storedText(engine::StoredForm::BlankPaddedText, bytes);
+            out.assign(table.mostBytes(width), '\0');
+            out.resize(static_cast<std::size_t>(
+                table.writeBlankPadded(out.data(), engine::withoutTrailingBlanks(bytes), width) - out.data()));
+            ASSERT_EQ(out, generalPageText(codePage, std::string(padded))) << "field " << testing::PrintToString(field);
         }
     }
 }
