@@ -174,17 +174,37 @@ std::string_view unpaddedNumber(Bytes field) {
     return {reinterpret_cast<const char*>(field.data()) + begin, end - begin};
 }
 
+// Every date cell of a table asks this, so the eight digits are checked
+// as one word and the month and day straight from their digits; the year
+// is worked out only for a 29 February.
+bool isStoredDate(Bytes field) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, field.data(), sizeof bytes);
+    // ASCII digits are the bytes 0x30 to 0x39: a high half of 3, which 6
+    // more keeps (and then no carry crosses into the next byte).
+    constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0, kDigitHalves = 0x3030303030303030,
+                            kSixes = 0x0606060606060606;
+    if ((bytes & kHighHalves) != kDigitHalves || ((bytes + kSixes) & kHighHalves) != kDigitHalves) return false;
+    const auto* digits = reinterpret_cast<const char*>(field.data());
+    if (std::memcmp(digits, "0000", 4) == 0) return false;
+    const int month = (digits[4] - '0') * 10 + (digits[5] - '0');
+    const int day = (digits[6] - '0') * 10 + (digits[7] - '0');
+    static constexpr std::uint8_t kLongestMonths[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kLongestMonths[month - 1]) return false;
+    if (month != 2 || day != 29) return true;
+    const int year = (digits[0] - '0') * 1000 + (digits[1] - '0') * 100 + (digits[2] - '0') * 10 + (digits[3] - '0');
+    return isLeapYear(year);
+}
+
 std::optional<CivilDate> storedDateText(Bytes field) {
-    int digits[8];
-    for (std::size_t i = 0; i < 8; ++i) {
-        if (field[i] < '0' || field[i] > '9') return std::nullopt;
-        digits[i] = field[i] - '0';
-    }
-    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-    const int month = digits[4] * 10 + digits[5];
-    const int day = digits[6] * 10 + digits[7];
-    if (year < 1 || !isValidDate(year, month, day)) return std::nullopt;
-    return CivilDate{year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+    if (!isStoredDate(field)) return std::nullopt;
+    const auto* digits = reinterpret_cast<const char*>(field.data());
+    const auto number = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) value = value * 10 + (digits[i] - '0');
+        return value;
+    };
+    return CivilDate{number(0, 4), static_cast<std::uint8_t>(number(4, 2)), static_cast<std::uint8_t>(number(6, 2))};
 }
 
 }  // namespace engine

@@ -107,8 +107,11 @@ std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view text);
 // without a leading '+'.
 std::string_view unpaddedNumber(Bytes field);
 
-// The date of an AsciiDate field; nothing for blanks, letters and
-// impossible dates (month 13, year 0).
+// Whether an AsciiDate field holds a possible date: eight ASCII digits,
+// YYYYMMDD, of a date from 1 January 0001 on (not blanks, letters, month
+// 13 or year 0).
+bool isStoredDate(Bytes field);
+// The date of an AsciiDate field; nothing where isStoredDate is false.
 std::optional<CivilDate> storedDateText(Bytes field);
 
 }  // namespace engine

@@ -11,6 +11,8 @@ namespace page {
 namespace {
 
 constexpr int kStoredYearDigits = 4;
+// Where the pieces stand in the stored digits, YYYYMMDD.
+constexpr int kYearAt = 0, kShortYearAt = 2, kMonthAt = 4, kDayAt = 6;
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -33,10 +35,9 @@ std::optional<DateWriter> DateWriter::compile(std::string_view pattern, const Re
     std::string literal;
     const auto endLiteral = [&] {
         if (literal.empty()) return;
-        Step step{Piece::Text, 0, {}};
-        appendPageText(step.text, literal, true);
-        writer.mostStoredBytes_ += step.text.size();
-        writer.steps_.push_back(std::move(step));
+        std::string text;
+        appendPageText(text, literal, true);
+        writer.addText(text);
         literal.clear();
     };
     std::size_t i = 0;
@@ -57,63 +58,79 @@ std::optional<DateWriter> DateWriter::compile(std::string_view pattern, const Re
         }
         std::size_t run = 1;
         while (i + run < pattern.size() && pattern[i + run] == c) ++run;
-        Piece piece;
+        // Longer runs of m and d are names and patterns in place.
+        const bool dayOrMonth = c == 'm' || c == 'M' || c == 'd' || c == 'D';
+        if (dayOrMonth && run > 2) return std::nullopt;
+        endLiteral();
         switch (c) {
-        case 'y': case 'Y': piece = run <= 2 ? Piece::ShortYear : Piece::Year; break;
-        case 'm': case 'M': piece = Piece::Month; break;
-        case 'd': case 'D': piece = Piece::Day; break;
+        case 'y': case 'Y':
+            if (run <= 2)
+                writer.addPiece(kShortYearAt, 2, false);
+            else
+                writer.addPiece(kYearAt, kStoredYearDigits, false);
+            break;
+        case 'm': case 'M': writer.addPiece(kMonthAt, 2, run == 1); break;
+        case 'd': case 'D': writer.addPiece(kDayAt, 2, run == 1); break;
         default: return std::nullopt;
         }
-        // Longer runs of m and d are names and patterns in place.
-        if ((piece == Piece::Month || piece == Piece::Day) && run > 2) return std::nullopt;
-        Step step{piece, static_cast<int>(run), {}};
-        endLiteral();
-        writer.mostStoredBytes_ += piece == Piece::Year ? kStoredYearDigits : 2;
-        writer.steps_.push_back(std::move(step));
         i += run;
     }
     endLiteral();
+    // The last move writes a whole text word, and a piece a whole year's.
+    writer.mostStoredBytes_ += kTextBytes;
     return writer;
 }
 
-void DateWriter::append(std::string& page, const engine::CivilDate& date) const {
-    for (const Step& step : steps_) {
-        switch (step.piece) {
-        case Piece::Text: page += step.text; break;
-        case Piece::Day: appendDayOrMonth(page, date.day, step.digits); break;
-        case Piece::Month: appendDayOrMonth(page, date.month, step.digits); break;
-        case Piece::ShortYear: appendZeroPadded(page, (date.year % 100 + 100) % 100, 2); break;
-        case Piece::Year: appendZeroPadded(page, date.year, 4); break;
-        }
+void DateWriter::addPiece(int from, int count, bool dropsZero) {
+    Move move;
+    move.from = static_cast<std::uint8_t>(from);
+    move.count = static_cast<std::uint8_t>(count);
+    move.dropsZero = dropsZero;
+    moves_.push_back(move);
+    mostStoredBytes_ += static_cast<std::size_t>(count);
+}
+
+void DateWriter::addText(std::string_view text) {
+    mostStoredBytes_ += text.size();
+    while (!text.empty()) {
+        if (moves_.empty() || moves_.back().textSize == kTextBytes) moves_.emplace_back();
+        Move& move = moves_.back();
+        const std::size_t size = std::min(kTextBytes - move.textSize, text.size());
+        std::memcpy(move.text + move.textSize, text.data(), size);
+        move.textSize = static_cast<std::uint8_t>(move.textSize + size);
+        text.remove_prefix(size);
     }
 }
 
-namespace {
-
-// A day or month of two stored digits: without its leading zero unless
-// two digits are asked for.
-char* writeStoredDayOrMonth(char* p, const char* twoDigits, int digits) {
-    if (digits == 2 || twoDigits[0] != '0') *p++ = twoDigits[0];
-    *p++ = twoDigits[1];
-    return p;
+void DateWriter::append(std::string& page, const engine::CivilDate& date) const {
+    for (const Move& move : moves_) {
+        if (move.count > 0) {
+            const int digits = move.dropsZero ? 1 : 2;
+            switch (move.from) {
+            case kYearAt: appendZeroPadded(page, date.year, kStoredYearDigits); break;
+            case kShortYearAt: appendZeroPadded(page, (date.year % 100 + 100) % 100, 2); break;
+            case kMonthAt: appendDayOrMonth(page, date.month, digits); break;
+            default: appendDayOrMonth(page, date.day, digits); break;
+            }
+        }
+        page.append(move.text, move.textSize);
+    }
 }
 
-}  // namespace
-
 // Years 1 to 9999 written with at least four digits are the stored digits
-// as they stand, and the short year is their last two.
+// as they stand, and the short year is their last two; a day or month
+// leaves out its leading zero unless two digits are asked for. Each move
+// copies a whole year's bytes and a whole text word, of which the next
+// move writes over what is not the date's.
 char* DateWriter::writeStored(char* p, const char* digits) const {
-    for (const Step& step : steps_) {
-        switch (step.piece) {
-        case Piece::Text:
-            std::memcpy(p, step.text.data(), step.text.size());
-            p += step.text.size();
-            break;
-        case Piece::Day: p = writeStoredDayOrMonth(p, digits + 6, step.digits); break;
-        case Piece::Month: p = writeStoredDayOrMonth(p, digits + 4, step.digits); break;
-        case Piece::ShortYear: p = std::copy_n(digits + 2, 2, p); break;
-        case Piece::Year: p = std::copy_n(digits, kStoredYearDigits, p); break;
-        }
+    char stored[kDayAt + 2 + kStoredYearDigits] = {};
+    std::memcpy(stored, digits, kDayAt + 2);
+    for (const Move& move : moves_) {
+        const bool dropped = move.dropsZero && stored[move.from] == '0';
+        std::memcpy(p, stored + move.from + dropped, kStoredYearDigits);
+        p += move.count - dropped;
+        std::memcpy(p, move.text, kTextBytes);
+        p += move.textSize;
     }
     return p;
 }
@@ -125,9 +142,9 @@ char* DateWriter::write(char* p, const engine::CivilDate& date) const {
     const auto put = [&](int at, int value, int count) {
         for (int i = at + count - 1; i >= at; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
     };
-    put(0, date.year, kStoredYearDigits);
-    put(4, date.month, 2);
-    put(6, date.day, 2);
+    put(kYearAt, date.year, kStoredYearDigits);
+    put(kMonthAt, date.month, 2);
+    put(kDayAt, date.day, 2);
     return writeStored(p, digits);
 }
 

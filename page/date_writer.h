@@ -5,6 +5,7 @@
 // are compiled; anything else is left to appendDateTime.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ public:
     // Writes at `p` the same text for a date stored as eight ASCII digits,
     // YYYYMMDD, of a possible date from year 1 on, taking the pieces from
     // the digits themselves; gives the end written. `p` has room for
-    // mostStoredBytes().
+    // mostStoredBytes(), a few bytes more than the text takes: the pieces
+    // are moved in whole words.
     char* writeStored(char* p, const char* digits) const;
     std::size_t mostStoredBytes() const { return mostStoredBytes_; }
     // The same for a date of year 1 to 9999 (of any other year through
@@ -36,13 +38,24 @@ public:
     char* write(char* p, const engine::CivilDate& date) const;
 
 private:
-    enum class Piece { Text, Day, Month, ShortYear, Year };
-    struct Step {
-        Piece piece;
-        int digits = 0;    // Day, Month: the least digits
-        std::string text;  // Text: page bytes
+    // The pattern as byte moves, one per number piece with the text after
+    // it up to the next piece: `count` of the date's stored digits from
+    // `from` (its YYYYMMDD: 0 the year, 2 the short year, 4 the month, 6
+    // the day), the first left out when it is a '0' and `dropsZero`, then
+    // `text`. A move without digits (count 0) holds text alone: the text
+    // before the first piece, and text beyond kTextBytes.
+    static constexpr std::size_t kTextBytes = 8;
+    struct Move {
+        std::uint8_t from = 0;
+        std::uint8_t count = 0;
+        bool dropsZero = false;
+        std::uint8_t textSize = 0;
+        char text[kTextBytes] = {};
     };
-    std::vector<Step> steps_;
+    void addPiece(int from, int count, bool dropsZero);
+    void addText(std::string_view text);
+
+    std::vector<Move> moves_;
     std::size_t mostStoredBytes_ = 0;
 };
 

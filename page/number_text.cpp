@@ -154,38 +154,82 @@ void appendGeneralNumber(std::string& out, double value, const RegionalSettings&
     appendGeneralDigits(out, value < 0, d, s);
 }
 
-// A decimal of at most fifteen digits has its whole part within the
-// positional range, so it is written in exponent form only below 0.0001
-// (four zeros or more after the point).
-char* writeGeneralDecimal(char* p, const engine::StoredDecimalText& d, std::string_view separator) {
-    if (d.whole.empty() && d.fraction.empty()) {
-        *p++ = '0';  // a zero has no sign
-        return p;
-    }
-    if (d.negative) *p++ = '-';
-    if (!d.whole.empty()) {
-        p = putBytes(p, d.whole);
-        return d.fraction.empty() ? p : putBytes(putBytes(p, separator), d.fraction);
-    }
-    const std::size_t zeros = d.fraction.find_first_not_of('0');
+namespace {
+
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+bool isPadding(char c) { return c == ' ' || c == '\0'; }
+
+char* putRange(char* p, const char* first, const char* last) {
+    return putBytes(p, {first, static_cast<std::size_t>(last - first)});
+}
+
+// A number below 1 of at most fifteen digits, `fraction` its digits after
+// the point without the trailing zeros: positional from 0.0001 on, below
+// that in exponent form ("1.5E-5").
+char* writeFraction(char* p, std::string_view fraction, std::string_view separator) {
+    const std::size_t zeros = fraction.find_first_not_of('0');
     if (static_cast<int>(zeros) <= -kLowestPositionalExponent) {
         *p++ = '0';
-        return putBytes(putBytes(p, separator), d.fraction);
+        return putBytes(putBytes(p, separator), fraction);
     }
-    *p++ = d.fraction[zeros];
-    if (zeros + 1 < d.fraction.size()) p = putBytes(putBytes(p, separator), d.fraction.substr(zeros + 1));
+    *p++ = fraction[zeros];
+    if (zeros + 1 < fraction.size()) p = putBytes(putBytes(p, separator), fraction.substr(zeros + 1));
     *p++ = 'E';
     *p++ = '-';
     return std::to_chars(p, p + 3, zeros + 1).ptr;
 }
 
-char* writeWholeNumber(char* p, const engine::StoredDecimalText& d) {
-    if (d.whole.empty()) {
-        *p++ = '0';
+}  // namespace
+
+// The scan finds the sign, the digits before the point without their
+// leading zeros and those after it without their trailing zeros; the
+// padding is dropped as engine::unpaddedNumber drops it, and the rest is
+// held to engine::plainStoredDecimalText's rules. A decimal of at most
+// fifteen digits has its whole part within the positional range, so only
+// one below 0.0001 takes the exponent form.
+char* writeStoredNumber(char* p, engine::Bytes field, engine::TFieldType kind, std::string_view separator) {
+    const auto* s = reinterpret_cast<const char*>(field.data());
+    const char* e = s + field.size();
+    while (s < e && isPadding(*s)) ++s;
+    while (s < e && isPadding(e[-1])) --e;
+    if (s < e && *s == '+') ++s;
+    if (s == e) return p;  // blank: null
+    const bool negative = *s == '-';
+    s += negative;
+    constexpr std::ptrdiff_t kMostDigits = engine::StoredDecimal::kMostDigits;
+    if (e - s > kMostDigits + 1) return nullptr;  // more digits than a point and fifteen
+    const char* const first = s;
+    while (s < e && *s == '0') ++s;
+    const char* const whole = s;
+    while (s < e && isDigit(*s)) ++s;
+    const char* const wholeEnd = s;
+    const char* fraction = e;
+    const char* fractionEnd = e;
+    if (s < e) {
+        if (*s != '.') return nullptr;
+        fraction = ++s;
+        while (s < e && isDigit(*s)) ++s;
+        if (s < e) return nullptr;
+        while (fractionEnd > fraction && fractionEnd[-1] == '0') --fractionEnd;
+    }
+    const std::ptrdiff_t digits = (wholeEnd - first) + (e - fraction);
+    if (digits == 0 || digits > kMostDigits) return nullptr;
+
+    const bool zero = whole == wholeEnd && fraction == fractionEnd;
+    if (kind != engine::ftFloat) {
+        const engine::StoredDecimalText d{negative, {whole, wholeEnd}, {fraction, fractionEnd}};
+        if (!d.isWholeNumber(kind)) return nullptr;  // read() rounds a fraction, makes too much null
+    }
+    if (zero) {
+        *p++ = '0';  // a zero has no sign
         return p;
     }
-    if (d.negative) *p++ = '-';
-    return putBytes(p, d.whole);
+    if (negative) *p++ = '-';
+    if (whole == wholeEnd) return writeFraction(p, {fraction, fractionEnd}, separator);
+    if (fraction == fractionEnd) return putRange(p, whole, wholeEnd);
+    // The stored point stands between the digits as they are to be written.
+    if (separator == ".") return putRange(p, whole, fractionEnd);
+    return putRange(putBytes(putRange(p, whole, wholeEnd), separator), fraction, fractionEnd);
 }
 
 void appendCurrency(std::string& out, double value, const RegionalSettings& s) {

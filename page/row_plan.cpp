@@ -153,17 +153,12 @@ char* RowPlan::writeText(char* p, const Field& field, const std::uint8_t* record
 }
 
 char* RowPlan::writeNumber(char* p, const Field& field, const std::uint8_t* record) const {
-    const std::string_view number = engine::unpaddedNumber(engine::bytesAt(record, field.offset, field.width));
-    if (number.empty()) return p;  // blank: null
-    const std::optional<engine::StoredDecimalText> d = engine::plainStoredDecimalText(number);
-    if (!d) return nullptr;
-    if (field.kind == engine::ftFloat) return writeGeneralDecimal(p, *d, pageSeparator_);
-    return d->isWholeNumber(field.kind) ? writeWholeNumber(p, *d) : nullptr;
+    return writeStoredNumber(p, engine::bytesAt(record, field.offset, field.width), field.kind, pageSeparator_);
 }
 
 char* RowPlan::writeStoredDate(char* p, const Field& field, const std::uint8_t* record) const {
     const engine::Bytes stored = engine::bytesAt(record, field.offset, field.width);
-    if (!engine::storedDateText(stored)) return p;  // blank or impossible: null
+    if (!engine::isStoredDate(stored)) return p;  // blank or impossible: null
     return date_->writeStored(p, reinterpret_cast<const char*>(stored.data()));
 }
 

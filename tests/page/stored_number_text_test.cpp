@@ -1,7 +1,8 @@
-// Numbers written from their stored digits must be the text the parsed
+// Numbers written from their stored bytes must be the text the parsed
 // value gives (appendGeneralNumber, appendInteger of the whole number), and
-// the two must refuse the same texts: on edge values and on random stored
-// texts of every width and number of decimals.
+// the two must refuse the same fields and find the same ones blank: on edge
+// values and on random stored fields of every width and number of
+// decimals, padded as writers pad them.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -19,8 +20,15 @@ struct Separator {
 };
 const Separator kSeparators[] = {{U'.', "."}, {U',', ","}, {U'\u00B7', "\xC2\xB7"}, {U'\0', ""}};
 
-// The text from the parsed value, or "refused".
-std::string parsedText(const std::string& text, engine::TFieldType kind, const Separator& separator) {
+engine::Bytes bytesOf(const std::string& field) {
+    return {reinterpret_cast<const std::uint8_t*>(field.data()), field.size()};
+}
+
+// The text from the parsed value of the field, "null" for a blank one, or
+// "refused".
+std::string parsedText(const std::string& field, engine::TFieldType kind, const Separator& separator) {
+    const std::string_view text = engine::unpaddedNumber(bytesOf(field));
+    if (text.empty()) return "null";
     const std::optional<engine::StoredDecimal> d = engine::plainStoredDecimal(text);
     if (!d) return "refused";
     std::string out;
@@ -36,50 +44,59 @@ std::string parsedText(const std::string& text, engine::TFieldType kind, const S
     return out;
 }
 
-std::string storedDigitsText(const std::string& text, engine::TFieldType kind, const Separator& separator) {
-    const std::optional<engine::StoredDecimalText> d = engine::plainStoredDecimalText(text);
-    if (!d) return "refused";
+std::string storedDigitsText(const std::string& field, engine::TFieldType kind, const Separator& separator) {
     std::string out(page::kMostStoredDecimalBytes + separator.utf8.size(), '\0');
-    char* end = nullptr;
-    if (kind == engine::ftFloat)
-        end = page::writeGeneralDecimal(out.data(), *d, separator.utf8);
-    else if (d->isWholeNumber(kind))
-        end = page::writeWholeNumber(out.data(), *d);
-    else
-        return "refused";
+    const char* end = page::writeStoredNumber(out.data(), bytesOf(field), kind, separator.utf8);
+    if (!end) return "refused";
+    // Every number has a text: only a blank field writes none.
+    if (end == out.data()) return "null";
     out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }
 
-void expectTheParsedText(const std::string& text) {
+void expectTheParsedText(const std::string& field) {
     for (const engine::TFieldType kind : {engine::ftFloat, engine::ftSmallint, engine::ftInteger}) {
         for (const Separator& separator : kSeparators) {
-            EXPECT_EQ(storedDigitsText(text, kind, separator), parsedText(text, kind, separator))
-                << "\"" << text << "\" as kind " << kind << " with separator \"" << separator.utf8 << "\"";
+            EXPECT_EQ(storedDigitsText(field, kind, separator), parsedText(field, kind, separator))
+                << "\"" << field << "\" as kind " << kind << " with separator \"" << separator.utf8 << "\"";
         }
     }
+    // The exports read whole numbers through the digits as the text holds
+    // them: they take what the parsed path takes.
+    const std::string_view text = engine::unpaddedNumber(bytesOf(field));
+    const std::optional<engine::StoredDecimalText> digits = engine::plainStoredDecimalText(text);
+    const std::optional<engine::StoredDecimal> parsed = engine::plainStoredDecimal(text);
+    ASSERT_EQ(digits.has_value(), parsed.has_value()) << "\"" << field << "\"";
+    if (!digits) return;
+    for (const engine::TFieldType kind : {engine::ftSmallint, engine::ftInteger})
+        EXPECT_EQ(digits->isWholeNumber(kind), parsed->wholeNumber(kind).has_value()) << "\"" << field << "\"";
 }
 
 }  // namespace
 
 TEST(StoredNumberText, EdgeValuesGiveTheTextOfTheParsedValue) {
+    using namespace std::string_literals;
     const std::vector<std::string> cases = {
         "0", "-0", "000", "-000.000", ".5", "-.5", "5.", "-5.", "0.0001", "-0.0001", "0.00001", "0.000010",
-        "0.00012345678901", "123456789012345", "-123456789012345", "1234567890123456", "12345678901234.5",
-        "1234567890123.45600", "000000000000007", "0000000000000007", "100000000000000", "100.000", "-0.5",
-        "007.0700", "32767", "32768", "-32768", "-32769", "2147483647", "2147483648", "-2147483648",
-        "-2147483649", "12.0", "12.5", "-", "+", ".", "-.", "", " ", "1 2", std::string("1\0", 2), "***",
-        "1e5", "1E-5", "1,5", "1.5.1", "--1", "+1", "nan"};
-    for (const std::string& text : cases) expectTheParsedText(text);
+        "0.00012345678901", "-.000000000000001", "123456789012345", "-123456789012345", "1234567890123456",
+        "12345678901234.5", "1234567890123.45600", "000000000000007", "0000000000000007", "100000000000000",
+        "100.000", "-0.5", "007.0700", "32767", "32768", "-32768", "-32769", "2147483647", "2147483648",
+        "-2147483648", "-2147483649", "12.0", "12.5", "-", "+", ".", "-.", "+.", "", " ", "1 2", "1\0"s, "***",
+        "1e5", "1E-5", "1,5", "1.5.1", "--1", "+1", "+-1", "-+1", "++1", "nan", "  -0  ", "\0\0 12.50"s,
+        " + ", "+ 5", " 1.5\0"s, "\0\0\0\0"s, "   32767", "-32768   ", "  +000.10  ", "1 .5", " 12 3 ",
+        "\x80", "5\xB7" "5"};
+    for (const std::string& field : cases) expectTheParsedText(field);
 }
 
-TEST(StoredNumberText, RandomStoredTextsGiveTheTextOfTheParsedValue) {
+TEST(StoredNumberText, RandomStoredFieldsGiveTheTextOfTheParsedValue) {
     std::mt19937_64 random(1812);
     const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     const std::string strays = " +-.,eE*";
+    const std::string padding("  \0", 3);
     for (int i = 0; i < 200000; ++i) {
         // As dBASE stores a field of `width` with `decimals`, with leading
-        // zeros now and then, and a stray character now and then.
+        // zeros now and then, a stray character now and then, and padding
+        // of blanks or NULs on either side.
         const std::size_t width = 1 + below(20);
         const std::size_t decimals = width > 2 ? below(width - 1) : 0;
         std::string text;
@@ -87,7 +104,10 @@ TEST(StoredNumberText, RandomStoredTextsGiveTheTextOfTheParsedValue) {
         for (std::size_t d = 0; d < digits; ++d) text += static_cast<char>('0' + (below(3) == 0 ? 0 : below(10)));
         if (decimals > 0 && decimals < text.size()) text.insert(text.size() - decimals, 1, '.');
         if (below(3) == 0) text.insert(0, 1, '-');
+        if (below(10) == 0) text.insert(0, 1, '+');
         if (below(20) == 0) text[below(text.size())] = strays[below(strays.size())];
+        for (std::size_t pad = below(4); pad > 0; --pad) text.insert(0, 1, padding[below(padding.size())]);
+        for (std::size_t pad = below(3); pad > 0; --pad) text += padding[below(padding.size())];
         expectTheParsedText(text);
         if (HasFailure()) break;
     }
