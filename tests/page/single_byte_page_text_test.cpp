@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/code_pages/code_page.h"
 #include "engine/stored_field.h"
@@ -45,6 +46,14 @@ std::string written(const page::SingleBytePageText& table, const std::string& by
     std::string out(table.mostBytes(bytes.size()), '\0');
     out.resize(static_cast<std::size_t>(table.write(out.data(), bytes) - out.data()));
     return out;
+}
+
+// What `write` writes into exactly `room` bytes of their own, so that the
+// sanitizers see a block or a form copied past the room.
+template <typename Write>
+std::string inRoom(std::size_t room, const Write& write) {
+    std::vector<char> bytes(room);
+    return {bytes.data(), write(bytes.data())};
 }
 
 }  // namespace
@@ -110,16 +119,17 @@ TEST(SingleBytePageText, TextInFieldsGivesTheGeneralPageTextWhateverItsBytes) {
             const std::size_t length = width == 0 ? 0 : next() % (width + 1);
             const std::string_view text(field.data(), length);
 
-            std::string out(table.mostBytes(width), '\0');
-            out.resize(static_cast<std::size_t>(table.write(out.data(), text, width) - out.data()));
-            ASSERT_EQ(out, generalPageText(codePage, std::string(text))) << "field " << testing::PrintToString(field);
+            ASSERT_EQ(inRoom(table.mostBytes(width), [&](char* p) { return table.write(p, text, width); }),
+                      generalPageText(codePage, std::string(text)))
+                << "field " << testing::PrintToString(field);
 
             const engine::Bytes bytes(reinterpret_cast<const std::uint8_t*>(field.data()), field.size());
             const std::string_view padded = engine::storedText(engine::StoredForm::BlankPaddedText, bytes);
-            out.assign(table.mostBytes(width), '\0');
-            out.resize(static_cast<std::size_t>(
-                table.writeBlankPadded(out.data(), engine::withoutTrailingBlanks(bytes), width) - out.data()));
-            ASSERT_EQ(out, generalPageText(codePage, std::string(padded))) << "field " << testing::PrintToString(field);
+            const std::string_view trimmed = engine::withoutTrailingBlanks(bytes);
+            ASSERT_EQ(inRoom(table.mostBytes(width),
+                             [&](char* p) { return table.writeBlankPadded(p, trimmed, width); }),
+                      generalPageText(codePage, std::string(padded)))
+                << "field " << testing::PrintToString(field);
         }
     }
 }
