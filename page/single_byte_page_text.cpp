@@ -19,6 +19,16 @@ namespace {
 // one that ends text and the four markup characters.
 constexpr std::array<char, 5> kLowerOwnForms = {'\0', '"', '&', '<', '>'};
 
+#ifdef __SSE2__
+// Whether more than three bits are set: a block with that many bytes of
+// their own forms goes byte by byte. (Counting the bits would be a call
+// where the processor's count instruction is not assumed.)
+bool moreThanFew(unsigned bits) {
+    for (int i = 0; i < 3; ++i) bits &= bits - 1;
+    return bits != 0;
+}
+#endif
+
 }  // namespace
 
 SingleBytePageText::SingleBytePageText(const engine::ByteCharacters& characters) {
@@ -73,7 +83,6 @@ SingleBytePageText::Written SingleBytePageText::writeText(char* p, std::string_v
         // by byte. Room: a block stored at the i-th byte ends within the
         // room of i + 16 bytes, which is within the room of `readable`.
         constexpr std::size_t kBlock = 16;
-        constexpr int kFewOwnForms = 3;
         const __m128i nul = _mm_setzero_si128(), quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'),
                       lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
                       upper0 = _mm_set1_epi8(upperOwnForms_[0]), upper1 = _mm_set1_epi8(upperOwnForms_[1]);
@@ -96,7 +105,7 @@ SingleBytePageText::Written SingleBytePageText::writeText(char* p, std::string_v
                 i += inText;
                 continue;
             }
-            if (std::popcount(ownForms) > kFewOwnForms) {
+            if (moreThanFew(ownForms)) {
                 const Written written = writeBytes(p, text, i, i + inText);
                 if (written.taken < i + inText) return written;
                 p = written.end;
