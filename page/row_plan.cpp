@@ -23,6 +23,16 @@ constexpr std::string_view kCellEnd = "</td>\r\n";
 constexpr char kEmptyCell = '_';
 constexpr std::size_t kMostLogicalBytes = 5;  // "False"
 
+// The placeholder of a cell whose text is empty, written at `p`.
+char* emptyCell(char* p) {
+    *p++ = kEmptyCell;
+    return p;
+}
+
+// A cell's end as written in place from `start`, its placeholder added
+// when it is empty.
+char* orEmptyCell(char* start, char* end) { return end == start ? emptyCell(end) : end; }
+
 }  // namespace
 
 RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector<engine::StoredField>& stored,
@@ -101,23 +111,25 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
     std::size_t i = 0;
     for (const Field& field : fields_) {
         p = putBytes(p, kCellStart);
-        // A made cell may move the row's room: its start is kept as an offset.
-        const std::size_t start = lines.offsetOf(p);
+        // Cells written in place are checked for an empty text here; a made
+        // cell, which may move the row's room, writes its own placeholder.
         switch (field.writer) {
-        case Writer::Text: p = writeText(p, field, record); break;
+        case Writer::Text: p = orEmptyCell(p, writeText(p, field, record)); break;
         case Writer::Number:
             if (char* end = writeNumber(p, field, record))
-                p = end;
+                p = orEmptyCell(p, end);
             else
                 p = writeReadCell(lines, p, field, i, cursor, scratch);
             break;
         case Writer::Date:
             if (date_) {
-                p = writeStoredDate(p, field, record);
+                p = orEmptyCell(p, writeStoredDate(p, field, record));
             } else if (const std::optional<engine::CivilDate> date =
                            engine::storedDateText(engine::bytesAt(record, field.offset, field.width))) {
                 scratch.value.setDate(*date);
                 p = writeValueCell(lines, p, field, scratch);
+            } else {
+                p = emptyCell(p);
             }
             break;
         case Writer::Binary:
@@ -130,12 +142,11 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
             switch (record[field.offset]) {
             case 'T': case 't': case 'Y': case 'y': p = putBytes(p, "True"); break;
             case 'F': case 'f': case 'N': case 'n': p = putBytes(p, "False"); break;
-            default: break;
+            default: p = emptyCell(p); break;
             }
             break;
         case Writer::Read: p = writeReadCell(lines, p, field, i, cursor, scratch); break;
         }
-        if (lines.offsetOf(p) == start) *p++ = kEmptyCell;
         p = putBytes(p, kCellEnd);
         ++i;
     }
@@ -168,28 +179,28 @@ char* RowPlan::writeBinaryCell(PageLines& lines, char* p, const Field& field, co
     switch (field.form) {
     case StoredForm::FlippedShort:
         if (const std::optional<std::int16_t> v = engine::storedFlippedShort(at)) return writeInteger(p, *v);
-        return p;
+        return emptyCell(p);
     case StoredForm::FlippedLong:
         if (const std::optional<std::int32_t> v = engine::storedFlippedLong(at)) return writeInteger(p, *v);
-        return p;
+        return emptyCell(p);
     case StoredForm::LeLong: return writeInteger(p, engine::storedLeLong(at));
     case StoredForm::FlagByte:
         if (const std::optional<bool> v = engine::storedFlagByte(at)) return putBytes(p, *v ? "True" : "False");
-        return p;
+        return emptyCell(p);
     case StoredForm::FlippedDouble:
         if (const std::optional<double> v = engine::storedFlippedDouble(at)) return writeDouble(lines, p, field, *v, scratch);
-        return p;
+        return emptyCell(p);
     case StoredForm::LeDouble: return writeDouble(lines, p, field, engine::storedLeDouble(at), scratch);
     case StoredForm::LeCurrency: return writeDouble(lines, p, field, engine::storedLeCurrency(at), scratch);
     case StoredForm::FlippedDay:
         if (const std::optional<engine::CivilDate> date = engine::storedFlippedDay(at))
             return writeDate(lines, p, field, *date, scratch);
-        return p;
+        return emptyCell(p);
     case StoredForm::FlippedTime: {
         std::int32_t ms = 0;
         const engine::StoredState state = engine::storedFlippedTime(at, ms);
         if (state == engine::StoredState::Damaged) return nullptr;
-        if (state == engine::StoredState::Null) return p;
+        if (state == engine::StoredState::Null) return emptyCell(p);
         scratch.value.setTime(ms);
         return writeValueCell(lines, p, field, scratch);
     }
@@ -197,7 +208,7 @@ char* RowPlan::writeBinaryCell(PageLines& lines, char* p, const Field& field, co
         engine::StoredDateTime when;
         const engine::StoredState state = engine::storedFlippedTimestamp(at, when);
         if (state == engine::StoredState::Damaged) return nullptr;
-        if (state == engine::StoredState::Null) return p;
+        if (state == engine::StoredState::Null) return emptyCell(p);
         scratch.value.setDateTime(when.date, when.msOfDay);
         return writeValueCell(lines, p, field, scratch);
     }
@@ -206,7 +217,7 @@ char* RowPlan::writeBinaryCell(PageLines& lines, char* p, const Field& field, co
             scratch.value.setDateTime(when->date, when->msOfDay);
             return writeValueCell(lines, p, field, scratch);
         }
-        return p;
+        return emptyCell(p);
     default: return nullptr;
     }
 }
@@ -227,7 +238,8 @@ char* RowPlan::writeDouble(PageLines& lines, char* p, const Field& field, double
 char* RowPlan::writeDate(PageLines& lines, char* p, const Field& field, const engine::CivilDate& date,
                          RowScratch& scratch) const {
     constexpr int kFirstStoredYear = 1, kLastStoredYear = 9999;
-    if (date_ && date.year >= kFirstStoredYear && date.year <= kLastStoredYear) return date_->write(p, date);
+    if (date_ && date.year >= kFirstStoredYear && date.year <= kLastStoredYear)
+        return orEmptyCell(p, date_->write(p, date));
     scratch.cell.clear();
     if (date_) {
         date_->append(scratch.cell, date);

@@ -65,6 +65,8 @@ private:
     char* writeText(char* p, const Field& field, const std::uint8_t* record) const;
     char* writeNumber(char* p, const Field& field, const std::uint8_t* record) const;
     char* writeStoredDate(char* p, const Field& field, const std::uint8_t* record) const;
+    // The functions from here on write whole cells, the placeholder of an
+    // empty one included, and may move the row's room.
     // A binary form (engine/stored_binary.h), decoded as read() decodes it;
     // nullptr for bytes only read() can name (damage).
     char* writeBinaryCell(PageLines& lines, char* p, const Field& field, const std::uint8_t* record,

@@ -76,7 +76,8 @@ void expectWholePagesOfTheGeneralPath(const fs::path& path, const page::Regional
 // Settings the fast writers must follow: a comma for a point and a date
 // pattern they compile; a markup character as the separator (escaped in
 // the page) with a date pattern of names they leave to the general writer;
-// and separators and pattern text that windows-1251 lacks.
+// separators and pattern text that windows-1251 lacks; and an empty date
+// pattern, which leaves every date cell to its placeholder.
 std::vector<page::RegionalSettings> settingsToTry() {
     page::RegionalSettings russian;
     russian.decimalSeparator = U',';
@@ -90,7 +91,9 @@ std::vector<page::RegionalSettings> settingsToTry() {
     foreign.decimalSeparator = U'\u00B7';
     foreign.dateSeparator = U'\0';
     foreign.shortDateFormat = "yyyy\u5E74m/d\u65E5 \"";
-    return {page::RegionalSettings::fallback(), russian, markup, foreign};
+    page::RegionalSettings noDates;
+    noDates.shortDateFormat = "";
+    return {page::RegionalSettings::fallback(), russian, markup, foreign, noDates};
 }
 
 // Bytes of an integer, little-endian.
