@@ -74,18 +74,20 @@ void TextWriter::beginTable(const ExportTable& table) {
     const std::string head = header(table);
     if (!head.empty()) sink_(head);
     const std::size_t count = cells_->size();
+    labels_.assign(count, 0);
     planned_.assign(count, 0);
     after_.assign(count, 0);
     std::size_t after = kRecordEndBytes;
     for (std::size_t i = count; i-- > 0;) {
+        labels_[i] = labelBytes(i);
         after_[i] = after;
-        planned_[i] = labelBytes(i) + cells_->mostBytes(i, syntax_);
+        planned_[i] = labels_[i] + cells_->mostBytes(i, syntax_);
         after += kSeparatorBytes + planned_[i];
     }
     mostRecordBytes_ = kRecordStartBytes + after;
 }
 
-std::size_t TextWriter::mostCellBytes(const Cell& cell) const {
+inline std::size_t TextWriter::mostCellBytes(const Cell& cell) const {
     switch (cell.type) {
     case Cell::Type::Null: case Cell::Type::Boolean: return kMostLogicalBytes;
     case Cell::Type::Integer: return std::max(cell.text.size(), kMostIntegerBytes) + kQuotes;
@@ -108,7 +110,7 @@ Cell TextWriter::readCell(ExportRecord& record, std::size_t field, vel::ByteBuff
             vel::appendBase64(text, cell.text);
         cell.text = text;
     }
-    const std::size_t most = labelBytes(field) + mostCellBytes(cell);
+    const std::size_t most = labels_[field] + mostCellBytes(cell);
     if (most > planned_[field]) {
         out.commit(p);
         p = out.room(most + after_[field]);

@@ -64,8 +64,10 @@ private:
     std::size_t mostCellBytes(const Cell& cell) const;
 
     std::optional<CellReader> cells_;
-    // By field: the most its cell takes when read from the record's bytes,
-    // and the most every byte after that cell takes.
+    // By field: what its cell writes besides its value, the most its cell
+    // takes when read from the record's bytes, and the most every byte
+    // after that cell takes.
+    std::vector<std::size_t> labels_;
     std::vector<std::size_t> planned_;
     std::vector<std::size_t> after_;
     std::size_t mostRecordBytes_ = 0;
