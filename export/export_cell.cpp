@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/stored_binary.h"
 #include "export/value_text.h"
 
 namespace exports {
@@ -14,6 +15,39 @@ using engine::StoredForm;
 Cell ofType(Cell::Type type) {
     Cell cell;
     cell.type = type;
+    return cell;
+}
+
+Cell booleanCell(bool value) {
+    Cell cell = ofType(Cell::Type::Boolean);
+    cell.integer = value ? 1 : 0;
+    return cell;
+}
+
+Cell integerCell(std::int64_t value) {
+    Cell cell = ofType(Cell::Type::Integer);
+    cell.integer = value;
+    return cell;
+}
+
+// A floating number stored without decimal text.
+Cell realCell(double value) {
+    Cell cell = ofType(Cell::Type::Real);
+    cell.real = value;
+    return cell;
+}
+
+// A date, a time or both, by `kind`, in ISO 8601, made in the record's
+// scratch. ISO 8601 holds nothing a text format quotes or escapes.
+Cell isoCell(ExportRecord& record, engine::TFieldType kind, const engine::CivilDate& date, std::int32_t msOfDay) {
+    std::string& made = record.scratch();
+    made.clear();
+    if (kind != engine::ftTime) appendIsoDate(made, date);
+    if (kind == engine::ftDateTime || kind == engine::ftTimeStamp) made += 'T';
+    if (kind != engine::ftDate) appendIsoTime(made, msOfDay);
+    Cell cell = ofType(Cell::Type::Text);
+    cell.text = made;
+    cell.plain = true;
     return cell;
 }
 
@@ -52,8 +86,16 @@ std::size_t CellReader::mostBytes(std::size_t index, TextSyntax syntax) const {
     case StoredForm::AsciiNumber: return std::max<std::size_t>(field.width + 1, kMostIntegerBytes) + kQuotes;
     case StoredForm::AsciiDate: return kIsoDateBytes + kQuotes;
     case StoredForm::AsciiLogical: return kMostLogicalBytes;
-    default: return 0;
+    // A number's text, or a date and time in ISO 8601 with a year of up
+    // to nine digits and its sign.
+    case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::FlippedDouble:
+    case StoredForm::FlippedDay: case StoredForm::FlippedTime: case StoredForm::FlippedTimestamp:
+    case StoredForm::FlagByte: case StoredForm::LeLong: case StoredForm::LeDouble: case StoredForm::LeCurrency:
+    case StoredForm::FoxDateTime:
+        return kMostRealBytes + kQuotes;
+    case StoredForm::ReadOnly: break;
     }
+    return 0;
 }
 
 Cell CellReader::read(ExportRecord& record, std::size_t index) const {
@@ -87,22 +129,69 @@ Cell CellReader::read(ExportRecord& record, std::size_t index) const {
         cell.plain = true;
         return cell;
     }
-    case StoredForm::AsciiLogical: {
-        Cell cell = ofType(Cell::Type::Boolean);
+    case StoredForm::AsciiLogical:
         switch (bytes[field.offset]) {
-        case 'T': case 't': case 'Y': case 'y': cell.integer = 1; return cell;
-        case 'F': case 'f': case 'N': case 'n': cell.integer = 0; return cell;
+        case 'T': case 't': case 'Y': case 'y': return booleanCell(true);
+        case 'F': case 'f': case 'N': case 'n': return booleanCell(false);
         default: return {};
         }
-    }
-    // The binary forms are read(), as every other field.
     case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::FlippedDouble:
     case StoredForm::FlippedDay: case StoredForm::FlippedTime: case StoredForm::FlippedTimestamp:
     case StoredForm::FlagByte: case StoredForm::LeLong: case StoredForm::LeDouble: case StoredForm::LeCurrency:
-    case StoredForm::FoxDateTime: case StoredForm::ReadOnly:
+    case StoredForm::FoxDateTime: {
+        Cell cell;
+        if (readBinary(field, record, cell)) return cell;
         break;
     }
+    case StoredForm::ReadOnly: break;
+    }
     return readValue(record, index);
+}
+
+// Each form through the decoder the driver's read() uses, so that the value
+// and what is null are read()'s; the cell is then the one readValue makes of
+// such a value. Damage is left to read(), which names it.
+bool CellReader::readBinary(const Field& field, ExportRecord& record, Cell& cell) const {
+    const std::uint8_t* at = record.recordBytes() + field.offset;
+    cell = {};
+    switch (field.form) {
+    case StoredForm::FlippedShort:
+        if (const std::optional<std::int16_t> v = engine::storedFlippedShort(at)) cell = integerCell(*v);
+        return true;
+    case StoredForm::FlippedLong:
+        if (const std::optional<std::int32_t> v = engine::storedFlippedLong(at)) cell = integerCell(*v);
+        return true;
+    case StoredForm::LeLong: cell = integerCell(engine::storedLeLong(at)); return true;
+    case StoredForm::FlagByte:
+        if (const std::optional<bool> v = engine::storedFlagByte(at)) cell = booleanCell(*v);
+        return true;
+    case StoredForm::FlippedDouble:
+        if (const std::optional<double> v = engine::storedFlippedDouble(at)) cell = realCell(*v);
+        return true;
+    case StoredForm::LeDouble: cell = realCell(engine::storedLeDouble(at)); return true;
+    case StoredForm::LeCurrency: cell = realCell(engine::storedLeCurrency(at)); return true;
+    case StoredForm::FlippedDay:
+        if (const std::optional<engine::CivilDate> date = engine::storedFlippedDay(at))
+            cell = isoCell(record, field.kind, *date, 0);
+        return true;
+    case StoredForm::FlippedTime: {
+        std::int32_t ms = 0;
+        const engine::StoredState state = engine::storedFlippedTime(at, ms);
+        if (state == engine::StoredState::Present) cell = isoCell(record, field.kind, {}, ms);
+        return state != engine::StoredState::Damaged;
+    }
+    case StoredForm::FlippedTimestamp: {
+        engine::StoredDateTime when;
+        const engine::StoredState state = engine::storedFlippedTimestamp(at, when);
+        if (state == engine::StoredState::Present) cell = isoCell(record, field.kind, when.date, when.msOfDay);
+        return state != engine::StoredState::Damaged;
+    }
+    case StoredForm::FoxDateTime:
+        if (const std::optional<engine::StoredDateTime> when = engine::storedFoxDateTime(at))
+            cell = isoCell(record, field.kind, when->date, when->msOfDay);
+        return true;
+    default: return false;
+    }
 }
 
 bool CellReader::readNumber(const Field& field, ExportRecord& record, Cell& cell) const {
@@ -165,25 +254,18 @@ Cell CellReader::readValue(ExportRecord& record, std::size_t index) const {
     }
     if (value.isNull()) return {};
     Cell cell;
-    std::string& made = record.scratch();
-    made.clear();
     switch (kind) {
     case ftString: case ftFixedChar: case ftWideString: case ftGuid:
         cell = ofType(Cell::Type::Text);
         cell.text = textOf(value);
         return cell;
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftBoolean:
-        cell = ofType(kind == ftBoolean ? Cell::Type::Boolean : Cell::Type::Integer);
-        cell.integer = kind == ftBoolean ? value.integer != 0 : value.integer;
-        return cell;
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: return integerCell(value.integer);
+    case ftBoolean: return booleanCell(value.integer != 0);
     case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: {
         const bool fixedPoint = kind == ftBCD || kind == ftFMTBcd;
-        if (!fixedPoint && value.digits.empty()) {
-            cell = ofType(Cell::Type::Real);
-            cell.real = value.number;
-            return cell;
-        }
+        if (!fixedPoint && value.digits.empty()) return realCell(value.number);
         NumberText number = numberText(kind, value);
+        std::string& made = record.scratch();
         made = std::move(number.text);
         cell = ofType(Cell::Type::Decimal);
         cell.text = made;
@@ -191,23 +273,13 @@ Cell CellReader::readValue(ExportRecord& record, std::size_t index) const {
         cell.exactAsDouble = number.exactAsDouble;
         return cell;
     }
-    case ftDate: appendIsoDate(made, value.date); break;
-    case ftTime: appendIsoTime(made, value.msOfDay); break;
-    case ftDateTime: case ftTimeStamp:
-        appendIsoDate(made, value.date);
-        made += 'T';
-        appendIsoTime(made, value.msOfDay);
-        break;
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+        return isoCell(record, kind, value.date, value.msOfDay);
     default:
         // Kinds no driver delivers values for (ftADT, ftCursor, ...).
         record.note(index, "written as empty: no export writes values of this kind");
         return {};
     }
-    // ISO 8601 holds nothing a text format quotes or escapes.
-    cell = ofType(Cell::Type::Text);
-    cell.text = made;
-    cell.plain = true;
-    return cell;
 }
 
 }  // namespace exports

@@ -77,6 +77,8 @@ private:
     Cell readContents(ExportRecord& record, std::size_t field) const;
     // False when the stored number is one only read() reads.
     bool readNumber(const Field& field, ExportRecord& record, Cell& cell) const;
+    // False when the stored bytes are damage, which read() reports.
+    bool readBinary(const Field& field, ExportRecord& record, Cell& cell) const;
 
     std::vector<Field> fields_;
 };

@@ -14,6 +14,7 @@
 #include "engine/salvage.h"
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
+#include "support/binary_edge_tables.h"
 #include "support/dbf_builder.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
@@ -157,4 +158,21 @@ TEST(ExportsInParts, StoredFormsAtTheirEdgesGiveTheGeneralPathsCells) {
     writeFile(dir / "marked.dbf", buildDbf(definition));
     expectSameAsGeneralPath(dir / "marked.dbf");
     EXPECT_TRUE(exportOf(dir / "marked.dbf", Format::Csv, kTinyParts).failed);
+}
+
+TEST(ExportsInParts, BinaryFormsAtTheirEdgesGiveTheGeneralPathsCells) {
+    TempDir dir;
+    writeFile(dir / "edges.db", paradoxBinaryEdges());
+    writeFile(dir / "edges.dbf", foxProBinaryEdges());
+    for (const fs::path& table : {dir / "edges.db", dir / "edges.dbf"}) {
+        SCOPED_TRACE(table.string());
+        EXPECT_FALSE(exportOf(table, Format::Csv, kGeneral).failed);
+        expectSameAsGeneralPath(table);
+    }
+    // Damage is left to read(): the same error, whichever walk meets it.
+    for (const std::string& damaged : damagedParadoxTimes()) {
+        writeFile(dir / "damaged.db", damaged);
+        EXPECT_TRUE(exportOf(dir / "damaged.db", Format::Jsonl, kTinyParts).failed);
+        expectSameAsGeneralPath(dir / "damaged.db");
+    }
 }
