@@ -21,7 +21,7 @@ constexpr std::array<char, 5> kLowerOwnForms = {'\0', '"', '&', '<', '>'};
 
 #ifdef __SSE2__
 // Whether more than three bits are set: a block with that many bytes of
-// their own forms goes byte by byte. (Counting the bits would be a call
+// their own forms ends the blocks. (Counting the bits would be a call
 // where the processor's count instruction is not assumed.)
 bool moreThanFew(unsigned bits) {
     for (int i = 0; i < 3; ++i) bits &= bits - 1;
@@ -73,14 +73,37 @@ char* SingleBytePageText::writeBlankPadded(char* p, std::string_view text, std::
     return end;
 }
 
+// Inline: a part of writeText() of its own for clarity.
+inline SingleBytePageText::Written SingleBytePageText::writeBytes(char* p, std::string_view text, std::size_t from,
+                                                           std::size_t to) const {
+    // Bytes of one-byte forms are taken first byte for byte; from the first
+    // byte with a longer form on, each byte goes by one fixed-size copy into
+    // room for the longest form.
+    std::size_t i = from;
+    for (; i < to; ++i) {
+        const char c = oneByte_[static_cast<unsigned char>(text[i])];
+        if (c == 0) break;
+        *p++ = c;
+    }
+    for (; i < to; ++i) {
+        const Form& form = forms_[static_cast<unsigned char>(text[i])];
+        if (form.endsText) return {p, i};
+        std::memcpy(p, form.bytes, kMostFormBytes);
+        p += form.length;
+    }
+    return {p, i};
+}
+
 SingleBytePageText::Written SingleBytePageText::writeText(char* p, std::string_view text, std::size_t readable) const {
     std::size_t i = 0;
 #ifdef __SSE2__
-    if (blocks_) {
+    // Text of a code page whose upper half is not the page's, starting in
+    // that half, is mostly in a script of that half: byte by byte at once.
+    if (blocks_ && !(upperHalfOwnForms_ && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x80)) {
         // A block is stored as it stands, then the text goes on from its
-        // first byte with a form of its own. A block holding many of them
-        // (text of a code page whose upper half is not the page's) goes byte
-        // by byte. Room: a block stored at the i-th byte ends within the
+        // first byte with a form of its own. From a block holding many of
+        // them on (text of a code page whose upper half is not the page's,
+        // in a script of that half), the text goes byte by byte. Room: a block stored at the i-th byte ends within the
         // room of i + 16 bytes, which is within the room of `readable`.
         constexpr std::size_t kBlock = 16;
         const __m128i nul = _mm_setzero_si128(), quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'),
@@ -105,13 +128,7 @@ SingleBytePageText::Written SingleBytePageText::writeText(char* p, std::string_v
                 i += inText;
                 continue;
             }
-            if (moreThanFew(ownForms)) {
-                const Written written = writeBytes(p, text, i, i + inText);
-                if (written.taken < i + inText) return written;
-                p = written.end;
-                i += inText;
-                continue;
-            }
+            if (moreThanFew(ownForms)) break;
             const auto plain = static_cast<std::size_t>(std::countr_zero(ownForms));
             p += plain;
             i += plain;
@@ -124,26 +141,6 @@ SingleBytePageText::Written SingleBytePageText::writeText(char* p, std::string_v
     }
 #endif
     return writeBytes(p, text, i, text.size());
-}
-
-SingleBytePageText::Written SingleBytePageText::writeBytes(char* p, std::string_view text, std::size_t from,
-                                                           std::size_t to) const {
-    // Bytes of one-byte forms are taken first byte for byte; from the first
-    // byte with a longer form on, each byte goes by one fixed-size copy into
-    // room for the longest form.
-    std::size_t i = from;
-    for (; i < to; ++i) {
-        const char c = oneByte_[static_cast<unsigned char>(text[i])];
-        if (c == 0) break;
-        *p++ = c;
-    }
-    for (; i < to; ++i) {
-        const Form& form = forms_[static_cast<unsigned char>(text[i])];
-        if (form.endsText) return {p, i};
-        std::memcpy(p, form.bytes, kMostFormBytes);
-        p += form.length;
-    }
-    return {p, i};
 }
 
 }  // namespace page
