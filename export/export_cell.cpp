@@ -40,13 +40,13 @@ Cell realCell(double value) {
 // A date, a time or both, by `kind`, in ISO 8601, made in the record's
 // scratch. ISO 8601 holds nothing a text format quotes or escapes.
 Cell isoCell(ExportRecord& record, engine::TFieldType kind, const engine::CivilDate& date, std::int32_t msOfDay) {
-    std::string& made = record.scratch();
-    made.clear();
-    if (kind != engine::ftTime) appendIsoDate(made, date);
-    if (kind == engine::ftDateTime || kind == engine::ftTimeStamp) made += 'T';
-    if (kind != engine::ftDate) appendIsoTime(made, msOfDay);
+    char text[kMostIsoDateBytes + 1 + kMostIsoTimeBytes];
+    char* end = text;
+    if (kind != engine::ftTime) end = writeIsoDate(end, date);
+    if (kind == engine::ftDateTime || kind == engine::ftTimeStamp) *end++ = 'T';
+    if (kind != engine::ftDate) end = writeIsoTime(end, msOfDay);
     Cell cell = ofType(Cell::Type::Text);
-    cell.text = made;
+    cell.text = record.scratch().assign(text, end);
     cell.plain = true;
     return cell;
 }

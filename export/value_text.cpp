@@ -28,17 +28,17 @@ int significantDigits(std::string_view decimal) {
     return count - trailingZeros;
 }
 
-// `value` in at least `width` digits, zeros in front.
-void appendDigits(std::string& out, unsigned value, int width) {
+// `value` in at least `width` digits, zeros in front, written at `p`.
+char* writeDigits(char* p, unsigned value, int width) {
     char digits[12];
     char* end = digits + sizeof digits;
-    char* p = end;
+    char* first = end;
     do {
-        *--p = static_cast<char>('0' + value % 10);
+        *--first = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (end - p < width) *--p = '0';
-    out.append(p, end);
+    while (end - first < width) *--first = '0';
+    return std::copy(first, end, p);
 }
 
 }  // namespace
@@ -95,27 +95,28 @@ NumberText numberText(engine::TFieldType kind, const engine::Value& value) {
 
 bool integerExactAsDouble(std::int64_t value) { return value >= -kLargestExactInteger && value <= kLargestExactInteger; }
 
-void appendIsoDate(std::string& out, const engine::CivilDate& date) {
+char* writeIsoDate(char* p, const engine::CivilDate& date) {
     // Years outside 0..9999 take the sign ISO 8601 gives expanded years.
-    if (date.year < 0 || date.year > 9999) out += date.year < 0 ? '-' : '+';
-    appendDigits(out, static_cast<unsigned>(std::abs(date.year)), 4);
-    out += '-';
-    appendDigits(out, date.month, 2);
-    out += '-';
-    appendDigits(out, date.day, 2);
+    if (date.year < 0 || date.year > 9999) *p++ = date.year < 0 ? '-' : '+';
+    p = writeDigits(p, static_cast<unsigned>(std::abs(date.year)), 4);
+    *p++ = '-';
+    p = writeDigits(p, date.month, 2);
+    *p++ = '-';
+    return writeDigits(p, date.day, 2);
 }
 
-void appendIsoTime(std::string& out, std::int32_t msOfDay) {
+char* writeIsoTime(char* p, std::int32_t msOfDay) {
     const auto ms = static_cast<unsigned>(msOfDay < 0 ? 0 : msOfDay);
-    appendDigits(out, ms / 3600000, 2);
-    out += ':';
-    appendDigits(out, ms / 60000 % 60, 2);
-    out += ':';
-    appendDigits(out, ms / 1000 % 60, 2);
+    p = writeDigits(p, ms / 3600000, 2);
+    *p++ = ':';
+    p = writeDigits(p, ms / 60000 % 60, 2);
+    *p++ = ':';
+    p = writeDigits(p, ms / 1000 % 60, 2);
     if (ms % 1000 != 0) {
-        out += '.';
-        appendDigits(out, ms % 1000, 3);
+        *p++ = '.';
+        p = writeDigits(p, ms % 1000, 3);
     }
+    return p;
 }
 
 }  // namespace exports

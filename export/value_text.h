@@ -42,8 +42,12 @@ NumberText numberText(engine::TFieldType kind, const engine::Value& value);
 bool integerExactAsDouble(std::int64_t value);
 
 // "2024-02-29", "13:05:00" or "13:05:00.250", "2024-02-29T13:05:00".
-void appendIsoDate(std::string& out, const engine::CivilDate& date);
-void appendIsoTime(std::string& out, std::int32_t msOfDay);
+// Each written at `p`, giving the end written: at most kMostIsoDateBytes
+// ("+2147483647-12-31") and kMostIsoTimeBytes ("596:31:23.647").
+constexpr std::size_t kMostIsoDateBytes = 17;
+constexpr std::size_t kMostIsoTimeBytes = 13;
+char* writeIsoDate(char* p, const engine::CivilDate& date);
+char* writeIsoTime(char* p, std::int32_t msOfDay);
 
 // The text kinds' value as the table component delivers it: up to its
 // first NUL.

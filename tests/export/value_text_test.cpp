@@ -62,18 +62,14 @@ TEST(ExportValueText, NumbersWithoutStoredTextAreExact) {
 
 TEST(ExportValueText, DatesAndTimesAreIso8601) {
     std::string s;
-    exports::appendIsoDate(s, {2024, 2, 29});
-    s += ' ';
-    exports::appendIsoDate(s, {1, 1, 1});
-    s += ' ';
-    exports::appendIsoDate(s, {12345, 6, 7});
-    s += ' ';
-    exports::appendIsoTime(s, 0);
-    s += ' ';
-    exports::appendIsoTime(s, 13 * 3600000 + 5 * 60000 + 9000 + 250);
-    s += ' ';
-    exports::appendIsoTime(s, 86399999);
-    EXPECT_EQ(s, "2024-02-29 0001-01-01 +12345-06-07 00:00:00 13:05:09.250 23:59:59.999");
+    char text[64];
+    for (const engine::CivilDate& date : {engine::CivilDate{2024, 2, 29}, engine::CivilDate{1, 1, 1},
+                                          engine::CivilDate{12345, 6, 7}, engine::CivilDate{-2190, 1, 1}})
+        s.append(text, exports::writeIsoDate(text, date)) += ' ';
+    for (const std::int32_t ms : {0, 13 * 3600000 + 5 * 60000 + 9000 + 250, 86399999, 2147483647})
+        s.append(text, exports::writeIsoTime(text, ms)) += ' ';
+    EXPECT_EQ(s, "2024-02-29 0001-01-01 +12345-06-07 -2190-01-01 00:00:00 13:05:09.250 23:59:59.999 "
+                 "596:31:23.647 ");
 }
 
 TEST(ExportValueText, FileNamesFromTablesStayInTheirFolder) {
