@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::int64_t kSmallintMax = 32767;
 constexpr std::int64_t kIntegerMax = 2147483647;
-constexpr std::size_t kSmallintDigits = 5;
-constexpr std::size_t kIntegerDigits = 10;
 
 bool isBlankByte(std::uint8_t b) { return b == ' ' || b == 0; }
 
@@ -156,10 +154,7 @@ std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view text) {
     return d;
 }
 
-bool StoredDecimalText::isWholeNumber(TFieldType kind) const {
-    if (!fraction.empty()) return false;
-    // Fewer digits than the kind's largest number has always fit.
-    if (whole.size() < (kind == ftSmallint ? kSmallintDigits : kIntegerDigits)) return true;
+bool StoredDecimalText::fitsWholeKind(TFieldType kind) const {
     StoredDecimal d;
     d.negative = negative;
     for (const char c : whole) d.digits = d.digits * 10 + static_cast<std::uint64_t>(c - '0');

@@ -99,8 +99,18 @@ struct StoredDecimalText {
     std::string_view whole;
     std::string_view fraction;
 
-    // Whether StoredDecimal::wholeNumber gives the decimal a value.
-    bool isWholeNumber(TFieldType kind) const;
+    // Whether StoredDecimal::wholeNumber gives the decimal a value. Fewer
+    // digits than the kind's largest number has always fit, which every
+    // cell of a whole-number field asks: that is answered here.
+    bool isWholeNumber(TFieldType kind) const {
+        if (!fraction.empty()) return false;
+        return whole.size() < (kind == ftSmallint ? kSmallintDigits : kIntegerDigits) || fitsWholeKind(kind);
+    }
+
+private:
+    static constexpr std::size_t kSmallintDigits = 5;
+    static constexpr std::size_t kIntegerDigits = 10;
+    bool fitsWholeKind(TFieldType kind) const;
 };
 std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view text);
 // An AsciiNumber field's text without the blanks or NULs around it and

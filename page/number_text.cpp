@@ -1,6 +1,7 @@
 #include "page/number_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -159,8 +160,26 @@ namespace {
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 bool isPadding(char c) { return c == ' ' || c == '\0'; }
 
+// The bytes from `first` to `last`, at most sixteen, written at `p` in
+// overlapping words, without a call: numbers are short.
 char* putRange(char* p, const char* first, const char* last) {
-    return putBytes(p, {first, static_cast<std::size_t>(last - first)});
+    const auto n = static_cast<std::size_t>(last - first);
+    const auto copy = [&](auto word) {
+        std::memcpy(&word, first, sizeof word);
+        std::memcpy(p, &word, sizeof word);
+        std::memcpy(&word, last - sizeof word, sizeof word);
+        std::memcpy(p + n - sizeof word, &word, sizeof word);
+    };
+    if (n >= 8) {
+        copy(std::uint64_t{});
+    } else if (n >= 4) {
+        copy(std::uint32_t{});
+    } else if (n > 0) {
+        p[0] = first[0];
+        p[n / 2] = first[n / 2];
+        p[n - 1] = first[n - 1];
+    }
+    return p + n;
 }
 
 // A number below 1 of at most fifteen digits, `fraction` its digits after
