@@ -175,6 +175,33 @@ std::vector<std::string> writeOutput(engine::TTable& table, const PublishRequest
     return {};
 }
 
+// Opens the table and writes its output, recording in `result` what the
+// listings show of it; the notes its writer has for the user.
+std::vector<std::string> openAndWrite(engine::TTable& table, const PublishRequest& request,
+                                      const page::RegionalSettings& settings, TableResult& result) {
+    table.Open();
+    result.facts = table.Facts();
+    result.fields = static_cast<std::uint64_t>(table.FieldCount());
+    result.tableFiles = table.Files();
+    std::vector<std::string> writerNotes = writeOutput(table, request, settings, result);
+    result.page = request.pagePath;
+    return writerNotes;
+}
+
+// What the user is told of a published table, each line naming it: the
+// fields it left out, then the notes of its writer, of its text's code page
+// and of salvage.
+std::vector<std::string> tableNotes(const engine::TTable& table, const std::vector<std::string>& writerNotes,
+                                    const std::vector<std::string>& textNotes,
+                                    const std::vector<std::string>& salvageNotes) {
+    std::vector<std::string> lines;
+    for (const engine::LeftOutField& field : table.LeftOutFields())
+        lines.push_back(table.TableName() + ": field " + vel::messageText(field.name) + " left out: " + field.reason);
+    for (const std::vector<std::string>* notes : {&writerNotes, &textNotes, &salvageNotes})
+        for (const std::string& note : *notes) lines.push_back(table.TableName() + ": " + note);
+    return lines;
+}
+
 }  // namespace
 
 std::string tableStem(const std::string& tablePath, const std::string& innerTable) {
@@ -206,17 +233,8 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
         // Past the engine's reading, publishing takes memory too (the page's
         // buffers); running short there is told as the engine tells it.
         engine::reportingMemoryShortage(table.TableName(), [&] {
-            table.Open();
-            result.facts = table.Facts();
-            result.fields = static_cast<std::uint64_t>(table.FieldCount());
-            result.tableFiles = table.Files();
-            const std::vector<std::string> writerNotes = writeOutput(table, request, settings, result);
-            result.page = request.pagePath;
-            for (const engine::LeftOutField& field : table.LeftOutFields())
-                say(table.TableName() + ": field " + vel::messageText(field.name) + " left out: " + field.reason);
-            for (const std::string& note : writerNotes) say(table.TableName() + ": " + note);
-            for (const std::string& note : textNotes) say(table.TableName() + ": " + note);
-            for (const std::string& note : skipped.notes()) say(table.TableName() + ": " + note);
+            const std::vector<std::string> writerNotes = openAndWrite(table, request, settings, result);
+            for (const std::string& note : tableNotes(table, writerNotes, textNotes, skipped.notes())) say(note);
         });
         result.status = skipped.empty() ? TableResult::Status::Published : TableResult::Status::Salvaged;
         return result;

@@ -109,6 +109,11 @@ OutputFile::~OutputFile() { discard(); }
 
 // The folder is held open: every later step happens in the folder checked
 // here, whatever is renamed on the way, and its entries can be flushed.
+// Each page opens its folder anew, also when a run puts many pages into one:
+// opening and closing it takes a few microseconds beside the milliseconds
+// of the two flushes every page needs, and a handle kept for the run would
+// hold a descriptor for each folder of a mirrored tree and write into a
+// folder the user has meanwhile moved away.
 void OutputFile::openFolder(const std::string& target) {
     const std::size_t slash = target.find_last_of('/');
     const std::string folder = slash == 0 ? "/" : target.substr(0, slash);

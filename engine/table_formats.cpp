@@ -23,52 +23,71 @@ bool belongsToDbaseFamily(std::string_view extension) {
     return belongsToDbaseTable(extension) || vel::extensionIsOneOf(extension, {".NDX", ".NTX", ".IDX", ".TBK"});
 }
 
+// A .DBF with a FoxPro memo file or, failing that, a compound index beside
+// it: the dialect its memo fields take when the header's version byte
+// promises no memo file.
+TableFormat foxProFormat() {
+    return {.kind = TableKind::FoxPro,
+            .bid = [](const TableFile& file) {
+                return hasExtension(file, ".DBF") &&
+                       (findCompanionFile(file.path(), ".FPT") || findCompanionFile(file.path(), ".CDX"));
+            },
+            .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), true); },
+            .belongsToTable = belongsToDbaseFamily};
+}
+
+TableFormat dbaseFormat() {
+    return {.kind = TableKind::DBase,
+            .bid = [](const TableFile& file) { return hasExtension(file, ".DBF"); },
+            .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), false); },
+            .belongsToTable = belongsToDbaseFamily};
+}
+
+TableFormat textTableFormat() {
+    return {.kind = TableKind::Ascii,
+            .bid = [](const TableFile& file) { return hasExtension(file, ".TXT"); },
+            .open = [](const TableFile& file, const std::string&) { return makeTextTableDriver(file.mapping()); },
+            .belongsToTable = belongsToTextTable};
+}
+
+TableFormat accessFormat() {
+    return {.kind = TableKind::Access,
+            .bid = [](const TableFile& file) { return isAccessDatabase(file.head()); },
+            .bidIsProof = true,
+            .listTables = listAccessTables,
+            .open = makeAccessDriver,
+            // The lock files of Access databases.
+            .belongsToTable =
+                [](std::string_view extension) { return vel::extensionIsOneOf(extension, {".LDB", ".LACCDB"}); }};
+}
+
+TableFormat xmlDataPacketFormat() {
+    return {.kind = TableKind::XmlDataPacket,
+            .bid = [](const TableFile& file) { return isXmlDataPacket(file.head()); },
+            .bidIsProof = true,
+            .open = [](const TableFile& file, const std::string&) { return makeXmlDataPacketDriver(*file.mapping()); }};
+}
+
+// Whatever is left; a file that is no Paradox table fails its recognition
+// with the message that says so.
+TableFormat paradoxFormat() {
+    return {.kind = TableKind::Paradox,
+            .bid = [](const TableFile&) { return true; },
+            .open = [](const TableFile& file, const std::string&) { return makeParadoxDriver(file.mapping()); },
+            // With the lock files of Paradox networks.
+            .belongsToTable = [](std::string_view extension) {
+                return belongsToParadoxTable(extension) || vel::extensionIsOneOf(extension, {".LCK", ".NET"});
+            }};
+}
+
 }  // namespace
 
 const TableFormats& tableFormats() {
-    static const TableFormats formats{
-        // A .DBF with a FoxPro memo file or, failing that, a compound index
-        // beside it: the dialect its memo fields take when the header's
-        // version byte promises no memo file.
-        {.kind = TableKind::FoxPro,
-         .bid = [](const TableFile& file) {
-             return hasExtension(file, ".DBF") &&
-                    (findCompanionFile(file.path(), ".FPT") || findCompanionFile(file.path(), ".CDX"));
-         },
-         .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), true); },
-         .belongsToTable = belongsToDbaseFamily},
-        {.kind = TableKind::DBase,
-         .bid = [](const TableFile& file) { return hasExtension(file, ".DBF"); },
-         .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), false); },
-         .belongsToTable = belongsToDbaseFamily},
-        {.kind = TableKind::Ascii,
-         .bid = [](const TableFile& file) { return hasExtension(file, ".TXT"); },
-         .open = [](const TableFile& file, const std::string&) { return makeTextTableDriver(file.mapping()); },
-         .belongsToTable = belongsToTextTable},
-        // Every other extension: the .mdb and .xml files of the open dialog
-        // among them, told apart by their first bytes.
-        {.kind = TableKind::Access,
-         .bid = [](const TableFile& file) { return isAccessDatabase(file.head()); },
-         .bidIsProof = true,
-         .listTables = listAccessTables,
-         .open = makeAccessDriver,
-         // The lock files of Access databases.
-         .belongsToTable =
-             [](std::string_view extension) { return vel::extensionIsOneOf(extension, {".LDB", ".LACCDB"}); }},
-        {.kind = TableKind::XmlDataPacket,
-         .bid = [](const TableFile& file) { return isXmlDataPacket(file.head()); },
-         .bidIsProof = true,
-         .open = [](const TableFile& file, const std::string&) { return makeXmlDataPacketDriver(*file.mapping()); }},
-        // Whatever is left; a file that is no Paradox table fails its
-        // recognition with the message that says so.
-        {.kind = TableKind::Paradox,
-         .bid = [](const TableFile&) { return true; },
-         .open = [](const TableFile& file, const std::string&) { return makeParadoxDriver(file.mapping()); },
-         // With the lock files of Paradox networks.
-         .belongsToTable = [](std::string_view extension) {
-             return belongsToParadoxTable(extension) || vel::extensionIsOneOf(extension, {".LCK", ".NET"});
-         }},
-    };
+    // The formats known by name first; then, for every other extension (the
+    // .mdb and .xml files of the open dialog among them), those told apart
+    // by their first bytes; Paradox takes what is left.
+    static const TableFormats formats{foxProFormat(),  dbaseFormat(),         textTableFormat(),
+                                      accessFormat(), xmlDataPacketFormat(), paradoxFormat()};
     return formats;
 }
 

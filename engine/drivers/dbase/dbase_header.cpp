@@ -145,8 +145,9 @@ void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCoun
 }
 
 // dBASE II shares the version byte 0x02 with FoxBASE; it is told apart by its
-// 16-byte descriptors adding up to the record length.
-std::optional<TableLayout> readDBaseIILayout(Bytes file) {
+// 16-byte descriptors adding up to the record length. Its layout comes with
+// the fields placed and the records counted; nullopt for a FoxBASE table.
+std::optional<TableLayout> readDBaseIILayout(Bytes file, const std::string& path) {
     if (file.size() < kIIDataStart) return std::nullopt;
     TableLayout layout;
     layout.version = file[0];
@@ -172,6 +173,8 @@ std::optional<TableLayout> readDBaseIILayout(Bytes file) {
     std::uint64_t need = 1;
     for (const FieldLayout& f : layout.fields) need += f.length;
     if (layout.fields.empty() || need != layout.recordLength) return std::nullopt;
+    placeFields(layout.fields, path);
+    settleRecordCount(layout, file, readLe16(file.data() + kIIRecordCountOffset), path);
     return layout;
 }
 
@@ -230,32 +233,11 @@ std::uint64_t vfpDataStart(Bytes file, std::uint64_t headerLength, std::uint64_t
     return start;
 }
 
-}  // namespace
-
-TableLayout readTableLayout(Bytes file, const std::string& path) {
-    if (file.size() < kMainHeaderSize) notATable(path);
-    const auto dialect = dialectOfVersion(file[0]);
-    if (!dialect) notATable(path);
-
-    if (file[0] == 0x02) {
-        if (auto layout = readDBaseIILayout(file)) {
-            placeFields(layout->fields, path);
-            settleRecordCount(*layout, file, readLe16(file.data() + kIIRecordCountOffset), path);
-            return std::move(*layout);
-        }
-    }
-
-    TableLayout layout;
-    layout.version = file[0];
-    layout.dialect = dialect->first;
-    layout.memoStyle = dialect->second;
-    layout.languageId = file[kLanguageIdOffset];
-    const std::uint64_t headerCount = readLe32(file.data() + kRecordCountOffset);
-    const std::uint64_t headerLength = readLe16(file.data() + kHeaderLengthOffset);
-    std::uint64_t recordLength = readLe16(file.data() + kRecordLengthOffset);
-
-    const bool level7 = layout.dialect == Dialect::DBase7;
-    const std::uint64_t minHeader = (level7 ? kDBase7DescriptorsOffset : kMainHeaderSize) + 1;
+// The header's stated lengths against the file, and its encryption flag
+// (which Visual FoxPro uses for something else).
+void checkMainHeader(Bytes file, Dialect dialect, std::uint64_t headerLength, std::uint64_t recordLength,
+                     const std::string& path) {
+    const std::uint64_t minHeader = (dialect == Dialect::DBase7 ? kDBase7DescriptorsOffset : kMainHeaderSize) + 1;
     if (headerLength < minHeader)
         headerDamaged("its length of " + std::to_string(headerLength) + " bytes is too small", path);
     if (headerLength > file.size())
@@ -264,27 +246,52 @@ TableLayout readTableLayout(Bytes file, const std::string& path) {
                              " bytes long, but the file has only " + std::to_string(file.size()) + ".",
                          path);
     if (recordLength == 0) headerDamaged("the record length is 0", path);
-    if (layout.dialect != Dialect::VisualFoxPro && file[kEncryptionFlagOffset] != 0)
+    if (dialect != Dialect::VisualFoxPro && file[kEncryptionFlagOffset] != 0)
         throwEngineError(EngineStatus::NeedsPassword, "The table is encrypted and needs a password.", path);
-    if (level7)
+}
+
+// Places the fields and returns the length of a record: the stated one, or
+// the fields' own where they need more. A real table stores a record length
+// one byte short of its fields while its records are written at the full
+// length; the fields' length is taken when the records then fill the file
+// exactly.
+std::uint32_t settleRecordLength(Bytes file, std::vector<FieldLayout>& fields, std::uint64_t stated,
+                                 std::uint64_t headerLength, std::uint64_t headerCount, const std::string& path) {
+    const std::uint64_t needed = placeFields(fields, path);
+    if (needed <= stated) return static_cast<std::uint32_t>(stated);
+    if (!recordsFillFile(file, headerLength, headerCount, needed) || needed > UINT32_MAX)
+        headerDamaged("the fields need " + std::to_string(needed) + " bytes, but a record holds only " +
+                          std::to_string(stated),
+                      path);
+    return static_cast<std::uint32_t>(needed);
+}
+
+}  // namespace
+
+TableLayout readTableLayout(Bytes file, const std::string& path) {
+    if (file.size() < kMainHeaderSize) notATable(path);
+    const auto dialect = dialectOfVersion(file[0]);
+    if (!dialect) notATable(path);
+    if (file[0] == 0x02)
+        if (std::optional<TableLayout> layout = readDBaseIILayout(file, path)) return std::move(*layout);
+
+    TableLayout layout;
+    layout.version = file[0];
+    layout.dialect = dialect->first;
+    layout.memoStyle = dialect->second;
+    layout.languageId = file[kLanguageIdOffset];
+    const std::uint64_t headerCount = readLe32(file.data() + kRecordCountOffset);
+    const std::uint64_t headerLength = readLe16(file.data() + kHeaderLengthOffset);
+    const std::uint64_t statedRecordLength = readLe16(file.data() + kRecordLengthOffset);
+    checkMainHeader(file, layout.dialect, headerLength, statedRecordLength, path);
+    if (layout.dialect == Dialect::DBase7)
         layout.languageName = asciizName(file.data() + kDBase7LanguageNameOffset, kDBase7LanguageNameSize);
 
     DescriptorScan scan = scanDescriptors(file, layout.dialect, headerLength, path);
     layout.fields = std::move(scan.fields);
-    const std::uint64_t needed = placeFields(layout.fields, path);
-    if (needed > recordLength) {
-        // A real table stores a record length one byte short of its fields
-        // while its records are written at the full length. Take the fields'
-        // length when the records then fill the file exactly.
-        if (!recordsFillFile(file, headerLength, headerCount, needed) || needed > UINT32_MAX)
-            headerDamaged("the fields need " + std::to_string(needed) + " bytes, but a record holds only " +
-                              std::to_string(recordLength),
-                          path);
-        recordLength = needed;
-    }
-    layout.recordLength = static_cast<std::uint32_t>(recordLength);
+    layout.recordLength = settleRecordLength(file, layout.fields, statedRecordLength, headerLength, headerCount, path);
     layout.dataStart = layout.dialect == Dialect::VisualFoxPro
-                           ? vfpDataStart(file, headerLength, scan.end, headerCount, recordLength)
+                           ? vfpDataStart(file, headerLength, scan.end, headerCount, layout.recordLength)
                            : headerLength;
     settleRecordCount(layout, file, headerCount, path);
     return layout;
