@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/stored_binary.h"
 #include "export/value_text.h"
@@ -40,13 +41,14 @@ Cell realCell(double value) {
 // A date, a time or both, by `kind`, in ISO 8601, made in the record's
 // scratch. ISO 8601 holds nothing a text format quotes or escapes.
 Cell isoCell(ExportRecord& record, engine::TFieldType kind, const engine::CivilDate& date, std::int32_t msOfDay) {
-    char text[kMostIsoDateBytes + 1 + kMostIsoTimeBytes];
+    static_assert(kMostIsoDateBytes + 1 + kMostIsoTimeBytes <= ExportRecord::kShortTextBytes);
+    char* const text = record.shortText();
     char* end = text;
     if (kind != engine::ftTime) end = writeIsoDate(end, date);
     if (kind == engine::ftDateTime || kind == engine::ftTimeStamp) *end++ = 'T';
     if (kind != engine::ftDate) end = writeIsoTime(end, msOfDay);
     Cell cell = ofType(Cell::Type::Text);
-    cell.text = record.scratch().assign(text, end);
+    cell.text = {text, static_cast<std::size_t>(end - text)};
     cell.plain = true;
     return cell;
 }
@@ -125,7 +127,7 @@ Cell CellReader::read(ExportRecord& record, std::size_t index) const {
         const auto* digits = reinterpret_cast<const char*>(stored.data());
         const char iso[] = {digits[0], digits[1], digits[2], digits[3], '-', digits[4], digits[5], '-', digits[6], digits[7]};
         Cell cell = ofType(Cell::Type::Text);
-        cell.text = record.scratch().assign(iso, sizeof iso);
+        cell.text = {static_cast<const char*>(std::memcpy(record.shortText(), iso, sizeof iso)), sizeof iso};
         cell.plain = true;
         return cell;
     }

@@ -9,6 +9,7 @@
 // the converted bytes in the walk's order on the calling thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,6 +66,9 @@ public:
     std::string& scratch() { return scratch_; }
     // Room for a binary value's text (base64, a file's path), reused.
     std::string& binaryText() { return binaryText_; }
+    // Room for a short text a cell reader makes (a date, a time), reused.
+    static constexpr std::size_t kShortTextBytes = 32;
+    char* shortText() { return shortText_.data(); }
 
 private:
     friend class TableWalk;
@@ -75,6 +79,7 @@ private:
     ValueNotes notes_;
     std::string scratch_;
     std::string binaryText_;
+    std::array<char, kShortTextBytes> shortText_{};
 };
 
 class ExportWriter {
