@@ -105,6 +105,15 @@ std::size_t RowPlan::mostBinaryBytes(const Field& field) const {
     }
 }
 
+// The field's bytes past its text may be read: its text is written in
+// blocks.
+inline char* RowPlan::writeText(char* p, const Field& field, const std::uint8_t* record) const {
+    const engine::Bytes stored = engine::bytesAt(record, field.offset, field.width);
+    if (field.form == StoredForm::BlankPaddedText)
+        return field.text->writeBlankPadded(p, engine::withoutTrailingBlanks(stored), field.width);
+    return field.text->write(p, {reinterpret_cast<const char*>(stored.data()), stored.size()}, field.width);
+}
+
 void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratch& scratch) const {
     const std::uint8_t* record = cursor.recordBytes();
     char* p = putBytes(lines.room(mostRowBytes_), kRowStart);
@@ -152,15 +161,6 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
     }
     lines.commit(putBytes(p, kRowEnd));
     lines.linesWritten(fields_.size() + 2);
-}
-
-// The field's bytes past its text may be read: its text is written in
-// blocks.
-char* RowPlan::writeText(char* p, const Field& field, const std::uint8_t* record) const {
-    const engine::Bytes stored = engine::bytesAt(record, field.offset, field.width);
-    if (field.form == StoredForm::BlankPaddedText)
-        return field.text->writeBlankPadded(p, engine::withoutTrailingBlanks(stored), field.width);
-    return field.text->write(p, {reinterpret_cast<const char*>(stored.data()), stored.size()}, field.width);
 }
 
 char* RowPlan::writeNumber(char* p, const Field& field, const std::uint8_t* record) const {

@@ -65,14 +65,6 @@ void SingleBytePageText::findOwnForms() {
     if (!upperHalfOwnForms_) std::copy(upper.begin(), upper.end(), upperOwnForms_.begin());
 }
 
-char* SingleBytePageText::writeBlankPadded(char* p, std::string_view text, std::size_t readable) const {
-    const Written written = writeText(p, text, readable);
-    char* end = written.end;
-    // Each blank wrote its one-byte form.
-    for (std::size_t i = written.taken; i < text.size() && i > 0 && text[i - 1] == ' '; --i) end -= forms_[' '].length;
-    return end;
-}
-
 // Inline: a part of writeText() of its own for clarity.
 inline SingleBytePageText::Written SingleBytePageText::writeBytes(char* p, std::string_view text, std::size_t from,
                                                            std::size_t to) const {

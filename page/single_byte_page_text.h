@@ -30,7 +30,14 @@ public:
     // The same for the text of a blank-padded field whose trailing blanks
     // are already dropped: where a NUL ends it, the blanks before the NUL
     // are dropped too.
-    char* writeBlankPadded(char* p, std::string_view text, std::size_t readable) const;
+    char* writeBlankPadded(char* p, std::string_view text, std::size_t readable) const {
+        const Written written = writeText(p, text, readable);
+        char* end = written.end;
+        // Each blank wrote its one-byte form.
+        for (std::size_t i = written.taken; i < text.size() && i > 0 && text[i - 1] == ' '; --i)
+            end -= forms_[' '].length;
+        return end;
+    }
 
     std::size_t mostBytes(std::size_t textBytes) const { return textBytes * longestForm_ + kMostFormBytes; }
 
