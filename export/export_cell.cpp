@@ -121,7 +121,7 @@ Cell CellReader::read(ExportRecord& record, std::size_t index) const {
     }
     case StoredForm::AsciiDate: {
         const engine::Bytes stored = engine::bytesAt(bytes, field.offset, field.width);
-        if (!engine::storedDateText(stored)) return {};  // blank or impossible: null
+        if (!engine::isStoredDate(stored)) return {};  // blank or impossible: null
         // A possible stored date has a year of 1 to 9999 in four digits,
         // which are its ISO 8601 digits as they stand.
         const auto* digits = reinterpret_cast<const char*>(stored.data());
