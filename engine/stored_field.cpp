@@ -128,29 +128,35 @@ std::optional<StoredDecimal> plainStoredDecimal(std::string_view text) {
     return d;
 }
 
+// One scan finds the sign, the digits before the point without their
+// leading zeros and those after it without their trailing zeros: every
+// number cell of a page asks this.
 std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view text) {
+    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    const char* s = text.data();
+    const char* const e = s + text.size();
     StoredDecimalText d;
-    if (!text.empty() && text[0] == '-') {
-        d.negative = true;
-        text.remove_prefix(1);
+    d.negative = s < e && *s == '-';
+    s += d.negative;
+    if (e - s > StoredDecimal::kMostDigits + 1) return std::nullopt;  // more than a point and fifteen digits
+    const char* const first = s;
+    while (s < e && *s == '0') ++s;
+    const char* const whole = s;
+    while (s < e && isDigit(*s)) ++s;
+    const char* const wholeEnd = s;
+    const char* fraction = e;
+    const char* fractionEnd = e;
+    if (s < e) {
+        if (*s != '.') return std::nullopt;
+        fraction = ++s;
+        while (s < e && isDigit(*s)) ++s;
+        if (s < e) return std::nullopt;
+        while (fractionEnd > fraction && fractionEnd[-1] == '0') --fractionEnd;
     }
-    int count = 0;
-    std::size_t point = std::string_view::npos;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (++count > StoredDecimal::kMostDigits) return std::nullopt;
-        } else if (c == '.' && point == std::string_view::npos) {
-            point = i;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (count == 0) return std::nullopt;
-    d.whole = text.substr(0, point);
-    if (point != std::string_view::npos) d.fraction = text.substr(point + 1);
-    d.whole.remove_prefix(std::min(d.whole.find_first_not_of('0'), d.whole.size()));
-    d.fraction = d.fraction.substr(0, d.fraction.find_last_not_of('0') + 1);
+    const std::ptrdiff_t digits = (wholeEnd - first) + (e - fraction);
+    if (digits == 0 || digits > StoredDecimal::kMostDigits) return std::nullopt;
+    d.whole = {whole, static_cast<std::size_t>(wholeEnd - whole)};
+    d.fraction = {fraction, static_cast<std::size_t>(fractionEnd - fraction)};
     return d;
 }
 

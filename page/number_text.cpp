@@ -157,9 +157,6 @@ void appendGeneralNumber(std::string& out, double value, const RegionalSettings&
 
 namespace {
 
-bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-bool isPadding(char c) { return c == ' ' || c == '\0'; }
-
 // The bytes from `first` to `last`, at most sixteen, written at `p` in
 // overlapping words, without a call: numbers are short.
 char* putRange(char* p, const char* first, const char* last) {
@@ -200,55 +197,27 @@ char* writeFraction(char* p, std::string_view fraction, std::string_view separat
 
 }  // namespace
 
-// The scan finds the sign, the digits before the point without their
-// leading zeros and those after it without their trailing zeros; the
-// padding is dropped as engine::unpaddedNumber drops it, and the rest is
-// held to engine::plainStoredDecimalText's rules. A decimal of at most
-// fifteen digits has its whole part within the positional range, so only
-// one below 0.0001 takes the exponent form.
+// A decimal of at most fifteen digits has its whole part within the
+// positional range, so only one below 0.0001 takes the exponent form.
 char* writeStoredNumber(char* p, engine::Bytes field, engine::TFieldType kind, std::string_view separator) {
-    const auto* s = reinterpret_cast<const char*>(field.data());
-    const char* e = s + field.size();
-    while (s < e && isPadding(*s)) ++s;
-    while (s < e && isPadding(e[-1])) --e;
-    if (s < e && *s == '+') ++s;
-    if (s == e) return p;  // blank: null
-    const bool negative = *s == '-';
-    s += negative;
-    constexpr std::ptrdiff_t kMostDigits = engine::StoredDecimal::kMostDigits;
-    if (e - s > kMostDigits + 1) return nullptr;  // more digits than a point and fifteen
-    const char* const first = s;
-    while (s < e && *s == '0') ++s;
-    const char* const whole = s;
-    while (s < e && isDigit(*s)) ++s;
-    const char* const wholeEnd = s;
-    const char* fraction = e;
-    const char* fractionEnd = e;
-    if (s < e) {
-        if (*s != '.') return nullptr;
-        fraction = ++s;
-        while (s < e && isDigit(*s)) ++s;
-        if (s < e) return nullptr;
-        while (fractionEnd > fraction && fractionEnd[-1] == '0') --fractionEnd;
-    }
-    const std::ptrdiff_t digits = (wholeEnd - first) + (e - fraction);
-    if (digits == 0 || digits > kMostDigits) return nullptr;
-
-    const bool zero = whole == wholeEnd && fraction == fractionEnd;
-    if (kind != engine::ftFloat) {
-        const engine::StoredDecimalText d{negative, {whole, wholeEnd}, {fraction, fractionEnd}};
-        if (!d.isWholeNumber(kind)) return nullptr;  // read() rounds a fraction, makes too much null
-    }
-    if (zero) {
+    const std::string_view number = engine::unpaddedNumber(field);
+    if (number.empty()) return p;  // blank: null
+    const std::optional<engine::StoredDecimalText> d = engine::plainStoredDecimalText(number);
+    if (!d) return nullptr;
+    // read() rounds a fraction in a whole-number field, and makes too much null.
+    if (kind != engine::ftFloat && !d->isWholeNumber(kind)) return nullptr;
+    if (d->whole.empty() && d->fraction.empty()) {
         *p++ = '0';  // a zero has no sign
         return p;
     }
-    if (negative) *p++ = '-';
-    if (whole == wholeEnd) return writeFraction(p, {fraction, fractionEnd}, separator);
-    if (fraction == fractionEnd) return putRange(p, whole, wholeEnd);
+    if (d->negative) *p++ = '-';
+    if (d->whole.empty()) return writeFraction(p, d->fraction, separator);
+    const char* const wholeEnd = d->whole.data() + d->whole.size();
+    if (d->fraction.empty()) return putRange(p, d->whole.data(), wholeEnd);
     // The stored point stands between the digits as they are to be written.
-    if (separator == ".") return putRange(p, whole, fractionEnd);
-    return putRange(putBytes(putRange(p, whole, wholeEnd), separator), fraction, fractionEnd);
+    const char* const fractionEnd = d->fraction.data() + d->fraction.size();
+    if (separator == ".") return putRange(p, d->whole.data(), fractionEnd);
+    return putRange(putBytes(putRange(p, d->whole.data(), wholeEnd), separator), d->fraction.data(), fractionEnd);
 }
 
 void appendCurrency(std::string& out, double value, const RegionalSettings& s) {

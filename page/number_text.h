@@ -26,7 +26,8 @@ void appendZeroPadded(std::string& out, std::int64_t value, int minDigits);
 void appendGeneralNumber(std::string& out, double value, const RegionalSettings& settings);
 
 // The page text of an AsciiNumber field of `kind` (ftFloat, ftSmallint,
-// ftInteger), written from its stored bytes in one scan and one copy: the
+// ftInteger), written from its stored bytes by engine::plainStoredDecimalText's
+// one scan and one copy: the
 // text appendGeneralNumber gives a float, and appendInteger a whole
 // number, of the value read() reads. The bytes are those of a plain
 // decimal (engine::plainStoredDecimalText) with blanks or NULs around it
