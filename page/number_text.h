@@ -27,9 +27,8 @@ void appendGeneralNumber(std::string& out, double value, const RegionalSettings&
 
 // The page text of an AsciiNumber field of `kind` (ftFloat, ftSmallint,
 // ftInteger), written from its stored bytes by engine::plainStoredDecimalText's
-// one scan and one copy: the
-// text appendGeneralNumber gives a float, and appendInteger a whole
-// number, of the value read() reads. The bytes are those of a plain
+// one scan and one copy: the text appendGeneralNumber gives a float, and
+// appendInteger a whole number, of the value read() reads. The bytes are those of a plain
 // decimal (engine::plainStoredDecimalText) with blanks or NULs around it
 // and perhaps a '+' first; fifteen significant digits are what a double
 // keeps of any decimal, so the double nearest to one of at most fifteen

@@ -65,7 +65,8 @@ void SingleBytePageText::findOwnForms() {
     if (!upperHalfOwnForms_) std::copy(upper.begin(), upper.end(), upperOwnForms_.begin());
 }
 
-// Inline: a part of writeText() of its own for clarity.
+// The bytes the blocks leave, one at a time; inline, as writeText() is its
+// only caller.
 inline SingleBytePageText::Written SingleBytePageText::writeBytes(char* p, std::string_view text, std::size_t from,
                                                            std::size_t to) const {
     // Bytes of one-byte forms are taken first byte for byte; from the first
@@ -89,14 +90,13 @@ inline SingleBytePageText::Written SingleBytePageText::writeBytes(char* p, std::
 SingleBytePageText::Written SingleBytePageText::writeText(char* p, std::string_view text, std::size_t readable) const {
     std::size_t i = 0;
 #ifdef __SSE2__
-    // Text of a code page whose upper half is not the page's, starting in
-    // that half, is mostly in a script of that half: byte by byte at once.
+    // A block is stored as it stands, then the text goes on from its first
+    // byte with a form of its own. Text of a code page whose upper half is
+    // not the page's, in a script of that half, goes byte by byte: at once
+    // when it starts in that half, else from its first block dense in
+    // such bytes. Room: a block stored at the i-th byte ends within the
+    // room of i + 16 bytes, which is within the room of `readable`.
     if (blocks_ && !(upperHalfOwnForms_ && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x80)) {
-        // A block is stored as it stands, then the text goes on from its
-        // first byte with a form of its own. From a block holding many of
-        // them on (text of a code page whose upper half is not the page's,
-        // in a script of that half), the text goes byte by byte. Room: a block stored at the i-th byte ends within the
-        // room of i + 16 bytes, which is within the room of `readable`.
         constexpr std::size_t kBlock = 16;
         const __m128i nul = _mm_setzero_si128(), quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'),
                       lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
