@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The folders are layers that only look down: the engine (drivers included)
 # knows nothing of pages, exports, windows or the tool, pages and exports
-# nothing of each other nor of windows,
+# nothing of each other nor of windows, the Access reader program
+# (mdb_reader/) of nothing above the engine and nothing below it of the
+# reader (it runs apart),
 # and nothing below ui/ and app/ includes a widget header.
 # Prints every include that breaks a rule and fails if there is one.
 set -u
@@ -11,11 +13,12 @@ cd "$root" || exit 2
 
 # folder|folders its files may not include
 rules=(
-    "common|engine page export ui app cli"
-    "engine|page export ui app cli"
-    "page|export ui app cli"
-    "export|page ui app cli"
-    "cli|ui app"
+    "common|engine page export ui app cli mdb_reader"
+    "engine|page export ui app cli mdb_reader"
+    "page|export ui app cli mdb_reader"
+    "export|page ui app cli mdb_reader"
+    "cli|ui app mdb_reader"
+    "mdb_reader|page export ui app cli"
 )
 
 broken=0

@@ -10,8 +10,8 @@
 //   The file is made of whole pages: any other size means it was cut off.
 //
 // A database holds many tables; only user tables are published. The tables
-// are read by libmdb in veltrano-mdb-reader (mdb_reader/, where the column
-// layouts are drawn), which sends them back over a socket
+// are read by libmdb in veltrano-mdb-reader (the top-level mdb_reader/
+// folder, where the column layouts are drawn), which sends them back over a socket
 // (mdb_reader_protocol.h). One reader serves a database file for as long
 // as the file is in use: its listing and then each of its tables
 // (database_readers.h).

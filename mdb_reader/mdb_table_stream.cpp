@@ -46,7 +46,7 @@
 // in a Jet 3 database whose code page is not 1252 (libmdb reports the code
 // page; no such file at hand). Column names come from libmdb, which reads
 // a Jet 3 database's in the code page the database names.
-#include "engine/drivers/access/mdb_reader/mdb_table_stream.h"
+#include "mdb_reader/mdb_table_stream.h"
 
 // glib first: mdbtools.h includes it inside extern "C", where its C++ parts fail.
 #include <glib.h>
@@ -66,11 +66,11 @@
 #include "engine/byte_reader.h"
 #include "engine/calendar.h"
 #include "engine/code_pages/code_page.h"
-#include "engine/drivers/access/mdb_reader/long_value.h"
-#include "engine/drivers/access/mdb_reader/refusal.h"
 #include "engine/drivers/access/mdb_reader_protocol.h"
 #include "engine/drivers/access/value_stream.h"
 #include "engine/engine_error.h"
+#include "mdb_reader/long_value.h"
+#include "mdb_reader/refusal.h"
 
 namespace engine::mdb_reader {
 

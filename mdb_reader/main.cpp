@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/drivers/access/mdb_reader/mdb_table_stream.h"
-#include "engine/drivers/access/mdb_reader/stream_output.h"
+#include "mdb_reader/mdb_table_stream.h"
+#include "mdb_reader/stream_output.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELTRANO_ADDRESS_SANITIZER 1

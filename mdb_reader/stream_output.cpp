@@ -1,4 +1,4 @@
-#include "engine/drivers/access/mdb_reader/stream_output.h"
+#include "mdb_reader/stream_output.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/drivers/access/mdb_reader/refusal.h"
+#include "mdb_reader/refusal.h"
 
 namespace engine::mdb_reader {
 

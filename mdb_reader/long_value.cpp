@@ -16,14 +16,14 @@
 // A long-value page is a data page whose rows are found as any page's are;
 // libmdb finds them (mdb_find_pg_row) in its second page buffer, so the
 // row being decoded stays where it is.
-#include "engine/drivers/access/mdb_reader/long_value.h"
+#include "mdb_reader/long_value.h"
 
 #include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
 #include "engine/byte_reader.h"
-#include "engine/drivers/access/mdb_reader/refusal.h"
+#include "mdb_reader/refusal.h"
 
 namespace engine::mdb_reader {
 

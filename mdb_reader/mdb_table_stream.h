@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/drivers/access/mdb_reader/stream_output.h"
+#include "mdb_reader/stream_output.h"
 
 namespace engine::mdb_reader {
 
