@@ -19,7 +19,7 @@ using namespace testing_support;
 TEST(Cli, MissingTableFailsWithTheEngineMessageAndWritesNothing) {
     TempDir dir;
     const std::string table = (dir / "nosuch.dbf").string();
-    const ToolRun r = runTool(table + " " + (dir / "p.html").string());
+    const ToolRun r = callTool({table, dir / "p.html"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "veltrano-publish: " + table + ": The table file does not exist.\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
@@ -33,7 +33,7 @@ TEST(Cli, RefusesAPageThatIsTheTableOrAFileOfItAndChangesNothing) {
         writeTablesWithCompanions(dir.path());
         const auto before = folderBytes(dir.path());
         const std::string page = (dir / c.page).string();
-        const ToolRun r = runTool((dir / c.table).string() + " " + page);
+        const ToolRun r = callTool({dir / c.table, page});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, "veltrano-publish: Cannot create file " + page + "\n");
         EXPECT_EQ(filesChangedSince(before, dir.path()), std::vector<std::string>());
@@ -47,7 +47,7 @@ TEST(Cli, APageBesideItsTableUnderTheTablesNameIsReplaced) {
         SCOPED_TRACE(table);
         const std::filesystem::path page = (dir / table).replace_extension(".html");
         writeFile(page, "old page");
-        const ToolRun r = runTool((dir / table).string() + " " + page.string());
+        const ToolRun r = callTool({dir / table, page});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(readFile(page).starts_with("<!DOCTYPE HTML PUBLIC"));
     }
@@ -82,7 +82,7 @@ TEST(Cli, ATableNameThatIsNotUtf8IsInTheHeadingByteForByte) {
     // "При.dbf" as a windows-1251 system names it.
     const std::string table = (dir / "\xCF\xF0\xE8.dbf").string();
     writeFile(table, singleValueDbf("A1"));
-    const ToolRun r = runTool(quoted(std::filesystem::path(table)) + " " + quoted(dir / "p.html"));
+    const ToolRun r = callTool({table, dir / "p.html"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(readFile(dir / "p.html").find("\xE4\xE0\xED\xED\xFB\xF5 " + table + "</Center></H1>\r\n"),
               std::string::npos);
@@ -130,12 +130,12 @@ TEST(CliSalvage, PublishesTheIntactRecordsOfADamagedTableAndSaysWhatWasSkipped) 
         const std::string table = (dir / "damaged.dbf").string();
         writeFile(table, c.bytes);
 
-        const ToolRun failed = runTool(table + " " + (dir / "plain.html").string());
+        const ToolRun failed = callTool({table, dir / "plain.html"});
         EXPECT_EQ(failed.exitCode, 1);
         EXPECT_EQ(failed.err.rfind("veltrano-publish: " + table + ": The table is truncated:", 0), 0u) << failed.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "plain.html"));
 
-        const ToolRun salvaged = runTool("--salvage " + table + " " + (dir / "salvaged.html").string());
+        const ToolRun salvaged = callTool({"--salvage", table, dir / "salvaged.html"});
         EXPECT_EQ(salvaged.exitCode, 2);
         EXPECT_EQ(salvaged.err, "veltrano-publish: " + table + ": " + c.report + "\n");
         const std::string page = readFile(dir / "salvaged.html");
@@ -155,7 +155,7 @@ TEST(CliSalvage, AParadoxTableWhoseChainWasCutFailsOrPublishesEveryRecord) {
     const std::string table = (dir / "ORDERS.DB").string();
     std::string bytes = readFile(realTablesDir() / "paradoxdriver" / "db" / "ORDERS.DB");
     writeFile(table, bytes);
-    ASSERT_EQ(runTool(table + " " + (dir / "intact.html").string()).exitCode, 0);
+    ASSERT_EQ(callTool({table, dir / "intact.html"}).exitCode, 0);
     putLe16(bytes, 2048 + paradox::at::kNextBlock, 0);
     std::filesystem::remove(table);
     writeFile(table, bytes);
@@ -163,12 +163,12 @@ TEST(CliSalvage, AParadoxTableWhoseChainWasCutFailsOrPublishesEveryRecord) {
         "The table is damaged: 7 data blocks in use are not reached by the block chain (blocks 2-8).";
 
     writeFile(dir / "old.html", "old page");
-    const ToolRun failed = runTool(table + " " + (dir / "old.html").string());
+    const ToolRun failed = callTool({table, dir / "old.html"});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err, "veltrano-publish: " + table + ": " + problem + "\n");
     EXPECT_EQ(readFile(dir / "old.html"), "old page");
 
-    const ToolRun salvaged = runTool("--salvage " + table + " " + (dir / "salvaged.html").string());
+    const ToolRun salvaged = callTool({"--salvage", table, dir / "salvaged.html"});
     EXPECT_EQ(salvaged.exitCode, 2);
     EXPECT_EQ(salvaged.err,
               "veltrano-publish: " + table + ": " + problem + " Published their 196 records after those of the chain.\n");
@@ -179,8 +179,8 @@ TEST(CliSalvage, AnIntactTablePublishesAsWithoutIt) {
     TempDir dir;
     const std::string table = (dir / "intact.dbf").string();
     writeFile(table, threeRecordTable());
-    const ToolRun plain = runTool(table + " " + (dir / "plain.html").string());
-    const ToolRun salvaged = runTool("--salvage " + table + " " + (dir / "salvaged.html").string());
+    const ToolRun plain = callTool({table, dir / "plain.html"});
+    const ToolRun salvaged = callTool({"--salvage", table, dir / "salvaged.html"});
     EXPECT_EQ(plain.exitCode, 0);
     EXPECT_EQ(salvaged.exitCode, 0);
     EXPECT_EQ(salvaged.err, "");
@@ -193,7 +193,7 @@ TEST(CliSalvage, DamageThatLeavesNothingToTrustStillFails) {
     putLe16(bytes, kDbfHeaderLengthOffset, 0xFFFF);
     const std::string table = (dir / "header.dbf").string();
     writeFile(table, bytes);
-    const ToolRun r = runTool("--salvage " + table + " " + (dir / "p.html").string());
+    const ToolRun r = callTool({"--salvage", table, dir / "p.html"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.rfind("veltrano-publish: " + table + ": The table header is truncated:", 0), 0u) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
@@ -207,11 +207,11 @@ TEST(CliSalvage, ManyTablesExitWithTheWorstOutcome) {
     const std::string out = (dir / "out").string();
     std::filesystem::create_directory(out);
     const std::string good = (dir / "good.dbf").string(), cut = (dir / "cut.dbf").string();
-    EXPECT_EQ(runTool("--salvage -d " + out + " " + good + " " + cut).exitCode, 2);
+    EXPECT_EQ(callTool({"--salvage", "-d", out, good, cut}).exitCode, 2);
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "cut.html"));
-    EXPECT_EQ(runTool("--salvage -d " + out + " " + cut + " " + (dir / "missing.dbf").string() + " " + good).exitCode,
+    EXPECT_EQ(callTool({"--salvage", "-d", out, cut, dir / "missing.dbf", good}).exitCode,
               1);
-    EXPECT_EQ(runTool("-d " + out + " " + good + " " + cut).exitCode, 1);
+    EXPECT_EQ(callTool({"-d", out, good, cut}).exitCode, 1);
 }
 
 namespace {
@@ -241,7 +241,7 @@ TEST(Cli, LargePageGoesToItsFileWholeAndOnlyWhenComplete) {
     writeFile(bad, largeParadoxTable(80000, 70000));
 
     // The page written while the walk runs is the page built in memory.
-    ASSERT_EQ(runTool(good + " " + page).exitCode, 0);
+    ASSERT_EQ(callTool({good, page}).exitCode, 0);
     engine::TTable table;
     table.SetTableName(good);
     table.Open();
@@ -251,7 +251,7 @@ TEST(Cli, LargePageGoesToItsFileWholeAndOnlyWhenComplete) {
 
     // A walk that fails after megabytes of page keeps the old page whole.
     const std::string before = readFile(page);
-    const ToolRun failed = runTool(bad + " " + page);
+    const ToolRun failed = callTool({bad, page});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find("of record 70000 holds a time of day outside 0:00 to 24:00."), std::string::npos)
         << failed.err;
@@ -263,7 +263,7 @@ TEST(CliEncoding, TheGuessIsNamedOnStderrAndTheOverrideWinsOverLabelAndGuess) {
     SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     const std::string big5 = (realTablesDir() / "dbffile/dbase_not_latin1.dbf").string();
-    const ToolRun guessed = runTool(big5 + " " + (dir / "guessed.html").string());
+    const ToolRun guessed = callTool({big5, dir / "guessed.html"});
     EXPECT_EQ(guessed.exitCode, 0);
     // One line, naming the table as the tool names it (its clean full path).
     const std::string line = "dbase_not_latin1.dbf: text read as Big5 (950), guessed from its bytes: the table "
@@ -274,35 +274,33 @@ TEST(CliEncoding, TheGuessIsNamedOnStderrAndTheOverrideWinsOverLabelAndGuess) {
 
     // A label the text fits is followed without a word, unless a guess is asked for.
     const std::string russian = (realTablesDir() / "rubydbf/cp1251.dbf").string();
-    const ToolRun labelled = runTool(russian + " " + (dir / "labelled.html").string());
+    const ToolRun labelled = callTool({russian, dir / "labelled.html"});
     EXPECT_EQ(labelled.err, "");
-    const ToolRun contradicted = runTool((realTablesDir() / "dbasers/cp850.dbf").string() + " " +
-                                         (dir / "cp850.html").string());
+    const ToolRun contradicted = callTool({realTablesDir() / "dbasers/cp850.dbf", dir / "cp850.html"});
     EXPECT_NE(contradicted.err.find("text read as cp850, guessed from its bytes: the table names windows-1252, "
                                     "which leaves bytes of its text undefined"),
               std::string::npos)
         << contradicted.err;
-    const ToolRun automatic = runTool("--encoding auto " + russian + " " + (dir / "auto.html").string());
+    const ToolRun automatic = callTool({"--encoding", "auto", russian, dir / "auto.html"});
     EXPECT_EQ(automatic.err, "");
     EXPECT_EQ(readFile(dir / "auto.html"), readFile(dir / "labelled.html"));
 
     // Forced: the Big5 table read as windows-1251 is no longer Chinese.
-    const ToolRun forced = runTool("--encoding=windows-1251 " + big5 + " " + (dir / "forced.html").string());
+    const ToolRun forced = callTool({"--encoding=windows-1251", big5, dir / "forced.html"});
     EXPECT_EQ(forced.exitCode, 0);
     EXPECT_EQ(forced.err, "");
     EXPECT_NE(readFile(dir / "forced.html"), readFile(dir / "guessed.html"));
     // Tables published side by side in a folder follow it too.
-    ASSERT_EQ(runTool("--encoding=windows-1251 -j 2 -d " + (dir / "out").string() + " " + big5 + " " + russian).exitCode,
-              0);
+    ASSERT_EQ(callTool({"--encoding=windows-1251", "-j", "2", "-d", dir / "out", big5, russian}).exitCode, 0);
     EXPECT_EQ(readFile(dir / "out" / "dbase_not_latin1.html"), readFile(dir / "forced.html"));
 
     // A Paradox table's text too, field names included.
     const std::string roman8 = (realTablesDir() / "paradoxdriver/db/ROMAN8.db").string();
-    ASSERT_EQ(runTool(roman8 + " " + (dir / "roman8.html").string()).exitCode, 0);
-    ASSERT_EQ(runTool("--encoding cp437 " + roman8 + " " + (dir / "roman8-437.html").string()).exitCode, 0);
+    ASSERT_EQ(callTool({roman8, dir / "roman8.html"}).exitCode, 0);
+    ASSERT_EQ(callTool({"--encoding", "cp437", roman8, dir / "roman8-437.html"}).exitCode, 0);
     EXPECT_NE(readFile(dir / "roman8.html"), readFile(dir / "roman8-437.html"));
 
-    const ToolRun unknown = runTool("--encoding no-such-page " + big5 + " " + (dir / "x.html").string());
+    const ToolRun unknown = callTool({"--encoding", "no-such-page", big5, dir / "x.html"});
     EXPECT_EQ(unknown.exitCode, 64);
     EXPECT_NE(unknown.err.find("no code page is called no-such-page"), std::string::npos) << unknown.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.html"));

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <csignal>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "cli/tool.h"
 #include "support/dbf_builder.h"
 #include "support/test_support.h"
 
@@ -19,6 +21,61 @@ std::string quoted(const std::filesystem::path& path) {
     std::string text = "'";
     for (const char c : path.string()) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return text + "'";
+}
+
+namespace {
+
+// Points standard output and standard error at files for its lifetime.
+class CaughtOutput {
+public:
+    CaughtOutput(const std::filesystem::path& out, const std::filesystem::path& err) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        divert(STDOUT_FILENO, out, savedOut_);
+        divert(STDERR_FILENO, err, savedErr_);
+    }
+    ~CaughtOutput() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(savedOut_, STDOUT_FILENO);
+        ::dup2(savedErr_, STDERR_FILENO);
+        ::close(savedOut_);
+        ::close(savedErr_);
+    }
+    CaughtOutput(const CaughtOutput&) = delete;
+    CaughtOutput& operator=(const CaughtOutput&) = delete;
+
+private:
+    static void divert(int fd, const std::filesystem::path& file, int& saved) {
+        saved = ::dup(fd);
+        const int to = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (saved < 0 || to < 0 || ::dup2(to, fd) < 0) std::abort();
+        ::close(to);
+    }
+
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+};
+
+}  // namespace
+
+ToolRun callTool(const std::vector<std::string>& arguments) {
+    const TempDir dir;
+    std::vector<std::string> words = {"veltrano-publish"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ToolRun run;
+    {
+        const CaughtOutput caught(dir / "out", dir / "err");
+        cli::CommandLine line;
+        const std::optional<int> refused = cli::readCommandLine(static_cast<int>(words.size()), argv.data(), line);
+        run.exitCode = refused ? *refused : cli::runTool(line);
+    }
+    run.out = readFile(dir / "out");
+    run.err = readFile(dir / "err");
+    return run;
 }
 
 ToolRun runTool(std::string_view arguments, std::string_view before) {

@@ -1,6 +1,7 @@
-// Runs of the command-line tool: as a user runs it, through the shell, and
-// as a process of its own, for the tests that act on a run while it is under
-// way or hold it to limits.
+// Runs of the command-line tool: called in the test's own process, as a user
+// runs it through the shell (for what the shell gives it: an environment,
+// a folder, redirections, limits), and as a process of its own, for the tests
+// that act on a run while it is under way or hold it to limits.
 #pragma once
 
 #include <sys/resource.h>
@@ -18,6 +19,11 @@ struct ToolRun {
     int exitCode = -1;  // -1 when the tool did not end by exiting (a signal)
     std::string out, err;
 };
+
+// Runs veltrano-publish's work in this process, as its main does, with
+// `arguments` as its command line; what it writes to standard output and
+// standard error is caught for the time of the call.
+ToolRun callTool(const std::vector<std::string>& arguments);
 
 // Runs veltrano-publish with `arguments`, already quoted for the shell (a
 // redirection among them replaces the runner's own);

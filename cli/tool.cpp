@@ -1,0 +1,77 @@
+#include "cli/tool.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "cli/diagnostics.h"
+#include "cli/exit_status.h"
+#include "cli/folder_run.h"
+#include "cli/help.h"
+#include "cli/run_settings.h"
+#include "cli/single_table_run.h"
+#include "engine/folder_listing.h"
+
+namespace cli {
+
+namespace {
+
+int publish(const Options& options) {
+    // Tables look for their companions whatever the case of their names:
+    // each folder is listed once for all its tables, on every job.
+    const engine::FolderListingScope folderListings;
+    const std::unique_ptr<RunSettings> settings = RunSettings::fromOptions(options);
+    if (!settings) return kExitUsage;
+    return options.outputFolder ? publishToFolder(options, settings->regional())
+                                : publishSingleTable(options, settings->regional());
+}
+
+int follow(const CommandLine& line) {
+    switch (line.request) {
+    case Request::Help:
+    case Request::Version:
+        if ((line.request == Request::Help ? printHelp : printVersion)(stdout)) return 0;
+        printMessage(std::string("standard output: ") + std::strerror(errno));
+        return kExitFailure;
+    case Request::Publish: break;
+    }
+    return publish(line.options);
+}
+
+// Nothing may end the tool with an abort.
+template <typename Work>
+int guarded(Work work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        printMessage("There is not enough memory.");
+    } catch (const std::exception& e) {
+        printMessage(oneLine(e.what()));
+    }
+    return kExitFailure;
+}
+
+}  // namespace
+
+std::optional<int> readCommandLine(int argc, char** argv, CommandLine& line) {
+    const int status = guarded([&] {
+        try {
+            line = parseCommandLine(argc, argv);
+            return 0;
+        } catch (const UsageError& e) {
+            printUsageError(e.what());
+            return kExitUsage;
+        }
+    });
+    return status == 0 ? std::nullopt : std::optional<int>(status);
+}
+
+int runTool(const CommandLine& line) {
+    return guarded([&] { return follow(line); });
+}
+
+}  // namespace cli
