@@ -23,25 +23,25 @@ fs::path nwind() { return realTablesDir() / "mdb" / "nwind.mdb"; }
 TEST(CommandLine, EverySpellingOfAnOptionIsUnderstood) {
     TempDir dir;
     writeFile(dir / "t.dbf", singleValueDbf("A1"));
-    const std::string table = quoted(dir / "t.dbf"), out = quoted(dir / "out");
+    const std::string table = dir / "t.dbf", out = dir / "out";
     struct Case {
-        std::string arguments;
+        std::vector<std::string> arguments;
         fs::path page;
     };
     for (const Case& c : {
-             Case{"-d " + out + " " + table, dir / "out" / "t.html"},
-             Case{"-d" + out + " " + table, dir / "out" / "t.html"},
-             Case{"--directory=" + out + " " + table, dir / "out" / "t.html"},
-             Case{"--dir " + out + " " + table, dir / "out" / "t.html"},
-             Case{table + " -d " + out, dir / "out" / "t.html"},
-             Case{"--table=Shippers " + quoted(nwind()) + " " + quoted(dir / "s.html"), dir / "s.html"},
-             Case{quoted(nwind()) + " --tab Shippers " + quoted(dir / "s.html"), dir / "s.html"},
-             Case{"-- " + table + " " + quoted(dir / "-x.html"), dir / "-x.html"},
+             Case{{"-d", out, table}, dir / "out" / "t.html"},
+             Case{{"-d" + out, table}, dir / "out" / "t.html"},
+             Case{{"--directory=" + out, table}, dir / "out" / "t.html"},
+             Case{{"--dir", out, table}, dir / "out" / "t.html"},
+             Case{{table, "-d", out}, dir / "out" / "t.html"},
+             Case{{"--table=Shippers", nwind(), dir / "s.html"}, dir / "s.html"},
+             Case{{nwind(), "--tab", "Shippers", dir / "s.html"}, dir / "s.html"},
+             Case{{"--", table, dir / "-x.html"}, dir / "-x.html"},
          }) {
-        SCOPED_TRACE(c.arguments);
+        SCOPED_TRACE(c.arguments.front());
         fs::remove_all(dir / "out");
         fs::remove(c.page);
-        const ToolRun run = runTool(c.arguments);
+        const ToolRun run = callTool(c.arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(fs::exists(c.page));
     }
@@ -49,31 +49,31 @@ TEST(CommandLine, EverySpellingOfAnOptionIsUnderstood) {
 
 TEST(CommandLine, AUsageErrorIsOneLineAndAHint) {
     struct Case {
-        const char* arguments;
+        std::vector<std::string> arguments;
         const char* message;
     };
     for (const Case& c : {
-             Case{"", "a TABLE and a PAGE are needed"},
-             Case{"only-one.dbf", "the PAGE is missing"},
-             Case{"a.dbf b.dbf c.dbf",
+             Case{{}, "a TABLE and a PAGE are needed"},
+             Case{{"only-one.dbf"}, "the PAGE is missing"},
+             Case{{"a.dbf", "b.dbf", "c.dbf"},
                   "one TABLE and one PAGE are expected, but 3 names were given; several tables are published with -d DIR"},
-             Case{"--bogus a b", "unknown or ambiguous option --bogus"},
-             Case{"-x a b", "unknown option -x"},
-             Case{"-d", "option -d needs a value"},
-             Case{"-d out", "-d needs at least one table"},
-             Case{"--table '' a b", "--table needs a table name, not an empty one"},
-             Case{"--locale '' a b", "--locale needs a locale name, not an empty one"},
-             Case{"-j 0 -d out a", "-j needs a number of tables from 1 to 1024, not '0'"},
-             Case{"--jobs=x -d out a", "-j needs a number of tables from 1 to 1024, not 'x'"},
-             Case{"--format xml a b", "--format needs html, csv, jsonl or sqlite, not 'xml'"},
-             Case{"--format sqlite a -", "--format sqlite writes a database file, not standard output"},
-             Case{"--format sqlite --blobs b a c", "--blobs goes with --format csv or jsonl"},
-             Case{"--blobs b a c", "--blobs goes with --format csv or jsonl"},
-             Case{"--index a b", "--index needs -d DIR, where it writes index.html"},
-             Case{"--report - a -", "the page and the report cannot both go to standard output"},
+             Case{{"--bogus", "a", "b"}, "unknown or ambiguous option --bogus"},
+             Case{{"-x", "a", "b"}, "unknown option -x"},
+             Case{{"-d"}, "option -d needs a value"},
+             Case{{"-d", "out"}, "-d needs at least one table"},
+             Case{{"--table", "", "a", "b"}, "--table needs a table name, not an empty one"},
+             Case{{"--locale", "", "a", "b"}, "--locale needs a locale name, not an empty one"},
+             Case{{"-j", "0", "-d", "out", "a"}, "-j needs a number of tables from 1 to 1024, not '0'"},
+             Case{{"--jobs=x", "-d", "out", "a"}, "-j needs a number of tables from 1 to 1024, not 'x'"},
+             Case{{"--format", "xml", "a", "b"}, "--format needs html, csv, jsonl or sqlite, not 'xml'"},
+             Case{{"--format", "sqlite", "a", "-"}, "--format sqlite writes a database file, not standard output"},
+             Case{{"--format", "sqlite", "--blobs", "b", "a", "c"}, "--blobs goes with --format csv or jsonl"},
+             Case{{"--blobs", "b", "a", "c"}, "--blobs goes with --format csv or jsonl"},
+             Case{{"--index", "a", "b"}, "--index needs -d DIR, where it writes index.html"},
+             Case{{"--report", "-", "a", "-"}, "the page and the report cannot both go to standard output"},
          }) {
-        SCOPED_TRACE(c.arguments);
-        const ToolRun run = runTool(c.arguments);
+        SCOPED_TRACE(c.message);
+        const ToolRun run = callTool(c.arguments);
         EXPECT_EQ(run.exitCode, 64);
         EXPECT_EQ(run.err, std::string("veltrano-publish: ") + c.message + "\nTry 'veltrano-publish --help'.\n");
         EXPECT_EQ(run.out, "");
@@ -81,16 +81,16 @@ TEST(CommandLine, AUsageErrorIsOneLineAndAHint) {
 }
 
 TEST(CommandLine, HelpNamesEveryOptionAndExitStatusVersionNamesTheLicence) {
-    const ToolRun help = runTool("--help");
+    const ToolRun help = callTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: veltrano-publish [OPTION]... TABLE PAGE\n", 0), 0u);
     for (const char* text : {"--directory=DIR", "--jobs=N", "--table=NAME", "--salvage", "--format=FORMAT", "--blobs=DIR",
                              "--help", "--version", "Exit status:",
                              "\n   0  ", "\n   1  ", "\n   2  ", "\n  64  "})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
-    EXPECT_EQ(runTool("-h").out, help.out);
+    EXPECT_EQ(callTool({"-h"}).out, help.out);
 
-    const ToolRun version = runTool("--version");
+    const ToolRun version = callTool({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("veltrano-publish (Veltrano) 1.0.0.0\nCopyright (C) ", 0), 0u);
     EXPECT_NE(version.out.find("Licence: "), std::string::npos);
@@ -107,7 +107,7 @@ TEST(CommandLine, StandardOutputAndRelativePathsGiveTheSamePageBytes) {
     TempDir dir;
     fs::create_directory(dir / "sub");
     writeFile(dir / "t.dbf", singleValueDbf("A1"));
-    ASSERT_EQ(runTool(quoted(dir / "t.dbf") + " " + quoted(dir / "p.html")).exitCode, 0);
+    ASSERT_EQ(callTool({dir / "t.dbf", dir / "p.html"}).exitCode, 0);
     const std::string page = readFile(dir / "p.html");
     ASSERT_NE(page.find(" " + (dir / "t.dbf").string() + "</Center>"), std::string::npos) << "the heading names the table";
 
@@ -130,30 +130,32 @@ TEST(CommandLine, ErrorsAreOneLineWithTheSystemsReason) {
     const fs::path table = dir / "t.dbf";
     writeFile(dir / "file", "");
     struct Case {
-        std::string arguments;
+        std::vector<std::string> arguments;
         std::string err;
     };
     for (const Case& c : {
-             Case{quoted(dir / "none.dbf") + " p.html",
+             Case{{dir / "none.dbf", "p.html"},
                   "veltrano-publish: " + (dir / "none.dbf").string() + ": The table file does not exist.\n"},
-             Case{quoted(table) + " " + quoted(dir / "no" / "p.html"),
+             Case{{table, dir / "no" / "p.html"},
                   "veltrano-publish: Cannot create file " + (dir / "no" / "p.html").string() +
                       ": No such file or directory\n"},
-             Case{quoted(table) + " - >/dev/full", "veltrano-publish: Stream write error: No space left on device\n"},
-             Case{"-d " + quoted(dir / "file" / "out") + " " + quoted(table),
+             Case{{"-d", dir / "file" / "out", table},
                   "veltrano-publish: " + (dir / "file" / "out").string() + ": Cannot create the folder: Not a directory\n"},
          }) {
-        SCOPED_TRACE(c.arguments);
-        const ToolRun run = runTool(c.arguments);
+        SCOPED_TRACE(c.err);
+        const ToolRun run = callTool(c.arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, c.err);
     }
+    const ToolRun full = runTool(quoted(table) + " - >/dev/full");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, "veltrano-publish: Stream write error: No space left on device\n");
 }
 
 TEST(CommandLine, AMissingFolderIsCreatedWithItsParents) {
     TempDir dir;
     writeFile(dir / "t.dbf", singleValueDbf("A1"));
-    const ToolRun run = runTool("-d " + quoted(dir / "a" / "b" / "c") + " " + quoted(dir / "t.dbf"));
+    const ToolRun run = callTool({"-d", dir / "a" / "b" / "c", dir / "t.dbf"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(readFile(dir / "a" / "b" / "c" / "t.html").find("<td>A1</td>"), std::string::npos);
 }
@@ -165,27 +167,27 @@ TEST(CommandLine, LocaleChoosesTheRegionalSettingsWhateverTheEnvironment) {
     definition.fields = {{"DAY", 'D', 8}, {"AMOUNT", 'N', 8, 1}};
     definition.records = {dbfRecord({"23451231", "  1234.5"})};
     writeFile(dir / "t.dbf", buildDbf(definition));
-    const std::string table = quoted(dir / "t.dbf");
+    const std::string table = dir / "t.dbf";
     const auto cells = [](const ToolRun& run) {
         const std::size_t at = run.out.find("<td>", run.out.find("AMOUNT"));
         return at == std::string::npos ? run.err : run.out.substr(at);
     };
 
     // The tests run under C, whose settings are the fixed ones.
-    const ToolRun plain = runTool(table + " -");
+    const ToolRun plain = callTool({table, "-"});
     EXPECT_EQ(cells(plain).rfind("<td>12/31/45</td>\r\n<td>1234.5</td>", 0), 0u) << cells(plain);
-    EXPECT_EQ(runTool("--locale=C " + table + " -").out, plain.out);
-    const ToolRun german = runTool("--locale de_DE.UTF-8 " + table + " -");
+    EXPECT_EQ(callTool({"--locale=C", table, "-"}).out, plain.out);
+    const ToolRun german = callTool({"--locale", "de_DE.UTF-8", table, "-"});
     EXPECT_EQ(cells(german).rfind("<td>31.12.2345</td>\r\n<td>1234,5</td>", 0), 0u) << cells(german);
-    EXPECT_EQ(runTool(table + " -", "export LC_ALL=de_DE.UTF-8").out, german.out) << "as the environment's own";
-    EXPECT_EQ(runTool("--locale=C " + table + " -", "export LC_ALL=de_DE.UTF-8").out, plain.out) << "over the environment";
+    EXPECT_EQ(runTool(quoted(dir / "t.dbf") + " -", "export LC_ALL=de_DE.UTF-8").out, german.out) << "as the environment's own";
+    EXPECT_EQ(runTool("--locale=C " + quoted(dir / "t.dbf") + " -", "export LC_ALL=de_DE.UTF-8").out, plain.out) << "over the environment";
 
     // Locales the environment names but the machine lacks give C's page, as
     // under every program built on the C library, and stderr names each
     // once; an export, which follows no locale, says nothing.
     if (!localeInstalled("nl_NL.UTF-8") && !localeInstalled("xx_YY")) {
         const char* lacking = "unset LC_ALL; export LANG=nl_NL.UTF-8 LC_TIME=xx_YY";
-        const ToolRun dutch = runTool(table + " -", lacking);
+        const ToolRun dutch = runTool(quoted(dir / "t.dbf") + " -", lacking);
         EXPECT_EQ(dutch.exitCode, 0);
         EXPECT_EQ(dutch.out, plain.out);
         const auto note = [](const std::string& name) {
@@ -194,9 +196,9 @@ TEST(CommandLine, LocaleChoosesTheRegionalSettingsWhateverTheEnvironment) {
                    "written as under C\n";
         };
         EXPECT_EQ(dutch.err, note("nl_NL.UTF-8") + note("xx_YY"));
-        EXPECT_EQ(runTool("--format=csv " + table + " -", lacking).err, "");
+        EXPECT_EQ(runTool("--format=csv " + quoted(dir / "t.dbf") + " -", lacking).err, "");
     }
-    const ToolRun unknown = runTool("--locale=xx_YY.UTF-8 " + table + " " + quoted(dir / "x.html"));
+    const ToolRun unknown = callTool({"--locale=xx_YY.UTF-8", table, dir / "x.html"});
     EXPECT_EQ(unknown.exitCode, 64);
     EXPECT_EQ(unknown.err, "veltrano-publish: --locale: no locale is called xx_YY.UTF-8 ('locale -a' lists the "
                            "installed ones)\nTry 'veltrano-publish --help'.\n");
@@ -207,7 +209,7 @@ TEST(CommandLine, TheManualAndTheCompletionKnowEveryOptionOfTheHelp) {
     const fs::path sources = VELTRANO_SOURCE_DIR;
     const std::string manual = readFile(sources / "resources" / "man" / "veltrano-publish.1");
     const std::string completion = readFile(sources / "resources" / "completion" / "veltrano-publish");
-    const std::string help = runTool("--help").out;
+    const std::string help = callTool({"--help"}).out;
     int options = 0;
     for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
         std::size_t end = at + 2;

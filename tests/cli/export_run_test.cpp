@@ -33,18 +33,18 @@ std::vector<std::string> tableNames(const fs::path& database) {
 TEST(ExportRun, EachFormatToAFileAndTextFormatsToStandardOutput) {
     TempDir dir;
     writeFile(dir / "t.dbf", singleValueDbf("A1"));
-    const std::string table = quoted(dir / "t.dbf");
+    const std::string table = dir / "t.dbf";
     struct Case { const char* format; const char* expected; };
     for (const Case& c : {Case{"csv", "NAME\r\nA1\r\n"}, Case{"jsonl", "{\"NAME\":\"A1\"}\n"}}) {
         SCOPED_TRACE(c.format);
-        const ToolRun toFile = runTool(std::string("--format ") + c.format + " " + table + " " + quoted(dir / "out"));
+        const ToolRun toFile = callTool({"--format", c.format, table, dir / "out"});
         EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
-        const ToolRun toOut = runTool(std::string("--format=") + c.format + " " + table + " -");
+        const ToolRun toOut = callTool({std::string("--format=") + c.format, table, "-"});
         EXPECT_EQ(toOut.exitCode, 0) << toOut.err;
         EXPECT_EQ(toOut.out, readFile(dir / "out"));
         EXPECT_EQ(toOut.out, c.expected);
     }
-    const ToolRun database = runTool("--format sqlite " + table + " " + quoted(dir / "t.sqlite"));
+    const ToolRun database = callTool({"--format", "sqlite", table, dir / "t.sqlite"});
     EXPECT_EQ(database.exitCode, 0) << database.err;
     EXPECT_EQ(tableNames(dir / "t.sqlite"), (std::vector<std::string>{"veltrano_fields", "t"}));
 }
@@ -55,11 +55,11 @@ TEST(ExportRun, FolderRunsNameFilesByFormatAndPutEveryTableInOneDatabase) {
     fs::create_directories(dir / "y");
     writeFile(dir / "x" / "t.dbf", singleValueDbf("A1"));
     writeFile(dir / "y" / "t.dbf", singleValueDbf("B2"));
-    const std::string tables = quoted(dir / "x" / "t.dbf") + " " + quoted(dir / "y" / "t.dbf");
-    const ToolRun csv = runTool("--format csv -d " + quoted(dir / "csv") + " " + tables);
+    const std::string x = dir / "x" / "t.dbf", y = dir / "y" / "t.dbf";
+    const ToolRun csv = callTool({"--format", "csv", "-d", dir / "csv", x, y});
     EXPECT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(fileNames(dir / "csv"), (std::vector<std::string>{"t-2.csv", "t.csv"}));
-    const ToolRun db = runTool("--format sqlite -d " + quoted(dir / "db") + " " + tables);
+    const ToolRun db = callTool({"--format", "sqlite", "-d", dir / "db", x, y});
     EXPECT_EQ(db.exitCode, 0) << db.err;
     EXPECT_EQ(fileNames(dir / "db"), (std::vector<std::string>{"tables.sqlite"}));
     EXPECT_EQ(tableNames(dir / "db" / "tables.sqlite"), (std::vector<std::string>{"veltrano_fields", "t", "t-2"}));
@@ -74,13 +74,11 @@ TEST(ExportRun, AnExportNeverReplacesATableAndAFailureKeepsTheOldFile) {
     writeFile(dir / "cut.dbf", dbf.substr(0, dbf.size() - 3));
     for (const char* format : {"csv", "jsonl", "sqlite"}) {
         SCOPED_TRACE(format);
-        const ToolRun overTable = runTool(std::string("--format ") + format + " " + quoted(dir / "t.dbf") + " " +
-                                          quoted(dir / "." / "t.dbf"));
+        const ToolRun overTable = callTool({"--format", format, dir / "t.dbf", dir / "." / "t.dbf"});
         EXPECT_EQ(overTable.exitCode, 1);
         EXPECT_NE(overTable.err.find("Cannot create file"), std::string::npos) << overTable.err;
         const std::string old = std::string(format) == "sqlite" ? "old.sqlite" : "old.csv";
-        const ToolRun failing = runTool(std::string("--format ") + format + " " + quoted(dir / "cut.dbf") + " " +
-                                        quoted(dir / old));
+        const ToolRun failing = callTool({"--format", format, dir / "cut.dbf", dir / old});
         EXPECT_EQ(failing.exitCode, 1) << failing.err;
         EXPECT_EQ(readFile(dir / old), "old");
     }

@@ -59,7 +59,7 @@ TEST(FolderBatch, ATreeBecomesAMirroredTreeOfPagesWhateverTheJobs) {
     for (const char* jobs : {"1", "3"}) {
         SCOPED_TRACE(jobs);
         fs::remove_all(dir / "out");
-        const ToolRun run = runTool("-j " + std::string(jobs) + " -d " + quoted(dir / "out") + " " + quoted(dir / "tree"));
+        const ToolRun run = callTool({"-j", jobs, "-d", dir / "out", dir / "tree"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "veltrano-publish: " + (dir / "tree" / "readme.doc").string() +
                                ": Skipped: the file is no table.\n"
@@ -95,16 +95,16 @@ TEST(FolderBatch, TheWorstTableDecidesTheExitStatusAndNoFailureStopsTheBatch) {
     const std::string encrypted = encryptedTable();
     struct Case {
         const char* name;
-        std::string options;
+        std::vector<std::string> options;
         std::vector<std::pair<const char*, std::string>> extra;  // files added to the tree
         int exitCode;
         const char* summary;
     };
     const Case cases[] = {
-        {"a damaged table", "", {{"sub/cut.dbf", cut}}, 1, "5 tables: 4 published, 0 salvaged, 1 failed"},
-        {"a damaged table salvaged", "--salvage ", {{"sub/cut.dbf", cut}}, 2,
+        {"a damaged table", {}, {{"sub/cut.dbf", cut}}, 1, "5 tables: 4 published, 0 salvaged, 1 failed"},
+        {"a damaged table salvaged", {"--salvage"}, {{"sub/cut.dbf", cut}}, 2,
          "5 tables: 4 published, 1 salvaged, 0 failed"},
-        {"an encrypted table", "--salvage ", {{"sub/cut.dbf", cut}, {"locked.db", encrypted}}, 1,
+        {"an encrypted table", {"--salvage"}, {{"sub/cut.dbf", cut}, {"locked.db", encrypted}}, 1,
          "6 tables: 4 published, 1 salvaged, 1 failed"},
     };
     for (const Case& c : cases) {
@@ -112,7 +112,9 @@ TEST(FolderBatch, TheWorstTableDecidesTheExitStatusAndNoFailureStopsTheBatch) {
         TempDir dir;
         writeTree(dir / "tree");
         for (const auto& [name, bytes] : c.extra) writeFile(dir / "tree" / name, bytes);
-        const ToolRun run = runTool(c.options + "-d " + quoted(dir / "out") + " " + quoted(dir / "tree"));
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-d", dir / "out", dir / "tree"});
+        const ToolRun run = callTool(arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.err.find(std::string("\n") + c.summary + ", 17 companion files skipped, 1 other files skipped\n"),
                   std::string::npos)
@@ -154,7 +156,7 @@ TEST(FolderBatch, TheIndexAndTheReportListEveryTableWithItsFactsAndNothingIsWrit
     const fs::path out = dir / "out";
     const auto before = filesOutside(dir.path(), out);
     const ToolRun run =
-        runTool("-j 2 --index --report=" + quoted(out / "report.json") + " -d " + quoted(out) + " " + quoted(dir / "tree"));
+        callTool({"-j", "2", "--index", "--report=" + (out / "report.json").string(), "-d", out, dir / "tree"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find(": index.html is the page of the site index; this table's page is index-2.html.\n"),
               std::string::npos)

@@ -51,7 +51,7 @@ TEST(PageTarget, ATableNamedAsThePageIsLeftAlone) {
         if (c.companion) writeFile(dir / c.companion, c.companionBytes);
         const std::vector<std::string> before = fileNames(dir.path());
 
-        const ToolRun run = runTool(quoted(dir / "first.dbf") + " " + quoted(dir / c.page));
+        const ToolRun run = callTool({dir / "first.dbf", dir / c.page});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "veltrano-publish: " + (dir / c.page).string() +
                                ": The file is a table; a page never replaces one. Several tables are published with -d DIR.\n");
@@ -71,7 +71,7 @@ TEST(PageTarget, AFileThatIsNoTableIsReplaced) {
         TempDir dir;
         writeFile(dir / "first.dbf", singleValueDbf("A1"));
         writeFile(dir / c.page, c.bytes);
-        const ToolRun run = runTool(quoted(dir / "first.dbf") + " " + quoted(dir / c.page));
+        const ToolRun run = callTool({dir / "first.dbf", dir / c.page});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(readFile(dir / c.page).find("<td>A1</td>"), std::string::npos);
     }
@@ -82,7 +82,7 @@ TEST(PageTarget, AnEmptyFolderIsAUsageError) {
     writeFile(dir / "first.dbf", singleValueDbf("A1"));
     const std::string notATable = "<HTML>not a table</HTML>";
     writeFile(dir / "second.html", notATable);
-    const ToolRun run = runTool("-d \"$EMPTY\" " + quoted(dir / "first.dbf") + " " + quoted(dir / "second.html"));
+    const ToolRun run = callTool({"-d", "", dir / "first.dbf", dir / "second.html"});
     EXPECT_EQ(run.exitCode, 64);
     EXPECT_EQ(run.err, "veltrano-publish: -d needs a folder, not an empty one\nTry 'veltrano-publish --help'.\n");
     EXPECT_EQ(readFile(dir / "second.html"), notATable);
@@ -102,9 +102,8 @@ TEST(PageTarget, PagesOfOneRunNeverReplaceEachOther) {
     const fs::path out = dir / "out";
     fs::create_directory(out);
 
-    const ToolRun run = runTool("-d " + quoted(out) + " " + quoted(dir / "x" / "t.dbf") + " " +
-                                quoted(dir / "y" / "t.dbf") + " " + quoted(dir / "z" / "T.DBF") + " " +
-                                quoted(dir / "testV1997.mdb") + " " + quoted(dir / "testV1997_Table1.dbf"));
+    const ToolRun run = callTool({"-d", out, dir / "x" / "t.dbf", dir / "y" / "t.dbf", dir / "z" / "T.DBF",
+                                      dir / "testV1997.mdb", dir / "testV1997_Table1.dbf"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     struct Page {
         const char* name;

@@ -76,9 +76,8 @@ bool reapedWithin(pid_t pid, std::chrono::milliseconds limit) {
 TEST(PublishDatabase, FolderGetsOnePagePerTable) {
     SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
-    const ToolRun o = runTool("-d " + quoted(dir.path()) + " " + quoted(mdb("testV1997.mdb")) + " " +
-                                  quoted(mdb("ASampleDatabase.accdb")) + " " +
-                                  quoted(realTablesDir() / "xml" / "country.xml"));
+    const ToolRun o = callTool({"-d", dir.path(), mdb("testV1997.mdb"), mdb("ASampleDatabase.accdb"),
+                               realTablesDir() / "xml" / "country.xml"});
     EXPECT_EQ(o.exitCode, 0) << o.err;
     for (const char* page : {"testV1997_Table1.html", "testV1997_Table2.html", "testV1997_Table3.html",
                              "testV1997_Table4.html", "ASampleDatabase_Asset Items.html", "country.html"})
@@ -89,11 +88,11 @@ TEST(PublishDatabase, FolderGetsOnePagePerTable) {
 TEST(PublishDatabase, TableOptionPicksOneTable) {
     SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
-    ToolRun o = runTool("--table Orders " + quoted(mdb("nwind.mdb")) + " " + quoted(dir / "orders.html"));
+    ToolRun o = callTool({"--table", "Orders", mdb("nwind.mdb"), dir / "orders.html"});
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(readFile(dir / "orders.html").find("<th>ShipName</th>"), std::string::npos);
 
-    o = runTool("--table Shippers -d " + quoted(dir.path()) + " " + quoted(mdb("nwind.mdb")));
+    o = callTool({"--table", "Shippers", "-d", dir.path(), mdb("nwind.mdb")});
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "nwind_Shippers.html"));
     EXPECT_FALSE(std::filesystem::exists(dir / "nwind_Orders.html"));
@@ -103,23 +102,23 @@ TEST(PublishDatabase, TableChoiceErrors) {
     SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     struct Case {
-        std::string arguments;
+        std::vector<std::string> arguments;
         int exitCode;
         std::string errorStart;
     };
     for (const Case& c : {
-             Case{quoted(mdb("nwind.mdb")) + " " + quoted(dir / "p.html"), 1,
+             Case{{mdb("nwind.mdb"), dir / "p.html"}, 1,
                   "veltrano-publish: " + mdb("nwind.mdb").string() + ": The database holds several tables (Order Details, Orders, Products, Shippers, "
                   "Categories, Customers, Employees, Suppliers); the table to publish must be named."},
-             Case{"--table Nope " + quoted(mdb("MyDB.mdb")) + " " + quoted(dir / "p.html"), 1,
+             Case{{"--table", "Nope", mdb("MyDB.mdb"), dir / "p.html"}, 1,
                   "veltrano-publish: " + mdb("MyDB.mdb").string() + ": The database has no table named \"Nope\"; its tables are Debtor, Loaner, "
                   "Status."},
-             Case{"--table X " + quoted(realTablesDir() / "xml" / "country.xml") + " " + quoted(dir / "p.html"), 1,
+             Case{{"--table", "X", realTablesDir() / "xml" / "country.xml", dir / "p.html"}, 1,
                   "veltrano-publish: " + (realTablesDir() / "xml" / "country.xml").lexically_normal().string() + ": The file is a single table and holds no table named \"X\"."},
-             Case{"--table", 64, "veltrano-publish: option --table needs a value\nTry 'veltrano-publish --help'.\n"},
+             Case{{"--table"}, 64, "veltrano-publish: option --table needs a value\nTry 'veltrano-publish --help'.\n"},
          }) {
-        SCOPED_TRACE(c.arguments);
-        const ToolRun o = runTool(c.arguments);
+        SCOPED_TRACE(c.errorStart);
+        const ToolRun o = callTool(c.arguments);
         EXPECT_EQ(o.exitCode, c.exitCode);
         EXPECT_EQ(o.err.substr(0, c.errorStart.size()), c.errorStart);
     }

@@ -72,7 +72,7 @@ TEST(SiteIndex, ChromiumShowsHostileFileNamesAsTextRunsNoScriptAndFollowsEachLin
 
     fs::create_directories(dir / "tree" / "sub");
     for (const std::string& name : kHostileNames) writeFile(dir / "tree" / "sub" / (name + ".dbf"), singleValueDbf("V1"));
-    const ToolRun run = runTool("--index -d " + quoted(dir / "out") + " " + quoted(dir / "tree"));
+    const ToolRun run = callTool({"--index", "-d", dir / "out", dir / "tree"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const std::string dom = dumpDom(chromium, dir / "out" / "index.html");
@@ -108,23 +108,21 @@ TEST(RunReport, IsJsonForAnyNameAndNeverReplacesATableOrItsFiles) {
     fs::create_symlink(dir / "t.DBT", dir / "memo-link.json");
     struct Case {
         const char* name;
-        std::string arguments;
+        std::vector<std::string> arguments;
         int exitCode;
         const char* message;  // a part of stderr; empty: none
     };
-    const std::string table = quoted(dir / "t.dbf"), page = quoted(dir / "t.html");
+    const std::string table = dir / "t.dbf", page = dir / "t.html";
     const Case cases[] = {
-        {"to standard output", "--report - " + table + " " + page, 0, ""},
-        {"over the table", "--report " + table + " " + table + " " + quoted(dir / "t2.html"), 1,
+        {"to standard output", {"--report", "-", table, page}, 0, ""},
+        {"over the table", {"--report", table, table, dir / "t2.html"}, 1, "Cannot create file"},
+        {"over its memo file through a link", {"--report", dir / "memo-link.json", table, page}, 1,
          "Cannot create file"},
-        {"over its memo file through a link", "--report " + quoted(dir / "memo-link.json") + " " + table + " " + page,
-         1, "Cannot create file"},
-        {"named as a memo file", "--report " + quoted(dir / "other.dbt") + " " + table + " " + page, 1,
-         "belonging to a table"},
+        {"named as a memo file", {"--report", dir / "other.dbt", table, page}, 1, "belonging to a table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolRun run = runTool(c.arguments);
+        const ToolRun run = callTool(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         if (*c.message) {
             EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -146,8 +144,7 @@ TEST(RunReport, IsJsonForAnyNameAndNeverReplacesATableOrItsFiles) {
     const std::string odd = "a\x01\xFF.dbf";
     fs::create_directory(dir / "tree");
     writeFile(dir / "tree" / odd, singleValueDbf("B1"));
-    const ToolRun run = runTool("--report=" + quoted(dir / "r.json") + " -d " + quoted(dir / "out") + " " +
-                                quoted(dir / "tree"));
+    const ToolRun run = callTool({"--report=" + (dir / "r.json").string(), "-d", dir / "out", dir / "tree"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json report = nlohmann::json::parse(readFile(dir / "r.json"));
     ASSERT_EQ(report.size(), 1u);
@@ -170,23 +167,21 @@ TEST(RunReport, NamedAsAPageOfTheRunIsAUsageErrorAndNothingIsWritten) {
     fs::create_directories(dir / "tree" / "sub");
     writeFile(dir / "tree" / "sub" / "t.dbf", singleValueDbf("A1"));
     writeFile(dir / "page.html", "the old page");
-    const std::string tree = quoted(dir / "tree"), out = quoted(dir / "out");
+    const std::string tree = dir / "tree", out = dir / "out";
+    const auto report = [&](const fs::path& path) { return "--report=" + path.string(); };
     struct Case {
         const char* name;
-        std::string arguments;
+        std::vector<std::string> arguments;
     };
     const Case cases[] = {
-        {"the page of one table", "--report=" + quoted(dir / "sub" / ".." / "page.html") + " " +
-                                      quoted(dir / "tree" / "sub" / "t.dbf") + " " + quoted(dir / "page.html")},
-        {"a page of a folder", "--report=" + quoted(dir / "out" / "sub" / "t.html") + " -d " + out + " " + tree},
-        {"the site index, in other letter case", "--index --report=" + quoted(dir / "out" / "INDEX.HTML") + " -d " +
-                                                     out + " " + tree},
-        {"the database of an export", "--format=sqlite --report=" + quoted(dir / "out" / "tables.sqlite") + " -d " +
-                                          out + " " + tree},
+        {"the page of one table", {report(dir / "sub" / ".." / "page.html"), dir / "tree" / "sub" / "t.dbf", dir / "page.html"}},
+        {"a page of a folder", {report(dir / "out" / "sub" / "t.html"), "-d", out, tree}},
+        {"the site index, in other letter case", {"--index", report(dir / "out" / "INDEX.HTML"), "-d", out, tree}},
+        {"the database of an export", {"--format=sqlite", report(dir / "out" / "tables.sqlite"), "-d", out, tree}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolRun run = runTool(c.arguments);
+        const ToolRun run = callTool(c.arguments);
         EXPECT_EQ(run.exitCode, 64) << run.err;
         EXPECT_NE(run.err.find("veltrano-publish: --report: "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("is a page this run writes"), std::string::npos) << run.err;

@@ -47,7 +47,7 @@ TEST(CliTextCodePage, EachFormatFollowsItsLabelTheGuessOrTheOverrideAndSaysWhenN
     struct Case {
         const char* name;
         std::vector<TableFile> files;  // the first is the table
-        std::string options;
+        std::vector<std::string> options;
         std::string note;  // after "veltrano-publish: TABLE: "; empty: stderr stays empty
         std::string cell;  // page bytes of the value
     };
@@ -55,42 +55,42 @@ TEST(CliTextCodePage, EachFormatFollowsItsLabelTheGuessOrTheOverrideAndSaysWhenN
     const Case cases[] = {
         {"text table without CHARSET: guessed, field name too",
          {{"t.txt", "\"" + kPrivet1251 + "\"\r\n"}, {"t.sch", textSchema("", kName1251)}},
-         "",
+         {},
          guessedNoLabel,
          "<th>" + kName1251 + "</th>"},
         {"text table whose CHARSET is wrong: the override wins",
          {{"t.txt", "\"" + kPrivet1251 + "\"\r\n"}, {"t.sch", textSchema("CHARSET=cyrr\r\n", "NAME")}},
-         "--encoding windows-1251",
+         {"--encoding", "windows-1251"},
          "",
          "<td>" + kPrivet1251 + "</td>"},
         {"text table labelled cp866: followed without a word",
          {{"t.txt", "\"" + kPrivet866 + "\"\r\n"}, {"t.sch", textSchema("CHARSET=cyrr\r\n", "NAME")}},
-         "",
+         {},
          "",
          "<td>" + kPrivet1251 + "</td>"},
         {"data packet without an encoding: guessed",
          {{"t.xml", dataPacket(kNoEncoding, kPrivet1251)}},
-         "",
+         {},
          guessedNoLabel,
          "<td>" + kPrivet1251 + "</td>"},
         {"data packet declaring a multi-byte code page: followed",
          {{"t.xml", dataPacket("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "\x93\xFA\x96\x7B\x8C\xEA")}},
-         "",
+         {},
          "",
          "<td>&#26085;&#26412;&#35486;</td>"},
         {"data packet whose declaration is wrong: the override wins",
          {{"t.xml", dataPacket("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", kPrivet1251)}},
-         "--encoding windows-1251",
+         {"--encoding", "windows-1251"},
          "",
          "<td>" + kPrivet1251 + "</td>"},
         {"data packet whose declaration is wrong: a guess when asked",
          {{"t.xml", dataPacket("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", kPrivet1251)}},
-         "--encoding auto",
+         {"--encoding", "auto"},
          "text read as windows-1251, guessed from its bytes: as asked; the table names windows-1252",
          "<td>" + kPrivet1251 + "</td>"},
         {"data packet with a byte-order mark: the mark holds",
          {{"t.xml", "\xEF\xBB\xBF" + dataPacket("<?xml version=\"1.0\"?>", "Привет")}},
-         "--encoding cp866",
+         {"--encoding", "cp866"},
          "text read as the file says, not as asked: the file starts with a byte-order mark, which says how its text "
          "is kept",
          "<td>" + kPrivet1251 + "</td>"},
@@ -100,7 +100,9 @@ TEST(CliTextCodePage, EachFormatFollowsItsLabelTheGuessOrTheOverrideAndSaysWhenN
         TempDir dir;
         for (const TableFile& file : c.files) writeFile(dir / file.name, file.bytes);
         const std::string table = (dir / c.files.front().name).string();
-        const ToolRun r = runTool(c.options + " " + table + " " + (dir / "p.html").string());
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {table, dir / "p.html"});
+        const ToolRun r = callTool(arguments);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, c.note.empty() ? "" : "veltrano-publish: " + table + ": " + c.note + "\n");
         EXPECT_NE(readFile(dir / "p.html").find(c.cell), std::string::npos);
@@ -112,17 +114,19 @@ TEST(CliTextCodePage, AccessFollowsTheOverrideInJet3AndSaysUnicodeDatabasesCanno
     TempDir dir;
     // The tool names a table by its clean full path.
     const std::filesystem::path mdb = (realTablesDir() / "mdb").lexically_normal();
-    const auto publish = [&](const std::string& options, const std::filesystem::path& database, const char* page) {
-        const ToolRun r = runTool(options + " " + database.string() + " " + (dir / page).string());
+    const auto publish = [&](std::vector<std::string> arguments, const std::filesystem::path& database,
+                             const char* page) {
+        arguments.insert(arguments.end(), {database, dir / page});
+        const ToolRun r = callTool(arguments);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return r.err;
     };
     // Jet 3 text in windows-1252 ("Frédérique Citeaux"): read as the label
     // says, the same when a guess is asked for, changed when cp866 is.
     const std::filesystem::path jet3 = mdb / "nwind.mdb";
-    EXPECT_EQ(publish("--table Customers", jet3, "label.html"), "");
-    EXPECT_EQ(publish("--table Customers --encoding auto", jet3, "auto.html"), "");
-    EXPECT_EQ(publish("--table Customers --encoding cp866", jet3, "cp866.html"), "");
+    EXPECT_EQ(publish({"--table", "Customers"}, jet3, "label.html"), "");
+    EXPECT_EQ(publish({"--table", "Customers", "--encoding", "auto"}, jet3, "auto.html"), "");
+    EXPECT_EQ(publish({"--table", "Customers", "--encoding", "cp866"}, jet3, "cp866.html"), "");
     const std::string labelled = readFile(dir / "label.html");
     EXPECT_NE(labelled.find("<td>Fr&#233;d&#233;rique Citeaux</td>"), std::string::npos);
     EXPECT_EQ(readFile(dir / "auto.html"), labelled);
@@ -130,11 +134,11 @@ TEST(CliTextCodePage, AccessFollowsTheOverrideInJet3AndSaysUnicodeDatabasesCanno
     EXPECT_NE(readFile(dir / "cp866.html").find("<td>Fr\xF9\x64\xF9rique Citeaux</td>"), std::string::npos);
 
     const std::filesystem::path jet4 = mdb / "testUnicodeCompV2003.mdb";
-    EXPECT_EQ(publish("--encoding cp866", jet4, "jet4.html"),
+    EXPECT_EQ(publish({"--encoding", "cp866"}, jet4, "jet4.html"),
               "veltrano-publish: " + jet4.string() +
                   ": text read as the file says, not as asked: an Access database of version 2000 or later keeps "
                   "its text in Unicode\n");
-    EXPECT_EQ(publish("", jet4, "jet4-plain.html"), "");
+    EXPECT_EQ(publish({}, jet4, "jet4-plain.html"), "");
     EXPECT_EQ(readFile(dir / "jet4.html"), readFile(dir / "jet4-plain.html"));
 }
 
@@ -170,7 +174,7 @@ TEST(CliLeftOutFields, EachFieldThePageLeavesOutIsNamedOnceWithItsReason) {
         TempDir dir;
         const std::string table = (dir / c.table.name).string();
         writeFile(table, c.table.bytes);
-        const ToolRun r = runTool(table + " " + (dir / "p.html").string());
+        const ToolRun r = callTool({table, dir / "p.html"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         std::string expected;
         for (const std::string& line : c.lines) expected += "veltrano-publish: " + table + ": " + line + "\n";
@@ -185,7 +189,7 @@ TEST(CliLeftOutFields, ARealHarbourUnicodeFieldIsNamed) {
     SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     const std::string table = (realTablesDir() / "vscodedbf" / "TestString.dbf").lexically_normal().string();
-    const ToolRun r = runTool(table + " " + (dir / "p.html").string());
+    const ToolRun r = callTool({table, dir / "p.html"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "veltrano-publish: " + table +
                          ": field UNICODE left out: its type code 0x1A is not one this program reads\n");
@@ -205,13 +209,13 @@ TEST(CliTextCodePage, AJet3DatabaseInACodePageNothingConvertsFailsNamingItUnless
     const std::string database = (dir / "cp9999.mdb").string();
     writeFile(database, bytes);
 
-    const ToolRun failed = runTool("--table Shippers " + database + " " + (dir / "p.html").string());
+    const ToolRun failed = callTool({"--table", "Shippers", database, dir / "p.html"});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err, "veltrano-publish: " + database +
                               ": The table's text is in code page 9999, which this program cannot convert\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
 
-    const ToolRun given = runTool("--encoding windows-1252 --table Shippers " + database + " " + (dir / "p.html").string());
+    const ToolRun given = callTool({"--encoding", "windows-1252", "--table", "Shippers", database, dir / "p.html"});
     EXPECT_EQ(given.exitCode, 0) << given.err;
     EXPECT_EQ(given.err, "");
 }
