@@ -1,5 +1,7 @@
 // What every table driver offers the table component: the field list and a
-// forward walk over the records in the table's default order.
+// forward walk over the records in the table's default order, and cursors
+// of that walk: every walk over a table (the page, every export) goes
+// through a cursor the driver opens (partCursor), whatever the format.
 //
 // Cursor states:   [opened] --first()--> at record | at end
 //                  at record --next()--> at record | at end
@@ -100,16 +102,17 @@ public:
     // divides its walk into units (records, blocks) and opens cursors over
     // ranges of them.
     //
-    // The number of units; 0 when the table can only be walked whole.
+    // The number of units; 0 or 1 when the table can only be walked whole.
     virtual std::uint64_t partUnits() const { return 0; }
     // A cursor over units [begin, end): first(), next() and read() visit
     // exactly the records the whole walk visits there, in the same order,
-    // and fail where it fails. Part cursors may be used on other threads at
-    // the same time as each other while this driver is left alone; this
-    // driver outlives them.
-    virtual std::unique_ptr<TableDriver> partCursor(std::uint64_t /*begin*/, std::uint64_t /*end*/) const {
-        return nullptr;
-    }
+    // and fail where it fails. partCursor(0, partUnits()) is a cursor over
+    // the whole table, for every driver. Part cursors may be used on other
+    // threads at the same time as each other while this driver is left
+    // alone; this driver outlives them. A driver that walks only whole may
+    // give cursors that share its one walk (a stream read once): only one
+    // of them is then walked.
+    virtual std::unique_ptr<TableDriver> partCursor(std::uint64_t begin, std::uint64_t end) const = 0;
     // After a part's walk has ended: true when it stopped at a mark that ends
     // the table's data, so no later part holds records of the table.
     virtual bool endMarkMet() const { return false; }

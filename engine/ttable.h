@@ -121,6 +121,9 @@ public:
     // them, as TableDriver describes. The table stays open while they live.
     std::uint64_t PartUnits() const;
     std::unique_ptr<TableDriver> PartCursor(std::uint64_t begin, std::uint64_t end) const;
+    // A cursor over the whole table, not yet moved: every walk of the page
+    // and the exports goes through one (engine/table_walk.h).
+    std::unique_ptr<TableDriver> Cursor() const { return PartCursor(0, PartUnits()); }
 
     // The formats the file is offered to; the engine's unless replaced
     // (tests put a format of tables that live in memory here). Only while

@@ -8,25 +8,15 @@ namespace exports {
 
 namespace {
 
-constexpr std::uint64_t kProgressStep = 0x10000;
-// Converted records handed on together in a walk in order.
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
-
-// The records of one part of a walk in parts, converted.
+// Records converted by one part of the walk, and what its cells noted.
 struct ConvertedPart {
     vel::ByteBuffer bytes;
-    std::uint64_t records = 0;
-    ValueNotes notes;
+    ExportRecord record;
 };
-
-void addNotes(ValueNotes& to, const ValueNotes& from) {
-    for (const auto& [where, count] : from) to[where] += count;
-}
 
 }  // namespace
 
 const engine::Value& ExportRecord::value(std::size_t field) {
-    if (!cursor_) return table_->Fields(static_cast<int>(field)).GetValue();
     cursor_->read(field, value_);
     return value_;
 }
@@ -34,7 +24,6 @@ const engine::Value& ExportRecord::value(std::size_t field) {
 bool ExportRecord::contents(std::size_t field, std::string& out, bool& asBytes) {
     out.clear();
     asBytes = false;
-    if (!cursor_) return table_->Fields(static_cast<int>(field)).GetTextOrBytes(out, asBytes);
     if (cursor_->readTextOrBytes(field, out, asBytes)) return true;
     out.clear();
     return false;
@@ -48,32 +37,30 @@ public:
     std::vector<std::string> run(const std::string& name, const ExportPlan& plan) {
         ExportTable description{name, {}, table_.Facts().codePage, {}};
         for (int i = 0; i < table_.FieldCount(); ++i) description.fields.push_back(table_.Fields(i).Definition());
-        // Drivers that walk in parts walk in order through a cursor too, so
-        // that the stored bytes serve either walk.
-        std::unique_ptr<engine::TableDriver> whole;
-        if (plan.fromStoredBytes && table_.PartUnits() > 0) {
-            whole = table_.PartCursor(0, table_.PartUnits());
-            description.stored = whole->storedFields();
-        }
+        const std::unique_ptr<engine::TableDriver> whole = table_.Cursor();
+        if (plan.fromStoredBytes) description.stored = whole->storedFields();
         writer_.beginTable(description);
-        if (!(whole && writer_.convertsInParts() && walkInParts(plan.parts))) {
-            if (whole) {
-                ExportRecord record(*whole);
-                walkInOrder(record, [&] { return whole->first(); }, [&] { return whole->next(); });
-            } else {
-                ExportRecord record(table_);
-                walkInOrder(
-                    record,
-                    [&] {
-                        table_.First();
-                        return !table_.Eof();
-                    },
-                    [&] {
-                        table_.Next();
-                        return !table_.Eof();
-                    });
-            }
-        }
+        // A conversion that needs the record's number walks in order, counting.
+        const bool numbered = !writer_.convertsInParts();
+        engine::PartsPlan parts = plan.parts;
+        if (numbered) parts.threads = 1;
+        const ExportWriter& converter = writer_;
+        std::uint64_t number = 0;
+        engine::walkTable<ConvertedPart>(
+            table_, *whole, parts,
+            [&converter, numbered, &number](engine::TableDriver& cursor, ConvertedPart& part) {
+                part.record.cursor_ = &cursor;
+                if (numbered) part.record.number_ = ++number;
+                converter.convertRecord(part.record, part.bytes);
+                return part.bytes.size();
+            },
+            [this](ConvertedPart& part, std::uint64_t records) {
+                writer_.takeRecords(part.bytes.view(), records);
+                part.bytes.clear();
+                for (const auto& [where, count] : part.record.notes()) notes_[where] += count;
+                part.record.notes().clear();
+            },
+            progress_);
         writer_.endTable();
         std::vector<std::string> messages;
         for (const auto& [where, count] : notes_)
@@ -83,53 +70,10 @@ public:
     }
 
 private:
-    bool walkInParts(const engine::PartsPlan& plan) {
-        const ExportWriter& converter = writer_;
-        return engine::walkInParts<ConvertedPart>(
-            table_, plan,
-            [&converter](engine::TableDriver& cursor, ConvertedPart& part) {
-                part.bytes.clear();
-                part.records = 0;
-                ExportRecord record(cursor);
-                for (bool more = cursor.first(); more; more = cursor.next()) {
-                    converter.convertRecord(record, part.bytes);
-                    ++part.records;
-                }
-                part.notes = std::move(record.notes());
-            },
-            [this](ConvertedPart& part) {
-                writer_.takeRecords(part.bytes.view(), part.records);
-                addNotes(notes_, part.notes);
-                const std::uint64_t before = done_;
-                done_ += part.records;
-                if (progress_ && done_ / kProgressStep > before / kProgressStep) progress_(done_);
-            });
-    }
-
-    template <typename First, typename Next>
-    void walkInOrder(ExportRecord& record, First&& first, Next&& next) {
-        vel::ByteBuffer converted;
-        std::uint64_t pending = 0;
-        for (bool more = first(); more; more = next()) {
-            ++record.number_;
-            writer_.convertRecord(record, converted);
-            ++pending;
-            if (converted.size() >= kPieceBytes) {
-                writer_.takeRecords(converted.view(), pending);
-                converted.clear();
-                pending = 0;
-            }
-            if (progress_ && record.number_ % kProgressStep == 0) progress_(record.number_);
-        }
-        writer_.takeRecords(converted.view(), pending);
-        addNotes(notes_, record.notes());
-    }
-
     engine::TTable& table_;
     ExportWriter& writer_;
     const ExportProgress& progress_;
     ValueNotes notes_;
-    std::uint64_t done_ = 0;
 };
 
 std::vector<std::string> exportTable(engine::TTable& table, const std::string& name, ExportWriter& writer,

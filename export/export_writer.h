@@ -20,7 +20,7 @@
 #include "common/byte_buffer.h"
 #include "engine/stored_field.h"
 #include "engine/ttable.h"
-#include "engine/walk_in_parts.h"
+#include "engine/table_walk.h"
 
 namespace exports {
 
@@ -40,12 +40,10 @@ struct ExportTable {
 // by what happened to them ("written as empty: ...").
 using ValueNotes = std::map<std::pair<std::size_t, const char*>, std::uint64_t>;
 
-// The record the walk is at, read through the table or through a cursor
-// of a walk in parts. Values and contents are read only when asked.
+// The record the walk is at, read through the cursor that is at it. Values
+// and contents are read only when asked.
 class ExportRecord {
 public:
-    explicit ExportRecord(engine::TTable& table) : table_(&table) {}
-    explicit ExportRecord(engine::TableDriver& cursor) : cursor_(&cursor) {}
 
     // Records counted from 1 in the order of the walk; 0 in a walk in parts,
     // which cannot know it.
@@ -56,7 +54,7 @@ public:
     // and `asBytes` is true. False when null.
     bool contents(std::size_t field, std::string& out, bool& asBytes);
     // At a record of a cursor whose driver shows its bytes: its first byte.
-    const std::uint8_t* recordBytes() const { return cursor_ ? cursor_->recordBytes() : nullptr; }
+    const std::uint8_t* recordBytes() const { return cursor_->recordBytes(); }
 
     // Counts a value of `field` for the note `what` (a static text).
     void note(std::size_t field, const char* what) { ++notes_[{field, what}]; }
@@ -72,7 +70,6 @@ public:
 
 private:
     friend class TableWalk;
-    engine::TTable* table_ = nullptr;
     engine::TableDriver* cursor_ = nullptr;
     engine::Value value_;
     std::uint64_t number_ = 0;
@@ -106,7 +103,7 @@ struct ExportPlan {
     engine::PartsPlan parts = engine::PartsPlan::forThisMachine();
     // Cells of the stored forms the exports read themselves come from the
     // record's bytes (export_cell.h); false sends every value through the
-    // table, in order: the general path they must agree with.
+    // cursor's read(): the general path they must agree with.
     bool fromStoredBytes = true;
 };
 

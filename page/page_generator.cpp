@@ -38,18 +38,10 @@ void appendWholePage(PageLines& lines, engine::TTable& table, const RegionalSett
     }
     appendRowEndLine(lines);
 
-    // Drivers that walk in parts give cursors of their own, whose records
-    // the row plan may read directly; the others are walked through the
-    // table, every cell read.
-    if (table.PartUnits() == 0) {
-        appendRowsInOrder(lines, table, kinds, settings, progress);
-    } else {
-        const std::unique_ptr<engine::TableDriver> whole = table.PartCursor(0, table.PartUnits());
-        const RowPlan rowPlan(kinds, plan.fromStoredBytes ? whole->storedFields() : std::vector<engine::StoredField>(),
-                              settings);
-        if (!appendRowsInParts(lines, table, rowPlan, progress, plan.parts))
-            appendRowsInOrder(lines, *whole, rowPlan, progress);
-    }
+    const std::unique_ptr<engine::TableDriver> whole = table.Cursor();
+    const RowPlan rowPlan(kinds, plan.fromStoredBytes ? whole->storedFields() : std::vector<engine::StoredField>(),
+                          settings);
+    appendRows(lines, table, *whole, rowPlan, progress, plan.parts);
     appendClosingLines(lines);
 }
 

@@ -13,7 +13,6 @@
 #include "page/file_dialog.h"
 #include "page/page_lines.h"
 #include "page/record_rows.h"
-#include "page/rows_in_parts.h"
 #include "page/regional_settings.h"
 
 namespace page {

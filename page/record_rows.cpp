@@ -3,15 +3,11 @@
 #include <unistd.h>
 
 #include <new>
+#include <optional>
 
 namespace page {
 
-namespace {
-
-// Rows walked before their typical size is taken as the measure of the rest.
-constexpr std::uint64_t kSampleRecords = 1024;
-
-}  // namespace
+PartPlan PartPlan::forThisMachine() { return {engine::PartsPlan::forThisMachine()}; }
 
 // A buffer left to double as it fills copies the page again at every step
 // and briefly holds it twice, which costs more time than the walk itself on
@@ -37,51 +33,34 @@ void reserveForRemainingRows(PageLines& lines, std::size_t sampleBytes, std::uin
 
 namespace {
 
-// Walks the records with `first` and `next` (each false at the end),
-// appending each one's row with `appendRow`.
-template <typename First, typename Next, typename AppendRow>
-void walkRows(PageLines& lines, std::optional<std::uint64_t> expectedRows, const ProgressFn& progress,
-              First&& first, Next&& next, AppendRow&& appendRow) {
-    std::uint64_t done = 0;
-    const std::size_t rowsStart = lines.bytes().size();
-    for (bool more = first(); more; more = next()) {
-        appendRow();
-        lines.handOnIfLarge();
-        ++done;
-        if (done == kSampleRecords && expectedRows)
-            reserveForRemainingRows(lines, lines.bytes().size() - rowsStart, done, *expectedRows);
-        if (done % kProgressStep == 0 && progress) progress(done);
-    }
-    if (progress) progress(done);
-}
+// A part's rows, built apart from the page. The walk hands a part back to be
+// built again once it has joined the page, so its buffer keeps its room.
+struct PartRows {
+    PageLines lines;
+    RowScratch scratch;
+};
 
 }  // namespace
 
-void appendRowsInOrder(PageLines& lines, engine::TableDriver& cursor, const RowPlan& plan,
-                       const ProgressFn& progress) {
-    RowScratch scratch;
-    walkRows(
-        lines, cursor.recordCountHint(), progress, [&] { return cursor.first(); }, [&] { return cursor.next(); },
-        [&] { plan.appendRow(lines, cursor, scratch); });
-}
-
-void appendRowsInOrder(PageLines& lines, engine::TTable& table, const std::vector<engine::TFieldType>& kinds,
-                       const RegionalSettings& settings, const ProgressFn& progress) {
-    std::string text;
-    const auto valueOf = [&table](std::size_t i) -> const engine::Value& {
-        return table.Fields(static_cast<int>(i)).GetValue();
+void appendRows(PageLines& lines, const engine::TTable& table, engine::TableDriver& whole, const RowPlan& rowPlan,
+                const ProgressFn& progress, const engine::PartsPlan& plan) {
+    const std::optional<std::uint64_t> expectedRows = table.RecordCountEstimate();
+    bool sized = false;
+    const auto add = [&rowPlan](engine::TableDriver& cursor, PartRows& part) {
+        rowPlan.appendRow(part.lines, cursor, part.scratch);
+        return part.lines.bytes().size();
     };
-    walkRows(
-        lines, table.RecordCountHint(), progress,
-        [&] {
-            table.First();
-            return !table.Eof();
-        },
-        [&] {
-            table.Next();
-            return !table.Eof();
-        },
-        [&] { appendRecordRow(lines, kinds, valueOf, settings, text); });
+    // A page held in memory is sized once the first part shows its rows'
+    // size.
+    const auto join = [&](PartRows& part, std::uint64_t records) {
+        if (!sized && records > 0) {
+            sized = true;
+            if (expectedRows) reserveForRemainingRows(lines, part.lines.bytes().size(), records, *expectedRows);
+        }
+        lines.appendLinesOf(part.lines);
+        part.lines.clear();
+    };
+    engine::walkTable<PartRows>(table, whole, plan, add, join, progress);
 }
 
 }  // namespace page

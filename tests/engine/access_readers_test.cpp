@@ -54,21 +54,23 @@ TEST(AccessReaders, OneReaderServesADatabaseFileWhileItIsInUse) {
         }
         EXPECT_EQ(readerProcesses(), listing) << "the tables were not read by the reader that listed them";
 
-        // Two walks at once each have a reader; a walk left unfinished ends its
-        // reader, whose answer is cut off.
+        // A walk that starts right after its table opened goes on with the
+        // answer the open began, through the table and through a cursor.
         {
             engine::TTable orders, customers;
             openInner(orders, file, "Orders");
             openInner(customers, file, "Customers");
-            orders.First();
-            customers.First();
-            EXPECT_EQ(readerProcesses().size(), 2U);
+            EXPECT_EQ(describeRecords(orders).size(), 830U);
+            const std::unique_ptr<engine::TableDriver> cursor = customers.Cursor();
+            std::size_t records = 0;
+            for (bool more = cursor->first(); more; more = cursor->next()) ++records;
+            EXPECT_EQ(records, 91U);
         }
-        EXPECT_TRUE(readerProcesses().empty());
+        EXPECT_EQ(readerProcesses(), listing) << "a walk started a reader of its own";
         engine::TTable shippers;
         openInner(shippers, file, "Shippers");
         EXPECT_EQ(describeRecords(shippers).size(), 3U);
-        EXPECT_EQ(readerProcesses().size(), 1U);
+        EXPECT_EQ(readerProcesses(), listing);
     }
     EXPECT_TRUE(readerProcesses().empty()) << "a reader outlived its database file";
 }

@@ -215,6 +215,9 @@ public:
     bool first() override { return true; }
     bool next() override { throw vel::Exception("The table is damaged."); }
     void read(std::size_t, engine::Value& out) override { out.setInteger(1); }
+    std::unique_ptr<engine::TableDriver> partCursor(std::uint64_t, std::uint64_t) const override {
+        return std::make_unique<FailingDriver>();
+    }
 
 private:
     std::vector<engine::FieldDef> fields_{{"N", engine::ftInteger}};

@@ -24,6 +24,9 @@ public:
     bool next() override { return ++row_ < data_->records.size(); }
     void read(std::size_t index, engine::Value& out) override { out = data_->records[row_][index]; }
     std::optional<std::uint64_t> recordCountHint() const override { return data_->recordCountHint; }
+    std::unique_ptr<engine::TableDriver> partCursor(std::uint64_t, std::uint64_t) const override {
+        return std::make_unique<MemoryDriver>(data_);
+    }
 
 private:
     std::shared_ptr<MemoryTable> data_;

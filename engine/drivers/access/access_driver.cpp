@@ -134,9 +134,9 @@ std::string_view expectReply(ReaderConnection& reader, Reply kind, const std::st
 // so only one row is held at a time (and, while the code page of a Jet 3
 // database's text is guessed, the rows that are the evidence). The reader
 // goes back to the database's other tables at the table's end.
-class AccessDriver : public TableDriver {
+class AccessTableStream {
 public:
-    AccessDriver(std::shared_ptr<DatabaseReaders> readers, std::string path, std::string table, TableFacts facts)
+    AccessTableStream(std::shared_ptr<DatabaseReaders> readers, std::string path, std::string table, TableFacts facts)
         : readers_(std::move(readers)), path_(std::move(path)), table_(std::move(table)), facts_(std::move(facts)) {
         requestTable();
         row_.resize(fields_.size());
@@ -150,10 +150,13 @@ public:
         decoded_.resize(fields_.size());
     }
 
-    const std::vector<FieldDef>& fields() const override { return fields_; }
-    std::vector<LeftOutField> leftOutFields() const override { return leftOut_; }
-    std::vector<std::string> files() const override { return {path_}; }
-    bool first() override {
+    const std::vector<FieldDef>& fields() const { return fields_; }
+    const std::vector<LeftOutField>& leftOutFields() const { return leftOut_; }
+    const std::string& path() const { return path_; }
+    bool first() {
+        // Still at the first row (the table opened, then a walk starts):
+        // the row is at hand, and the reader goes on serving it.
+        if (walked_ && loaded_ == 1) return true;
         // A second walk asks for the table again.
         if (walked_) {
             sample_.clear();
@@ -161,11 +164,12 @@ public:
             requestTable();
         }
         walked_ = true;
+        loaded_ = 0;
         return loadRow();
     }
-    bool next() override { return loadRow(); }
-    void read(std::size_t index, Value& out) override { out = row_[index]; }
-    bool readContents(std::size_t index, std::string& out) override {
+    bool next() { return loadRow(); }
+    void read(std::size_t index, Value& out) const { out = row_[index]; }
+    bool readContents(std::size_t index, std::string& out) const {
         const Value& value = row_[index];
         if (value.isNull()) return false;
         if (rawText_ && isTextMemoKind(fields_[index].type))
@@ -174,8 +178,8 @@ public:
             out.assign(value.text);
         return true;
     }
-    std::optional<std::uint64_t> recordCountHint() const override { return records_; }
-    TableFacts facts() const override { return facts_; }
+    std::uint64_t records() const { return records_; }
+    const TableFacts& facts() const { return facts_; }
 
 private:
     // Asks a reader for the table and reads its fields.
@@ -256,6 +260,7 @@ private:
         else
             row = receiveRow();
         if (!row) return false;
+        ++loaded_;
         parseRow(*row, row_);
         for (std::size_t i = 0; i < row_.size(); ++i) {
             Value& v = row_[i];
@@ -278,11 +283,35 @@ private:
     std::vector<std::string> sample_;  // the first rows' messages, read for the code page
     std::size_t nextSampled_ = 0;
     bool walked_ = false;
+    std::uint64_t loaded_ = 0;       // rows of this walk read so far
     std::vector<Value> row_;         // text points into the reader's last message or a sampled row
     bool rawText_ = false;           // text values are bytes in a code page (Jet 3)
     int labelledCodePage_ = 0;       // the one the database names; 0 for none
     const CodePage* text_ = nullptr;  // the one they are read in
     std::vector<std::string> decoded_;  // each raw text field's value in UTF-8
+};
+
+// The driver and each of its cursors: one walk of the table's one stream
+// (a reader answers one request at a time).
+class AccessDriver : public TableDriver {
+public:
+    explicit AccessDriver(std::shared_ptr<AccessTableStream> stream) : stream_(std::move(stream)) {}
+
+    const std::vector<FieldDef>& fields() const override { return stream_->fields(); }
+    std::vector<LeftOutField> leftOutFields() const override { return stream_->leftOutFields(); }
+    std::vector<std::string> files() const override { return {stream_->path()}; }
+    bool first() override { return stream_->first(); }
+    bool next() override { return stream_->next(); }
+    void read(std::size_t index, Value& out) override { stream_->read(index, out); }
+    bool readContents(std::size_t index, std::string& out) override { return stream_->readContents(index, out); }
+    std::optional<std::uint64_t> recordCountHint() const override { return stream_->records(); }
+    TableFacts facts() const override { return stream_->facts(); }
+    std::unique_ptr<TableDriver> partCursor(std::uint64_t, std::uint64_t) const override {
+        return std::make_unique<AccessDriver>(stream_);
+    }
+
+private:
+    std::shared_ptr<AccessTableStream> stream_;
 };
 
 }  // namespace
@@ -302,7 +331,8 @@ std::vector<std::string> listAccessTables(const TableFile& file) {
 std::unique_ptr<TableDriver> makeAccessDriver(const TableFile& file, const std::string& tableName) {
     std::shared_ptr<DatabaseReaders> readers = readersOf(file);
     const TableFacts facts = accessTableFacts(file.head()[kFormatOffset]);
-    return std::make_unique<AccessDriver>(std::move(readers), file.path(), tableName, facts);
+    return std::make_unique<AccessDriver>(
+        std::make_shared<AccessTableStream>(std::move(readers), file.path(), tableName, facts));
 }
 
 }  // namespace engine

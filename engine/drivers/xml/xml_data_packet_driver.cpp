@@ -87,6 +87,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -594,12 +595,18 @@ XmlTableParser::Result XmlTableParser::parse(std::string_view bytes, const char*
 
 // ---- the driver ------------------------------------------------------------------
 
+// The driver and each of its cursors: one position over the table they share.
 class XmlDataPacketDriver : public TableDriver {
 public:
     XmlDataPacketDriver(std::string path, XmlTable table, TableFacts facts)
-        : path_(std::move(path)), table_(std::move(table)), facts_(std::move(facts)) {
+        : path_(std::move(path)),
+          shared_(std::make_shared<const XmlTable>(std::move(table))),
+          table_(*shared_),
+          facts_(std::move(facts)) {
         for (const XmlField& f : table_.fields) fields_.push_back({f.name, f.kind, f.typeCode, f.width, f.decimals});
     }
+    XmlDataPacketDriver(const XmlDataPacketDriver& other)
+        : path_(other.path_), shared_(other.shared_), table_(*shared_), facts_(other.facts_), fields_(other.fields_) {}
 
     const std::vector<FieldDef>& fields() const override { return fields_; }
     std::vector<LeftOutField> leftOutFields() const override { return table_.leftOut; }
@@ -616,6 +623,10 @@ public:
     bool readContents(std::size_t index, std::string& out) override;
     std::optional<std::uint64_t> recordCountHint() const override { return table_.currentRows.size(); }
     TableFacts facts() const override { return facts_; }
+    // Walked whole, by cursors of their own.
+    std::unique_ptr<TableDriver> partCursor(std::uint64_t, std::uint64_t) const override {
+        return std::make_unique<XmlDataPacketDriver>(*this);
+    }
 
 private:
     [[noreturn]] void badValue(std::size_t index, std::string_view text, std::string_view what) const {
@@ -635,7 +646,8 @@ private:
     std::optional<std::string_view> cellText(std::size_t index) const;
 
     std::string path_;
-    XmlTable table_;
+    std::shared_ptr<const XmlTable> shared_;
+    const XmlTable& table_;
     TableFacts facts_;
     std::vector<FieldDef> fields_;
     std::size_t current_ = 0;

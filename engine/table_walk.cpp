@@ -1,4 +1,4 @@
-#include "engine/walk_in_parts.h"
+#include "engine/table_walk.h"
 
 #include <sched.h>
 

@@ -1,15 +1,23 @@
-// A walk over the open table in parts on several threads whose results are
-// taken one part after another, in the walk's order, on the calling thread.
-// Each thread builds the next part not yet taken through a part cursor of
-// its own (TTable::PartCursor); the calling thread takes finished parts as
-// they come due and builds parts itself while the next one is not ready, so
-// work that must stay on one thread (a database's inserts) overlaps with the
-// building of the parts after it. Parts finished ahead of the one due wait,
-// at most a few per thread, so memory stays bounded whatever the table's
-// size. A damaged record fails the walk with the error the walk from the
-// first record would meet first; a mark that ends the table's data ends it
-// after the part that met it; damage noted while salvaging is handed on in
-// the walk's order.
+// The one walk over an open table's records that the page and every export
+// take: through the table's cursors (TableDriver::partCursor), in parts on
+// several threads where the table allows it and is large enough, else in
+// order on the calling thread; either way the records reach the caller in
+// parts, in the walk's order, with progress counted as they come.
+//
+// In parts: each thread builds the next part not yet taken through a part
+// cursor of its own; the calling thread takes finished parts as they come
+// due and builds parts itself while the next one is not ready, so work that
+// must stay on one thread (a database's inserts) overlaps with the building
+// of the parts after it. Parts finished ahead of the one due wait, at most a
+// few per thread, so memory stays bounded whatever the table's size. A
+// damaged record fails the walk with the error the walk from the first
+// record would meet first; a mark that ends the table's data ends it after
+// the part that met it; damage noted while salvaging is handed on in the
+// walk's order.
+//
+// In order: the whole table's cursor fills one part, taken whenever it holds
+// a part's records or bytes, so the caller hands on a large table's output
+// as it goes.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +25,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,31 +53,88 @@ struct PartsPlan {
 // not worth or not able to be walked in parts.
 std::optional<std::uint64_t> unitsPerPart(const TTable& table, const PartsPlan& plan);
 
-// Walks the open table in parts. `build(cursor, part)` runs on any thread:
-// it walks `cursor` (not yet moved) from its first record and fills `part`,
-// which may hold an earlier part's contents to be replaced. `take(part)`
-// runs on the calling thread for every part, in the walk's order. False,
-// with nothing built, when the table is walked whole instead (see
-// unitsPerPart). Part: default-constructible.
-template <typename Part, typename Build, typename Take>
-bool walkInParts(const TTable& table, const PartsPlan& plan, Build&& build, Take&& take);
+// Called now and then with the records taken so far, and once at the end
+// with all of them.
+using WalkProgress = std::function<void(std::uint64_t recordsDone)>;
 
-namespace walk_in_parts_detail {
+// Records between two progress reports.
+constexpr std::uint64_t kProgressStep = 0x10000;
+// A part of a walk in order is taken once it holds this many bytes.
+constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+
+// Walks every record of the open table. `add(cursor, part)` runs on any
+// thread for each record in turn, the cursor at it: it appends the record
+// to `part` and gives the bytes the part now holds. `take(part, records)`
+// runs on the calling thread for every part, in the walk's order, and
+// leaves it empty to be filled again (its room kept). `whole` is the
+// table's cursor over all of it (TTable::Cursor), not yet moved, walked
+// when the table is walked in order. Part: default-constructible.
+template <typename Part, typename Add, typename Take>
+void walkTable(const TTable& table, TableDriver& whole, const PartsPlan& plan, Add&& add, Take&& take,
+               const WalkProgress& progress = {});
+
+namespace table_walk_detail {
+
+// Counts the records taken and reports them every kProgressStep.
+class Progress {
+public:
+    explicit Progress(const WalkProgress& report) : report_(report) {}
+    void taken(std::uint64_t records) {
+        const std::uint64_t before = done_;
+        done_ += records;
+        if (report_ && done_ / kProgressStep > before / kProgressStep) report_(done_);
+    }
+    void end() const {
+        if (report_) report_(done_);
+    }
+
+private:
+    const WalkProgress& report_;
+    std::uint64_t done_ = 0;
+};
+
+// Adds the records of `cursor` (not yet moved) to `part`; how many.
+template <typename Part, typename Add>
+std::uint64_t addAll(TableDriver& cursor, Part& part, Add& add) {
+    std::uint64_t records = 0;
+    for (bool more = cursor.first(); more; more = cursor.next()) {
+        add(cursor, part);
+        ++records;
+    }
+    return records;
+}
+
+template <typename Part, typename Add, typename Take>
+void walkInOrder(TableDriver& whole, const PartsPlan& plan, Add& add, Take& take, Progress& progress) {
+    Part part;
+    std::uint64_t records = 0;
+    for (bool more = whole.first(); more; more = whole.next()) {
+        const std::size_t bytes = add(whole, part);
+        if (++records >= plan.recordsPerPart || bytes >= kPartBytes) {
+            take(part, records);
+            progress.taken(records);
+            records = 0;
+        }
+    }
+    take(part, records);
+    progress.taken(records);
+}
 
 template <typename Part>
 struct Built {
     Part part;
+    std::uint64_t records = 0;
     std::exception_ptr failure;
     bool endMarkMet = false;
     SalvageLog notes;
 };
 
-template <typename Part, typename Build>
+template <typename Part, typename Add>
 class Walk {
 public:
-    Walk(const TTable& table, Build& build, std::uint64_t unitsPerPart, std::uint64_t units, unsigned threads)
+    Walk(const TTable& table, Add& add, std::uint64_t unitsPerPart, std::uint64_t units, unsigned threads)
         : table_(table),
-          build_(build),
+          add_(add),
           unitsPerPart_(unitsPerPart),
           units_(units),
           parts_((units + unitsPerPart - 1) / unitsPerPart),
@@ -93,7 +159,7 @@ public:
     // The calling thread: takes every part in order, building parts itself
     // while the one due is not ready. Rethrows what stopped the walk.
     template <typename Take>
-    void takeInOrder(Take& take) {
+    void takeInOrder(Take& take, Progress& progress) {
         try {
             for (;;) {
                 std::unique_ptr<Built<Part>> due;
@@ -116,7 +182,8 @@ public:
                 if (due->failure) std::rethrow_exception(due->failure);
                 if (salvageLog_)
                     for (const std::string& note : due->notes.notes()) salvageLog_->note(note);
-                take(due->part);
+                take(due->part, due->records);
+                progress.taken(due->records);
                 {
                     std::lock_guard lock(mutex_);
                     ++taken_;
@@ -160,6 +227,7 @@ private:
             }
         }
         if (!built) built = std::make_unique<Built<Part>>();
+        built->records = 0;
         built->failure = nullptr;
         built->endMarkMet = false;
         built->notes = SalvageLog();
@@ -168,7 +236,7 @@ private:
             if (salvageLog_) salvaging.emplace(built->notes);
             const std::uint64_t begin = index * unitsPerPart_;
             const std::unique_ptr<TableDriver> cursor = table_.PartCursor(begin, std::min(units_, begin + unitsPerPart_));
-            build_(*cursor, built->part);
+            built->records = addAll(*cursor, built->part, add_);
             built->endMarkMet = cursor->endMarkMet();
         } catch (...) {
             built->failure = std::current_exception();
@@ -181,7 +249,7 @@ private:
     }
 
     const TTable& table_;
-    Build& build_;
+    Add& add_;
     const std::uint64_t unitsPerPart_;
     const std::uint64_t units_;
     const std::uint64_t parts_;
@@ -200,13 +268,18 @@ private:
     std::exception_ptr helperFailure_;
 };
 
-}  // namespace walk_in_parts_detail
+}  // namespace table_walk_detail
 
-template <typename Part, typename Build, typename Take>
-bool walkInParts(const TTable& table, const PartsPlan& plan, Build&& build, Take&& take) {
+template <typename Part, typename Add, typename Take>
+void walkTable(const TTable& table, TableDriver& whole, const PartsPlan& plan, Add&& add, Take&& take,
+               const WalkProgress& progress) {
+    table_walk_detail::Progress counted(progress);
     const std::optional<std::uint64_t> perPart = unitsPerPart(table, plan);
-    if (!perPart) return false;
-    walk_in_parts_detail::Walk<Part, Build> walk(table, build, *perPart, table.PartUnits(), plan.threads);
+    if (!perPart) {
+        table_walk_detail::walkInOrder<Part>(whole, plan, add, take, counted);
+        return counted.end();
+    }
+    table_walk_detail::Walk<Part, Add> walk(table, add, *perPart, table.PartUnits(), plan.threads);
     std::vector<std::thread> helpers;
     try {
         for (unsigned i = 1; i < plan.threads; ++i) helpers.emplace_back([&walk] { walk.help(); });
@@ -215,13 +288,13 @@ bool walkInParts(const TTable& table, const PartsPlan& plan, Build&& build, Take
     }
     std::exception_ptr failure;
     try {
-        walk.takeInOrder(take);
+        walk.takeInOrder(take, counted);
     } catch (...) {
         failure = std::current_exception();
     }
     for (std::thread& helper : helpers) helper.join();
     if (failure) std::rethrow_exception(failure);
-    return true;
+    counted.end();
 }
 
 }  // namespace engine
