@@ -46,6 +46,8 @@ public:
     }
     // The whole text is used up, not only the range.
     bool atEnd() const { return pos_ >= text_.size(); }
+    // Where the next line starts in the whole text.
+    std::size_t position() const { return pos_; }
 
     void restart() {
         pos_ = start_;

@@ -190,7 +190,11 @@ std::uint64_t estimateRecords(std::string_view text) {
 class TextTableCursor final : public TableDriver {
 public:
     TextTableCursor(std::shared_ptr<const TextTable> table, std::size_t begin, std::size_t end)
-        : table_(std::move(table)), begin_(begin), end_(end), lines_(table_->text(), begin, end) {
+        : table_(std::move(table)),
+          begin_(begin),
+          end_(end),
+          lines_(table_->text(), begin, end),
+          passed_(table_->file(), lines_.position()) {
         values_.resize(table_->schema.fields.size());
     }
 
@@ -243,6 +247,7 @@ private:
     bool moveToNextRecord() {
         std::string_view line;
         while (lines_.next(line)) {
+            passed_.passed(static_cast<std::size_t>(line.data() - table_->text().data()));
             if (line.empty()) continue;
             if (line.size() == 1 && line.front() == kDosEndOfFile && lines_.atEnd()) return false;
             line_ = line;
@@ -252,6 +257,7 @@ private:
                 splitVarying();
             return true;
         }
+        passed_.ended(std::min(lines_.position(), end_));
         // Lines read as zeros past a cut would pass for records.
         table_->file().throwIfCut();
         return false;
@@ -421,6 +427,8 @@ private:
     std::size_t begin_;  // the range of bytes whose lines this cursor walks
     std::size_t end_;
     TextLineReader lines_;
+    // The lines walked need not stay in memory.
+    PassedPages passed_;
     std::string_view line_;                 // the current record's line
     std::vector<std::string_view> values_;  // its value of each field, padding and all
     std::string scratch_;                   // UTF-8 text handed out by read()
