@@ -129,8 +129,15 @@ TableRecognition recognise(const std::string& path, bool keep) {
         file = TableFile::open(path);
         // A database or data packet is known by its first bytes; its driver
         // would also want to know which of several tables to open.
-        if (!file->format().bidIsProof) file->openDriver({});
-        else if (keep && file->format().listTables) file->innerTables();
+        const TableFormat& format = file->format();
+        if (!format.bidIsProof) {
+            if (format.check)
+                format.check(*file);
+            else
+                file->openDriver({});
+        } else if (keep && format.listTables) {
+            file->innerTables();
+        }
         found.isTable = true;
     } catch (const EDBEngineError& e) {
         found.isTable = isTableDespite(e, path);

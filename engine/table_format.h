@@ -29,6 +29,13 @@ struct TableFormat {
     // of the format (its bid reads the content); false when only reading the
     // file tells (its bid looks at the name, or takes whatever is left).
     bool bidIsProof = false;
+    // For a format whose bid is no proof: checks that the file is a table of
+    // the format by what its open reads first (its header, its schema),
+    // failing as opening it would fail there, so that a walk over many files
+    // tells the tables apart without opening them and leaves the rest of the
+    // work (the code page's sample, the block chain) to the one that reads
+    // them. Unset: only opening the file tells.
+    std::function<void(const TableFile& file)> check{};
     // The tables a database file holds, in its order; unset for a format
     // whose file is one table.
     std::function<std::vector<std::string>(const TableFile& file)> listTables{};

@@ -32,6 +32,7 @@ TableFormat foxProFormat() {
                 return hasExtension(file, ".DBF") &&
                        (findCompanionFile(file.path(), ".FPT") || findCompanionFile(file.path(), ".CDX"));
             },
+            .check = [](const TableFile& file) { checkDbaseHeader(*file.mapping()); },
             .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), true); },
             .belongsToTable = belongsToDbaseFamily};
 }
@@ -39,6 +40,7 @@ TableFormat foxProFormat() {
 TableFormat dbaseFormat() {
     return {.kind = TableKind::DBase,
             .bid = [](const TableFile& file) { return hasExtension(file, ".DBF"); },
+            .check = [](const TableFile& file) { checkDbaseHeader(*file.mapping()); },
             .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), false); },
             .belongsToTable = belongsToDbaseFamily};
 }
@@ -46,6 +48,11 @@ TableFormat dbaseFormat() {
 TableFormat textTableFormat() {
     return {.kind = TableKind::Ascii,
             .bid = [](const TableFile& file) { return hasExtension(file, ".TXT"); },
+            .check =
+                [](const TableFile& file) {
+                    file.mapping();
+                    checkTextTableSchema(file.path());
+                },
             .open = [](const TableFile& file, const std::string&) { return makeTextTableDriver(file.mapping()); },
             .belongsToTable = belongsToTextTable};
 }
@@ -73,6 +80,7 @@ TableFormat xmlDataPacketFormat() {
 TableFormat paradoxFormat() {
     return {.kind = TableKind::Paradox,
             .bid = [](const TableFile&) { return true; },
+            .check = [](const TableFile& file) { checkParadoxHeader(*file.mapping()); },
             .open = [](const TableFile& file, const std::string&) { return makeParadoxDriver(file.mapping()); },
             // With the lock files of Paradox networks.
             .belongsToTable = [](std::string_view extension) {

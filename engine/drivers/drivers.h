@@ -19,18 +19,25 @@ class TableFile;
 // kind chosen from the companion files; the driver reads the dialects from the
 // header either way.
 std::unique_ptr<TableDriver> makeDbaseDriver(std::shared_ptr<const MappedFile> table, bool foxPro);
+// Fails as makeDbaseDriver fails when the file's header is no table's.
+void checkDbaseHeader(const MappedFile& table);
 // Whether a file of `extension` (with its dot) beside a table of the same
 // name belongs to it: one of the memo files or production indexes.
 bool belongsToDbaseTable(std::string_view extension);
 
 // Text tables: a data file of text lines and its .SCH schema beside it.
 std::unique_ptr<TableDriver> makeTextTableDriver(std::shared_ptr<const MappedFile> data);
+// Fails as makeTextTableDriver fails when the data file has no schema that
+// reads.
+void checkTextTableSchema(const std::string& dataPath);
 // The schema is the one file of `extension` that belongs to a text table.
 bool belongsToTextTable(std::string_view extension);
 
 // Paradox tables, levels 3.0 to 7.x; also every file no other format
 // takes, which fails its recognition unless it is one.
 std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> table);
+// Fails as makeParadoxDriver fails when the file's header is no table's.
+void checkParadoxHeader(const MappedFile& table);
 // Every file of a Paradox table's family but the table itself: BLOBs,
 // indexes, validity checks, view settings.
 bool belongsToParadoxTable(std::string_view extension);

@@ -408,6 +408,10 @@ void DbaseCursor::read(std::size_t index, Value& out) {
 
 }  // namespace
 
+void checkDbaseHeader(const MappedFile& table) {
+    table.readChecked([&] { return readTableLayout(table.bytes(), table.path()); });
+}
+
 std::unique_ptr<TableDriver> makeDbaseDriver(std::shared_ptr<const MappedFile> tableFile, bool foxPro) {
     auto table = std::make_shared<const DbaseTable>(std::move(tableFile), foxPro);
     const std::uint64_t records = table->layout.recordCount;

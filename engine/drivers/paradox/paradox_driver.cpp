@@ -451,6 +451,10 @@ private:
 
 }  // namespace
 
+void checkParadoxHeader(const MappedFile& table) {
+    table.readChecked([&] { return paradox::readTableHeader(table.bytes(), table.path()); });
+}
+
 std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> tableFile) {
     auto table = std::make_shared<const ParadoxTable>(std::move(tableFile));
     const std::size_t blocks = table->blocks.size();

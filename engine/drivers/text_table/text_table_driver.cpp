@@ -436,6 +436,8 @@ private:
 
 }  // namespace
 
+void checkTextTableSchema(const std::string& dataPath) { readSchema(dataPath); }
+
 std::unique_ptr<TableDriver> makeTextTableDriver(std::shared_ptr<const MappedFile> data) {
     std::shared_ptr<const TextTable> table = openTextTable(std::move(data));
     const std::size_t size = table->text().size();
