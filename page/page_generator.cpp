@@ -56,20 +56,20 @@ struct BuiltPage {
 constexpr std::size_t kCacheWriteBytes = std::size_t{4} << 20;
 
 BuiltPage buildPageBeforeSaving(engine::TTable& table, const RegionalSettings& settings,
-                                const std::string& cacheFolder) {
+                                const std::string& cacheFolder, const ProgressFn& progress) {
     BuiltPage page;
     page.file = vel::CacheFile::create(cacheFolder);
     if (page.file) {
         page.lines.streamTo([file = page.file.get()](std::string_view piece) { file->write(piece); },
                             kCacheWriteBytes);
-        appendPage(page.lines, table, settings);
+        appendPage(page.lines, table, settings, progress);
         page.lines.handOn();
         if (page.file->whole()) return page;
         // A full cache disk: the page is built again, in memory, as it
         // would have been without the cache.
         page.file.reset();
     }
-    page.lines = buildPage(table, settings);
+    page.lines = buildPage(table, settings, progress);
     return page;
 }
 
@@ -92,7 +92,7 @@ void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings&
 
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,
                    const RegionalSettings& settings, vel::FileOps& fileOps, const TableChooser& chooseTable,
-                   const std::string& cacheFolder) {
+                   const std::string& cacheFolder, const ReadingRunner& runReading) {
     table.Close();
     if (openDialog.Execute()) {
         table.SetTableName(openDialog.FileName);
@@ -100,8 +100,22 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
         table.SetInnerTableName({});
         table.SetInnerTableName(chooseInnerTable(table, chooseTable));
     }
-    table.Open();
-    const BuiltPage page = buildPageBeforeSaving(table, settings, cacheFolder);
+    BuiltPage page;
+    const TableReading reading = [&](const ReadingProgressFn& progress) {
+        table.Open();
+        ProgressFn walked;
+        if (progress) {
+            const std::optional<std::uint64_t> expected = table.RecordCountHint();
+            progress(0, expected);
+            walked = [&progress, expected](std::uint64_t done) { progress(done, expected); };
+        }
+        page = buildPageBeforeSaving(table, settings, cacheFolder, walked);
+    };
+    if (runReading) {
+        runReading(reading);
+    } else {
+        reading({});
+    }
     if (!saveDialog.Execute()) return;
     engine::refuseOutputOverTable(table, saveDialog.FileName);
     if (!page.file) return vel::writeOutputFile(page.lines.bytes(), saveDialog.FileName, fileOps);

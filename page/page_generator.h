@@ -32,6 +32,18 @@ void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings&
 // user cancels, which ends the run without a message.
 using TableChooser = std::function<std::optional<std::string>(const std::vector<std::string>& tableNames)>;
 
+// How far a run's reading of its table has come: the records walked so far
+// and, when the table tells, how many it holds. A failure it throws
+// (vel::EAbort when the user cancels) ends the reading there.
+using ReadingProgressFn =
+    std::function<void(std::uint64_t recordsDone, std::optional<std::uint64_t> recordsExpected)>;
+// The reading of a run: opening the table and walking it into the page.
+using TableReading = std::function<void(const ReadingProgressFn& progress)>;
+// Runs a run's reading to its end with a progress of its own and rethrows
+// what ended it. It may run the reading on another thread, one at a time:
+// nothing else uses the table meanwhile.
+using ReadingRunner = std::function<void(const TableReading& reading)>;
+
 // One generation run as the generate button performs it: close the table,
 // ask for a table file (and, for a database of several tables, which one),
 // open it (the earlier one when the dialog is cancelled), build the page,
@@ -40,9 +52,11 @@ using TableChooser = std::function<std::optional<std::string>(const std::vector<
 // a walk. Without a chooser a database of several tables fails to open.
 // The page waits for the save dialog in a file in `cacheFolder` (see
 // common/cache_file.h), or in memory when that folder is empty or cannot
-// take it; nothing of it stays there after the run.
+// take it; nothing of it stays there after the run. Without a runner the
+// table is read right here, reporting nothing.
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,
                    const RegionalSettings& settings, vel::FileOps& fileOps = vel::systemFileOps(),
-                   const TableChooser& chooseTable = {}, const std::string& cacheFolder = {});
+                   const TableChooser& chooseTable = {}, const std::string& cacheFolder = {},
+                   const ReadingRunner& runReading = {});
 
 }  // namespace page

@@ -1,6 +1,6 @@
-// The busy cursor of a generation run. The walk runs on the GUI thread and
-// the windows do not respond meanwhile, so the cursor says so; while a file
-// dialog is up the user works normally and gets the normal cursor back.
+// The busy cursor of a generation run: the windows go on drawing, but the
+// run has the program's attention. While a file dialog or the progress
+// window is up the user works normally and gets the normal cursor back.
 #pragma once
 
 namespace ui {

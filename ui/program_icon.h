@@ -1,4 +1,4 @@
-// The program icon of both windows: 16 x 16 and 32 x 32, 16 colours with
+// The program icon of every window: 16 x 16 and 32 x 32, 16 colours with
 // transparency. The pictures are the executable's resources; a program
 // built without them (the widget tests) gets an empty icon.
 #pragma once

@@ -1,5 +1,6 @@
 #include "ui/unit1.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -16,7 +17,6 @@
 #include "ui/failure_report.h"
 #include "ui/frame_position.h"
 #include "ui/layout_scale.h"
-#include "ui/program_icon.h"
 #include "ui/table_choice.h"
 #include "ui/unit2.h"
 
@@ -77,7 +77,6 @@ QSize boundingSizeOfControls(const QWidget* area) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
-    setWindowIcon(programIcon());
 
     const LayoutScale scale = scaleFontToScreen();
     makeClientArea();
@@ -89,9 +88,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     setDialogPresenter(desktopDialogs_);
     setTableChooser([this](const std::vector<std::string>& names) { return askForTable(this, names); });
     regionalSettings_ = page::regionalSettingsFromEnvironment();
-    // The client area goes here first; once a window manager has framed the
-    // shown window, the frame does (showEvent).
-    move(kPosition);
+    placeFrameWhenShown(*this, kPosition);
     Form1 = this;
 }
 
@@ -175,9 +172,12 @@ void TForm1::setDialogPresenter(page::FileDialogPresenter& presenter) {
 void TForm1::setLauncher(Launcher& launcher) { launcher_ = &launcher; }
 
 void TForm1::Button1Click() {
+    // The window takes input while a table is read, but one run at a time.
+    if (reading_.running()) return;
     BusyCursor busy;
     page::runGeneration(Table1, OpenDialog1, SaveDialog1, regionalSettings_, vel::systemFileOps(),
-                        tableChooser_, pageCacheFolder());
+                        tableChooser_, pageCacheFolder(),
+                        [this](const page::TableReading& reading) { reading_.run(reading); });
 }
 
 void TForm1::publishChosenTable(const std::string& fileName) {
@@ -201,6 +201,10 @@ void TForm1::N2Click() { launcher_->openAddress(kDeveloperSite); }
 void TForm1::N3Click() { launcher_->openAddress(kDeveloperMail); }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && reading_.running()) {
+        reading_.cancel();
+        return;
+    }
     // Enter clicks the focused button, as Space does; a push button outside
     // a dialog leaves Enter to its window.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -211,12 +215,15 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-    if (!framePlaced_) {
-        framePlaced_ = true;
-        placeFrameOnceFramed(*this, kPosition);
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing the window while a table is read cancels the reading; the
+    // window stays, as after any cancelled run.
+    if (reading_.running()) {
+        reading_.cancel();
+        event->ignore();
+        return;
     }
-    QWidget::showEvent(event);
+    QWidget::closeEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -19,6 +19,7 @@
 #include "ui/launcher.h"
 #include "ui/layout_scale.h"
 #include "ui/qt_file_dialog.h"
+#include "ui/reading_with_progress.h"
 
 namespace ui {
 
@@ -54,6 +55,10 @@ public:
     // dialog follows as usual.
     void publishChosenTable(const std::string& fileName);
 
+    // The reading of the run going on: while it lasts the window keeps
+    // drawing, and Esc or closing the window cancels it.
+    ReadingWithProgress& reading() { return reading_; }
+
 public slots:
     void Button1Click();
     void Button2Click();
@@ -63,8 +68,8 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     // The constructor's steps, in the order it takes them.
@@ -82,7 +87,7 @@ private:
     Launcher* launcher_ = &desktopLauncher_;
     page::RegionalSettings regionalSettings_;
     page::TableChooser tableChooser_;
-    bool framePlaced_ = false;
+    ReadingWithProgress reading_{*this};
 };
 
 // The main window, set while it exists.

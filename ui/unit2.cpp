@@ -8,9 +8,9 @@
 
 #include "ui/app_identity.h"
 #include "ui/failure_report.h"
+#include "ui/frame_position.h"
 #include "ui/layout_scale.h"
 #include "ui/modal_box.h"
-#include "ui/program_icon.h"
 
 namespace ui {
 
@@ -70,7 +70,6 @@ QIcon okTick() {
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
-    setWindowIcon(programIcon());
     // Closing the main window ends the program even while this one is shown.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -103,7 +102,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     setTabOrder(BitBtn1, RadioGroup1);
     BitBtn1->setFocus(Qt::OtherFocusReason);
 
-    move(kPosition);
+    placeFrameWhenShown(*this, kPosition);
     resize(scale(kClientSize.width()), scale(kClientSize.height()));
     Form2 = this;
 }

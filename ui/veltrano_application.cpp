@@ -4,6 +4,7 @@
 
 #include "ui/app_identity.h"
 #include "ui/failure_report.h"
+#include "ui/program_icon.h"
 
 namespace ui {
 
@@ -16,6 +17,9 @@ VeltranoApplication::VeltranoApplication(int& argc, char** argv) : QApplication(
     setApplicationVersion(QStringLiteral("1.0.0.0"));
     setOrganizationName(QString::fromUtf8(kCompanyName));
     setDesktopFileName(QString::fromUtf8(kApplicationId));
+    // Every window of the program carries its icon: the two windows, the
+    // progress window, the file dialogs and every message box.
+    setWindowIcon(programIcon());
 }
 
 bool VeltranoApplication::notify(QObject* receiver, QEvent* event) {

@@ -19,9 +19,12 @@ public:
     std::vector<std::string> files() const override { return {}; }
     bool first() override {
         row_ = 0;
-        return row_ < data_->records.size();
+        return current();
     }
-    bool next() override { return ++row_ < data_->records.size(); }
+    bool next() override {
+        ++row_;
+        return current();
+    }
     void read(std::size_t index, engine::Value& out) override { out = data_->records[row_][index]; }
     std::optional<std::uint64_t> recordCountHint() const override { return data_->recordCountHint; }
     std::unique_ptr<engine::TableDriver> partCursor(std::uint64_t, std::uint64_t) const override {
@@ -29,6 +32,12 @@ public:
     }
 
 private:
+    bool current() const {
+        if (row_ >= data_->records.size()) return false;
+        if (data_->onRecord) data_->onRecord(row_);
+        return true;
+    }
+
     std::shared_ptr<MemoryTable> data_;
     std::size_t row_ = 0;
 };

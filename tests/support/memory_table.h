@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ struct MemoryTable {
     std::vector<std::unique_ptr<std::string>> texts;
     // What the driver claims up front; a damaged table's claim may be wrong.
     std::optional<std::uint64_t> recordCountHint;
+    // Called as each record becomes current, on the walk's thread: a test
+    // holds or slows the walk here.
+    std::function<void(std::size_t record)> onRecord;
 
     engine::Value text(const std::string& s);
 };

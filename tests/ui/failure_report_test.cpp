@@ -81,6 +81,8 @@ private slots:
         QCOMPARE(box.text, QString("Table1: <b>not</b> a table."));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, QStringList{"OK"});
+        // The program icon, like every other window of the program.
+        QCOMPARE(box.windowIconSizes, (QList<QSize>{{16, 16}, {32, 32}}));
         QVERIFY(!button.isDown());
         QVERIFY(QWidget::mouseGrabber() == nullptr);
 

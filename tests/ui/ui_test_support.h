@@ -63,6 +63,8 @@ struct SeenBox {
     bool okIsEscape = false;
     Qt::WindowModality modality = Qt::NonModal;
     QWidget* parent = nullptr;
+    // The sizes of the icon its frame shows.
+    QList<QSize> windowIconSizes;
     // The text's lines as the box lays it out.
     int textLines = 0;
 };
@@ -98,6 +100,7 @@ private:
             seen.okIsEscape = box->escapeButton() == box->button(QMessageBox::Ok);
             seen.modality = box->windowModality();
             seen.parent = box->parentWidget();
+            seen.windowIconSizes = box->windowIcon().availableSizes();
             if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
                 const QFontMetrics metrics = label->fontMetrics();
                 const QRect room(0, 0, label->contentsRect().width(), 1 << 16);

@@ -16,9 +16,9 @@ stop_x_server() {
 }
 trap stop_x_server EXIT
 
-# Starts Xvfb and exports DISPLAY.
+# Starts Xvfb, with a screen of $1 (default 1024x768x24), and exports DISPLAY.
 start_x_server() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$x_server_work/display" 2>"$x_server_work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 3>"$x_server_work/display" 2>"$x_server_work/xvfb.log" &
     x_server_pids+=($!)
     for _ in $(seq 100); do
         [ -s "$x_server_work/display" ] && break
