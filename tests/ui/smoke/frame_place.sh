@@ -4,14 +4,8 @@
 #   frame_place.sh VELTRANO
 set -euo pipefail
 program=$1
-for tool in Xvfb openbox xprop xwininfo; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "frame place: $tool is not installed (apt-get install xvfb openbox x11-utils); not checked"
-        [ "${CI:-}" = true ] && exit 1
-        exit 77
-    fi
-done
 source "$(dirname "$0")/x_server.sh"
+require_tools "frame place" Xvfb openbox xprop xwininfo
 start_x_server
 start_window_manager
 "$program" &

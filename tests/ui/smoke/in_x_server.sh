@@ -7,14 +7,8 @@
 set -euo pipefail
 test=$1
 export SCREENSHOTS=$2
-for tool in Xvfb openbox xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "in an X server: $tool is not installed (apt-get install xvfb openbox x11-utils); not run"
-        [ "${CI:-}" = true ] && exit 1
-        exit 77
-    fi
-done
 source "$(dirname "$0")/x_server.sh"
+require_tools "in an X server" Xvfb openbox xprop
 start_x_server 1280x1024x24
 start_window_manager
 rm -rf "$SCREENSHOTS" && mkdir -p "$SCREENSHOTS"

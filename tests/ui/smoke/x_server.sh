@@ -16,6 +16,20 @@ stop_x_server() {
 }
 trap stop_x_server EXIT
 
+# Ends the script as skipped (exit code 77; failed in CI) unless every tool
+# named after the check's name $1 is installed.
+require_tools() {
+    local check=$1 tool
+    shift
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "$check: $tool is not installed (apt-get install xvfb openbox x11-utils); not run"
+            [ "${CI:-}" = true ] && exit 1
+            exit 77
+        fi
+    done
+}
+
 # Starts Xvfb, with a screen of $1 (default 1024x768x24), and exports DISPLAY.
 start_x_server() {
     Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 3>"$x_server_work/display" 2>"$x_server_work/xvfb.log" &
