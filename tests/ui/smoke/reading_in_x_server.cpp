@@ -32,16 +32,16 @@ constexpr std::uint32_t kRecords = 4'000'000;
 constexpr int kFields = 100;
 
 void writeLargeTable(const std::filesystem::path& path) {
-    testing_support::DbfSpec spec;
-    for (int i = 0; i < kFields; ++i) spec.fields.push_back({"L" + std::to_string(i), 'L', 1});
-    spec.headerCount = kRecords;
-    spec.endMarker = false;
+    testing_support::DbfSpec layout;
+    for (int i = 0; i < kFields; ++i) layout.fields.push_back({"L" + std::to_string(i), 'L', 1});
+    layout.headerCount = kRecords;
+    layout.endMarker = false;
     std::string record = " ";
     for (int i = 0; i < kFields; ++i) record += i % 2 ? 'T' : 'F';
     std::string block;
     for (int i = 0; i < 10000; ++i) block += record;
     std::ofstream out(path, std::ios::binary);
-    out << testing_support::buildDbf(spec);
+    out << testing_support::buildDbf(layout);
     for (std::uint32_t written = 0; written < kRecords; written += 10000) out << block;
     out << '\x1A';
     QVERIFY(out.good());
