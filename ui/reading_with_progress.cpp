@@ -88,7 +88,12 @@ void ReadingWithProgress::cancel() {
 }
 
 void ReadingWithProgress::closeProgressWindow() {
-    window_.reset();
+    // A cancel may come from the window's own signal: it goes once that
+    // has returned.
+    if (window_) {
+        window_->hide();
+        window_.release()->deleteLater();
+    }
     normalCursor_.reset();
 }
 
@@ -101,7 +106,7 @@ void ReadingWithProgress::showProgressWindow() {
     // The window is only taken down by the reading's end or by a cancel.
     window_->setAutoClose(false);
     window_->setAutoReset(false);
-    connect(window_.get(), &QProgressDialog::canceled, this, &ReadingWithProgress::cancel, Qt::QueuedConnection);
+    connect(window_.get(), &QProgressDialog::canceled, this, &ReadingWithProgress::cancel);
     refreshProgressWindow();
     // Below the main window, which stays in sight.
     window_->adjustSize();
