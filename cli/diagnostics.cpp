@@ -77,7 +77,26 @@ std::string systemErrorText(int error) {
     return ::strerror_r(error, buffer, sizeof buffer);
 }
 
+namespace {
+
+// "FILE: reason" for a failure of an output file, as every message about a
+// file reads: the reason in words where there is one, then the system's.
+std::string outputFailureText(const vel::EOutputFileError& failure) {
+    std::string reason = failure.reason();
+    if (failure.systemError() != 0) {
+        if (!reason.empty() && reason.back() == '.') reason.pop_back();
+        reason += (reason.empty() ? "" : ": ") + systemErrorText(failure.systemError());
+    }
+    if (reason.empty())
+        reason = dynamic_cast<const vel::EWriteError*>(&failure) ? "The file could not be written whole."
+                                                                  : "The file cannot be created.";
+    return oneLine(failure.fileName() + ": " + reason);
+}
+
+}  // namespace
+
 std::string failureText(const std::exception& failure) {
+    if (const auto* output = dynamic_cast<const vel::EOutputFileError*>(&failure)) return outputFailureText(*output);
     std::string text = oneLine(failure.what());
     const auto* reason = dynamic_cast<const vel::ESystemReason*>(&failure);
     if (reason && reason->systemError() != 0) text += ": " + systemErrorText(reason->systemError());

@@ -1,7 +1,6 @@
 #include "cli/folder_run.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +12,8 @@
 #include "cli/run_report.h"
 #include "cli/site_index.h"
 #include "cli/tool_output.h"
+#include "common/exception.h"
+#include "common/output_folder.h"
 
 namespace cli {
 
@@ -41,10 +42,10 @@ int publishToFolder(const Options& options, const page::RegionalSettings& settin
     if (const std::optional<std::string> page = runFileUnderReport(options, folder, indexPath))
         return refuseReportOverPage(*page);
     // Only now, when the command line has passed every check, is anything made.
-    std::error_code error;
-    std::filesystem::create_directories(outputFolder, error);
-    if (error) {
-        printMessage(outputFolder + ": Cannot create the folder: " + error.message());
+    try {
+        vel::makeOutputFolder(outputFolder);
+    } catch (const vel::Exception& e) {
+        printMessage(failureText(e));
         return kExitFailure;
     }
     const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());

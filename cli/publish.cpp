@@ -22,6 +22,7 @@
 #include "engine/table_file.h"
 #include "engine/table_file_identity.h"
 #include "common/output_file.h"
+#include "common/output_folder.h"
 
 namespace cli {
 
@@ -37,20 +38,33 @@ void refuseOutputOver(const engine::TTable& table, const std::string& path) {
     refuseTableAsOutput(path);
 }
 
-void openOutput(const engine::TTable& table, const std::string& path, std::optional<vel::OutputFile>& file) {
+// The folder paths in cells of --blobs are relative to: the output file's.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void openOutput(const engine::TTable& table, const PublishRequest& request, std::optional<vel::OutputFile>& file) {
+    const std::string& path = request.pagePath;
     if (path == kStandardOutput) return;
     refuseOutputOver(table, path);
+    if (request.makeFolder) vel::makeOutputFolder(folderOf(path));
     file.emplace(path);
+}
+
+// What the user is told of how the file was written, if anything.
+void noteHowWritten(const vel::OutputFile& file, const std::string& path, std::vector<std::string>& notes) {
+    if (const std::string notice = file.notice(); !notice.empty()) notes.push_back(path + ": " + notice);
 }
 
 // Writes the page and counts its records and bytes into `result`.
 void writePage(engine::TTable& table, const PublishRequest& request, const page::RegionalSettings& settings,
-               TableResult& result) {
+               TableResult& result, std::vector<std::string>& fileNotes) {
     // The page goes to its file while it is built: written as it grows,
     // it never has to be held whole, and the writing overlaps the walk.
     // The file still replaces the old one only once it is complete.
     std::optional<vel::OutputFile> file;
-    openOutput(table, request.pagePath, file);
+    openOutput(table, request, file);
     std::optional<ProgressLine> progress;
     if (request.recordProgress) progress.emplace(table.RecordCountHint());
     page::PageLines lines;
@@ -65,7 +79,9 @@ void writePage(engine::TTable& table, const PublishRequest& request, const page:
         if (progress) progress->update(done);
     });
     lines.handOn();
-    if (file) file->commit();
+    if (!file) return;
+    file->commit();
+    noteHowWritten(*file, request.pagePath, fileNotes);
 }
 
 // Passes an export on to its writer and counts the records written, for the
@@ -97,12 +113,6 @@ std::string baseName(const std::string& path) {
     return name;
 }
 
-// The folder paths in cells of --blobs are relative to: the output file's.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest& request, TableResult& result) {
     std::optional<exports::SqliteDatabase> own;
     exports::SqliteDatabase* database = request.sqlite;
@@ -126,10 +136,10 @@ std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest
 
 // CSV or JSON Lines, written as it is built, like the page.
 std::vector<std::string> writeTextExport(engine::TTable& table, const PublishRequest& request,
-                                         TableResult& result) {
+                                         TableResult& result, std::vector<std::string>& fileNotes) {
     const std::string& path = request.pagePath;
     std::optional<vel::OutputFile> file;
-    openOutput(table, path, file);
+    openOutput(table, request, file);
     std::optional<exports::BlobFiles> blobs;
     if (!request.blobFolder.empty())
         blobs.emplace(request.blobFolder, request.exportName, path == kStandardOutput ? "." : folderOf(path), table);
@@ -148,7 +158,10 @@ std::vector<std::string> writeTextExport(engine::TTable& table, const PublishReq
     std::vector<std::string> notes = exports::exportTable(table, request.exportName, counter, [&](std::uint64_t done) {
         if (progress) progress->update(done);
     });
-    if (file) file->commit();
+    if (file) {
+        file->commit();
+        noteHowWritten(*file, path, fileNotes);
+    }
     return notes;
 }
 
@@ -163,13 +176,14 @@ void nameTable(engine::TTable& table, const PublishRequest& request) {
 }
 
 // Writes the table's output in the requested format; the notes its writer
-// has for the user.
+// has for the user about the table, and in `fileNotes` those about its file.
 std::vector<std::string> writeOutput(engine::TTable& table, const PublishRequest& request,
-                                     const page::RegionalSettings& settings, TableResult& result) {
+                                     const page::RegionalSettings& settings, TableResult& result,
+                                     std::vector<std::string>& fileNotes) {
     switch (request.format) {
-    case OutputFormat::Html: writePage(table, request, settings, result); return {};
+    case OutputFormat::Html: writePage(table, request, settings, result, fileNotes); return {};
     case OutputFormat::Csv:
-    case OutputFormat::Jsonl: return writeTextExport(table, request, result);
+    case OutputFormat::Jsonl: return writeTextExport(table, request, result, fileNotes);
     case OutputFormat::Sqlite: return writeSqlite(table, request, result);
     }
     return {};
@@ -178,12 +192,13 @@ std::vector<std::string> writeOutput(engine::TTable& table, const PublishRequest
 // Opens the table and writes its output, recording in `result` what the
 // listings show of it; the notes its writer has for the user.
 std::vector<std::string> openAndWrite(engine::TTable& table, const PublishRequest& request,
-                                      const page::RegionalSettings& settings, TableResult& result) {
+                                      const page::RegionalSettings& settings, TableResult& result,
+                                      std::vector<std::string>& fileNotes) {
     table.Open();
     result.facts = table.Facts();
     result.fields = static_cast<std::uint64_t>(table.FieldCount());
     result.tableFiles = table.Files();
-    std::vector<std::string> writerNotes = writeOutput(table, request, settings, result);
+    std::vector<std::string> writerNotes = writeOutput(table, request, settings, result, fileNotes);
     result.page = request.pagePath;
     return writerNotes;
 }
@@ -233,8 +248,10 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
         // Past the engine's reading, publishing takes memory too (the page's
         // buffers); running short there is told as the engine tells it.
         engine::reportingMemoryShortage(table.TableName(), [&] {
-            const std::vector<std::string> writerNotes = openAndWrite(table, request, settings, result);
+            std::vector<std::string> fileNotes;
+            const std::vector<std::string> writerNotes = openAndWrite(table, request, settings, result, fileNotes);
             for (const std::string& note : tableNotes(table, writerNotes, textNotes, skipped.notes())) say(note);
+            for (const std::string& note : fileNotes) say(note);
         });
         result.status = skipped.empty() ? TableResult::Status::Published : TableResult::Status::Salvaged;
         return result;

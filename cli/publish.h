@@ -31,6 +31,7 @@ struct PublishRequest {
     // table's name in a database.
     std::string exportName;
     std::string blobFolder;  // --blobs; empty: binary values inline
+    bool makeFolder = false;  // the page's folder is made first (a sub-folder of -d)
     // With -d and sqlite, the one database of the run; pagePath is unused.
     exports::SqliteDatabase* sqlite = nullptr;
 };

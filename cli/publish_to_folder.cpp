@@ -57,6 +57,7 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
     request.pagePath = folder_ + "/" + page.fileName;
     request.salvage = salvage_;
     request.recordProgress = false;
+    request.makeFolder = true;
     request.file = std::move(file);
     request.format = format_;
     request.exportName = page.fileName.substr(0, page.fileName.size() - names_.extension().size());
@@ -178,9 +179,6 @@ void FolderPublisher::commitDatabase(exports::SqliteDatabase& sqlite) {
 
 void FolderPublisher::publishPlannedTable(Planned& planned, const page::RegionalSettings& settings) {
     PublishRequest& request = planned.request;
-    std::error_code error;
-    if (!request.sqlite)
-        std::filesystem::create_directories(std::filesystem::path(request.pagePath).parent_path(), error);
     TableResult result = publishTable(request, settings);
     // Its file goes once the last of its tables is done: a run of
     // thousands of tables holds about one open per job.

@@ -17,9 +17,7 @@ bool writeListing(const std::string& path, const std::string& bytes, const std::
         writeToolFile(path, bytes, tableFiles);
         return true;
     } catch (const std::exception& e) {
-        const std::string text = failureText(e);
-        // The page writer's messages name the file already; others get it in front.
-        printMessage(text.find(path) != std::string::npos ? text : path + ": " + text);
+        printMessage(failureText(e));
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "cli/diagnostics.h"
 #include "common/ascii_case.h"
 #include "common/exception.h"
 #include "engine/table_file.h"
@@ -18,7 +19,7 @@ void writeToStandardOutput(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw vel::EWriteError(n < 0 ? errno : 0);
+        if (n <= 0) throw vel::EWriteError("standard output", n < 0 ? errno : 0);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -48,7 +49,8 @@ void writeToolFile(const std::string& path, std::string_view bytes, const std::v
     if (engine::isCompanionFileName(path))
         throw vel::Exception(path + ": The name is that of a file belonging to a table (memo, BLOB, index, "
                                     "schema); it is never replaced.");
-    vel::writeOutputFile(bytes, path);
+    const std::string notice = vel::writeOutputFile(bytes, path);
+    if (!notice.empty()) printMessage(path + ": " + notice);
 }
 
 }  // namespace cli

@@ -11,7 +11,7 @@ namespace cli {
 // "-" as a file name: standard output.
 inline constexpr std::string_view kStandardOutput = "-";
 
-// Writes all of `bytes` to standard output; throws page::EWriteError.
+// Writes all of `bytes` to standard output; throws vel::EWriteError.
 void writeToStandardOutput(std::string_view bytes);
 
 // Throws vel::Exception when the file at `path` is a table: a name that

@@ -1,17 +1,20 @@
 #include "common/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <random>
+#include <utility>
 
 #include "common/file_errors.h"
 #include "common/output_target.h"
+#include "common/stale_temporaries.h"
 
 namespace vel {
 
@@ -71,17 +74,6 @@ namespace {
 // Tries at new names before giving up on a folder full of them.
 constexpr int kNameTries = 100;
 
-// A short name of fixed length, never derived from the page's own name, so
-// that a page whose name takes all 255 bytes a folder entry allows still
-// gets one.
-std::string temporaryName() {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    std::string name = ".veltrano-";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    return name;
-}
-
 // Gives the new page what the replaced file had: its owner and group where
 // the caller may set them (otherwise the page is the caller's, as a new file
 // would be), and its permission bits without set-ID and sticky bits. The
@@ -92,13 +84,33 @@ void takeOverOwnerAndMode(int fd, const struct stat& old) {
     static_cast<void>(::fchmod(fd, old.st_mode & 0777) == 0);
 }
 
+// Where the new content of a file rewritten in place waits: a scratch file
+// without a name in the folder for temporary files, or -1 (memory then).
+int createScratch() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0') folder = "/tmp";
+    return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+constexpr const char* kRewrittenInPlace =
+    "The folder may not be written to, so the file was rewritten in place, not replaced atomically.";
+
 }  // namespace
 
-OutputFile::OutputFile(const std::string& fileName, FileOps& ops) : fileName_(fileName), ops_(ops) {
+OutputFile::OutputFile(const std::string& fileName, FileOps& ops, const OutputRules* rules)
+    : fileName_(fileName), ops_(ops) {
     if (fileName.empty()) throw EFCreateError(fileName);
+    if (rules) rules->check(fileName);
     try {
-        openFolder(resolveOutputTarget(fileName));
-        createTemporary();
+        // Every link on the way is checked, whatever it leads to.
+        const std::string target = resolveOutputTarget(fileName);
+        struct stat st {};
+        if (::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            openThrough(fileName);
+        } else {
+            openFolder(target);
+            createTemporary();
+        }
     } catch (...) {
         discard();
         throw;
@@ -106,6 +118,21 @@ OutputFile::OutputFile(const std::string& fileName, FileOps& ops) : fileName_(fi
 }
 
 OutputFile::~OutputFile() { discard(); }
+
+// A pipe, a terminal or a device that takes a stream (/dev/stdout, a
+// process substitution's /dev/fd/63, /dev/null) gets the bytes as they
+// come, as a redirection gives them; there is nothing to replace. A block
+// device or a socket is never written to.
+void OutputFile::openThrough(const std::string& fileName) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) == 0 && !S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode))
+        throw EFCreateError(fileName_, std::string(S_ISBLK(st.st_mode) ? "The file is a block device"
+                                                                        : "The file is a socket") +
+                                           "; it is never written to.");
+    way_ = Way::Through;
+    fd_ = ::open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) throw EFCreateError(fileName_, errno);
+}
 
 // The folder is held open: every later step happens in the folder checked
 // here, whatever is renamed on the way, and its entries can be flushed.
@@ -130,34 +157,64 @@ void OutputFile::createTemporary() {
     struct stat old {};
     const bool replacing = name_.empty() || ::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing && !S_ISREG(old.st_mode))
-        throw EFCreateError(fileName_, fileName_ + (S_ISDIR(old.st_mode) || name_.empty() ? " is a folder."
-                                                                                        : " is not a regular file."));
+        throw EFCreateError(fileName_, S_ISDIR(old.st_mode) || name_.empty() ? "The file is a folder."
+                                                                            : "The file is not a regular file.");
     // Only a file the caller could have written in place is replaced.
     if (replacing && ::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0)
-        throw EFCreateError(fileName_, "You may not write to " + fileName_ + "; it is left as it was.");
+        throw EFCreateError(fileName_, "You may not write to the file; it is left as it was.");
 
     if (replacing) replaced_ = old;
     const mode_t mode = replacing ? (old.st_mode & 0777) : 0666;
     fd_ = ops_.createUnnamed(folder_, mode);
-    for (int i = 0; fd_ < 0 && i < kNameTries; ++i) {
-        const std::string name = temporaryName();
-        fd_ = ops_.createNamed(folder_, name.c_str(), mode);
-        if (fd_ >= 0) {
-            temporary_ = name;
-            pending_.emplace(folder_, temporary_.c_str());
-        } else if (errno != EEXIST) {
-            break;
-        }
+    if (fd_ < 0 && !createNamedTemporary(mode)) {
+        // A file the caller may write in a folder the caller may not.
+        if (replacing && errno == EACCES) return openInPlace();
+        throw EFCreateError(fileName_, errno);
     }
-    if (fd_ < 0) throw EFCreateError(fileName_, errno);
     if (replacing) takeOverOwnerAndMode(fd_, old);
 }
 
-// Links the unnamed temporary file in under a name of its own: linkat cannot
-// replace the page, rename can.
-void OutputFile::nameTemporary() {
+// A temporary with a name from the start, where the file system keeps no
+// unnamed files; false (errno set) when none can be made.
+bool OutputFile::createNamedTemporary(mode_t mode) {
+    removeStaleTemporaries(folder_);
     for (int i = 0; i < kNameTries; ++i) {
-        const std::string name = temporaryName();
+        const std::string name = temporaryFileName();
+        fd_ = ops_.createNamed(folder_, name.c_str(), mode);
+        if (fd_ >= 0) {
+            holdLock(fd_);
+            temporary_ = name;
+            pending_.emplace(folder_, temporary_.c_str());
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Takes the lock that tells a later run the named temporary is still
+// written, on a descriptor of its own that stays open until the temporary
+// has taken the chosen file's place.
+void OutputFile::holdLock(int fd) {
+    lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock_ >= 0) static_cast<void>(::flock(lock_, LOCK_EX) == 0);
+}
+
+void OutputFile::openInPlace() {
+    const int error = errno;
+    target_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (target_ < 0) throw EFCreateError(fileName_, error);
+    way_ = Way::InPlace;
+    fd_ = createScratch();
+}
+
+// Links the unnamed temporary file in under a name of its own: linkat cannot
+// replace the page, rename can. It is locked before it has the name.
+void OutputFile::nameTemporary() {
+    removeStaleTemporaries(folder_);
+    holdLock(fd_);
+    for (int i = 0; i < kNameTries; ++i) {
+        const std::string name = temporaryFileName();
         if (ops_.linkIn(fd_, folder_, name.c_str())) {
             temporary_ = name;
             pending_.emplace(folder_, temporary_.c_str());
@@ -173,28 +230,40 @@ void OutputFile::nameTemporary() {
 void OutputFile::discard() {
     if (fd_ >= 0) ops_.close(fd_);
     fd_ = -1;
+    if (target_ >= 0) ::close(target_);
+    target_ = -1;
     if (!temporary_.empty()) ops_.remove(folder_, temporary_.c_str());
     temporary_.clear();
     pending_.reset();
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
     if (folder_ >= 0) ::close(folder_);
     folder_ = -1;
+    scratch_.clear();
+}
+
+void OutputFile::failWrite(int error) {
+    discard();
+    throw EWriteError(fileName_, error);
 }
 
 void OutputFile::write(std::string_view bytes) {
+    if (way_ == Way::InPlace && fd_ < 0 && target_ >= 0) return static_cast<void>(scratch_.append(bytes));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const long n = fd_ < 0 ? -1 : ops_.write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            const int error = n < 0 ? errno : 0;
-            discard();
-            throw EWriteError(error);
-        }
+        if (n <= 0) failWrite(n < 0 ? errno : 0);
         done += static_cast<std::size_t>(n);
     }
 }
 
 std::string OutputFile::temporaryPath() {
-    if (fd_ < 0) throw EWriteError();
+    if (way_ != Way::Replace)
+        throw EFCreateError(fileName_, way_ == Way::Through
+                                           ? "A database needs a regular file, and this one is not."
+                                           : "The folder may not be written to, and a database is only ever "
+                                             "replaced whole.");
+    if (fd_ < 0) throw EWriteError(fileName_);
     if (temporary_.empty()) nameTemporary();
     return (folderPath_ == "/" ? "" : folderPath_) + "/" + temporary_;
 }
@@ -203,17 +272,13 @@ std::string OutputFile::temporaryPath() {
 // the folder's entry after, so that a crash leaves the old page or the new
 // one, whole.
 void OutputFile::commit() {
-    if (fd_ < 0 || !ops_.flush(fd_)) {
-        discard();
-        throw EWriteError();
-    }
+    if (way_ == Way::Through) return commitThrough();
+    if (way_ == Way::InPlace) return commitInPlace(fd_);
+    if (fd_ < 0 || !ops_.flush(fd_)) failWrite(errno);
     if (temporary_.empty()) nameTemporary();
     const int fd = fd_;
     fd_ = -1;
-    if (!ops_.close(fd)) {
-        discard();
-        throw EWriteError();
-    }
+    if (!ops_.close(fd)) failWrite(errno);
     if (!ops_.rename(folder_, temporary_.c_str(), name_.c_str())) {
         const int error = errno;
         discard();
@@ -222,11 +287,52 @@ void OutputFile::commit() {
     temporary_.clear();
     const bool flushed = !folderFlushable_ || ops_.flush(folder_);
     discard();
-    if (!flushed) throw EWriteError();
+    committed_ = true;
+    if (!flushed) throw EWriteError(fileName_);
 }
 
+void OutputFile::commitThrough() {
+    const int fd = fd_;
+    fd_ = -1;
+    const bool written = fd >= 0 && ops_.flush(fd);
+    const int error = errno;
+    if (fd >= 0 && !ops_.close(fd)) failWrite(errno);
+    if (!written) failWrite(error);
+    committed_ = true;
+}
+
+// The new content, whole in `built` (or in memory where `built` is -1),
+// goes over the old bytes only once the file has room for all of it; then
+// the rest of the old file is cut off and the file flushed.
+void OutputFile::commitInPlace(int built) {
+    off_t size = static_cast<off_t>(scratch_.size());
+    if (built >= 0) {
+        struct stat st {};
+        if (::fstat(built, &st) != 0) failWrite(errno);
+        size = st.st_size;
+    }
+    if (size > replaced_->st_size && ::fallocate(target_, 0, 0, size) != 0 && errno != EOPNOTSUPP) {
+        const int error = errno;
+        static_cast<void>(::ftruncate(target_, replaced_->st_size) == 0);
+        failWrite(error);
+    }
+    std::swap(fd_, target_);
+    if (built >= 0) copyFrom(built);
+    else write(scratch_);
+    if (::ftruncate(fd_, size) != 0 || !ops_.flush(fd_)) failWrite(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (!ops_.close(fd)) failWrite(errno);
+    discard();
+    committed_ = true;
+}
+
+std::string OutputFile::notice() const { return committed_ && way_ == Way::InPlace ? kRewrittenInPlace : ""; }
+
 void OutputFile::commitFrom(int built) {
-    if (!adopt(built)) copyFrom(built);
+    if (way_ == Way::InPlace) return commitInPlace(built);
+    if (way_ == Way::Replace && !adopt(built)) copyFrom(built);
+    if (way_ == Way::Through) copyFrom(built);
     commit();
 }
 
@@ -235,23 +341,30 @@ void OutputFile::commitFrom(int built) {
 // file systems (or links cannot be made), which leaves everything as it was.
 bool OutputFile::adopt(int built) {
     if (fd_ < 0) return false;
+    removeStaleTemporaries(folder_);
+    const int lock = ::fcntl(built, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        if (lock >= 0) ::close(lock);
+        return false;
+    }
     std::string name;
     for (int i = 0; i < kNameTries && name.empty(); ++i) {
-        const std::string candidate = temporaryName();
+        const std::string candidate = temporaryFileName();
         if (ops_.linkIn(built, folder_, candidate.c_str())) name = candidate;
-        else if (errno != EEXIST) return false;
+        else if (errno != EEXIST) break;
     }
-    if (name.empty()) return false;
+    if (name.empty()) {
+        ::close(lock);
+        return false;
+    }
     ops_.close(fd_);
     if (!temporary_.empty()) ops_.remove(folder_, temporary_.c_str());
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = lock;
     temporary_ = name;
     pending_.emplace(folder_, temporary_.c_str());
     fd_ = ::fcntl(built, F_DUPFD_CLOEXEC, 0);
-    if (fd_ < 0) {
-        const int error = errno;
-        discard();
-        throw EWriteError(error);
-    }
+    if (fd_ < 0) failWrite(errno);
     if (replaced_) takeOverOwnerAndMode(fd_, *replaced_);
     return true;
 }
@@ -267,9 +380,7 @@ void OutputFile::copyFrom(int built) {
         if (n == 0) return;
         if (n > 0) continue;
         if (at == 0 && (errno == EINVAL || errno == ENOSYS)) return copyThroughMemory(built);
-        const int error = errno;
-        discard();
-        throw EWriteError(error);
+        failWrite(errno);
     }
 }
 
@@ -279,21 +390,19 @@ void OutputFile::copyThroughMemory(int built) {
     for (off_t at = 0;;) {
         const ssize_t n = ::pread(built, piece.get(), kPieceBytes, at);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            discard();
-            throw EWriteError(error);
-        }
+        if (n < 0) failWrite(errno);
         if (n == 0) return;
         write({piece.get(), static_cast<std::size_t>(n)});
         at += n;
     }
 }
 
-void writeOutputFile(std::string_view bytes, const std::string& fileName, FileOps& ops) {
-    OutputFile file(fileName, ops);
+std::string writeOutputFile(std::string_view bytes, const std::string& fileName, FileOps& ops,
+                            const OutputRules* rules) {
+    OutputFile file(fileName, ops, rules);
     file.write(bytes);
     file.commit();
+    return file.notice();
 }
 
 }  // namespace vel

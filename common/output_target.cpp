@@ -76,7 +76,7 @@ std::string resolveOutputTarget(const std::string& fileName) {
             continue;
         }
         if (++links > kMaxLinks)
-            throw EFCreateError(fileName, "The symbolic links of " + fileName + " go round in circles.");
+            throw EFCreateError(fileName, "Its symbolic links go round in circles.");
         checkMayFollow(fileName, next, st, resolved);
         if (target.front() == '/') resolved.clear();
         prependParts(rest, target);

@@ -32,7 +32,9 @@ void refuseOutputOverFiles(const std::vector<std::string>& tableFiles, const std
     const std::optional<FileIdentity> target = identityOf(fileName);
     if (!target) return;
     for (const std::string& file : tableFiles)
-        if (identityOf(file) == target) throw vel::EFCreateError(fileName);
+        if (identityOf(file) == target)
+            throw vel::EFCreateError::withPlainMessage(
+                fileName, "The file holds the data of a table; an output never replaces it.");
 }
 
 }  // namespace engine

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-// Throws EFCreateError("Cannot create file <fileName>") when `fileName` is
+// Throws EFCreateError("Cannot create file <fileName>", with the reason for
+// the tool) when `fileName` is
 // the open table's file or a file that belongs to it. Files are compared by
 // identity (device and inode), so a hard link, a symbolic link or another
 // spelling of the path is caught as well. Called before the file is

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "common/file_errors.h"
 #include "common/output_file.h"
+#include "common/output_folder.h"
 #include "engine/table_file_identity.h"
 #include "export/unique_names.h"
 
@@ -39,9 +39,7 @@ std::string BlobFiles::write(std::size_t field, std::uint64_t record, std::strin
     const std::string relative = fieldFolders_[field] + "/" + std::to_string(record) + ".bin";
     const std::string path = folder_ + "/" + relative;
     if (!created_[field]) {
-        std::error_code error;
-        std::filesystem::create_directories(folder_ + "/" + fieldFolders_[field], error);
-        if (error) throw vel::EFCreateError(path, error.value());
+        vel::makeOutputFolder(folder_ + "/" + fieldFolders_[field]);
         created_[field] = true;
     }
     engine::refuseOutputOverTable(table_, path);

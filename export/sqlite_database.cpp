@@ -59,11 +59,15 @@ SqliteDatabase::SqliteDatabase(const std::string& fileName) : fileName_(fileName
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
         fail();
     // The file is a temporary of the program's own until commit() renames
-    // it into place: a failure or a crash discards it whole, so no journal
-    // and no waiting for the disk are needed, and the output file's commit
-    // brings it to the disk once, at the end. A larger page cache keeps the
-    // pages being filled in memory.
-    execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
+    // it into place: a crash discards it whole, so no waiting for the disk
+    // is needed, and the output file's commit brings it to the disk once,
+    // at the end. A table that fails half-way must still be taken back
+    // whole, its pages and its description, also once its pages have gone
+    // to the file: the journal that makes ROLLBACK work is kept in memory,
+    // and it holds only the few pages there were before the table began
+    // (a table's new pages need none), so it stays small. A larger page
+    // cache keeps the pages being filled in memory.
+    execute("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
             "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
             "CREATE TABLE veltrano_fields (table_name TEXT, position INTEGER, field_name TEXT, column_name TEXT,"
             " kind TEXT, type_code TEXT, width INTEGER, decimals INTEGER, code_page TEXT)");
@@ -231,10 +235,16 @@ void SqliteDatabase::endTable() {
 void SqliteDatabase::abandonTable() {
     if (!inTable_) return;
     inTable_ = false;
-    execute("ROLLBACK");
+    // A failed statement may have ended the transaction already (SQLite
+    // rolls back by itself after some errors, a full disk among them).
+    if (sqlite3_get_autocommit(db_) != 0) return;
+    if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) rollbackFailed_ = sqlite3_errmsg(db_);
 }
 
 void SqliteDatabase::commit() {
+    // A database that could not take a failed table back is never put in place.
+    if (!rollbackFailed_.empty())
+        throw vel::EFCreateError(fileName_, "SQLite could not take a failed table back: " + rollbackFailed_);
     sqlite3_finalize(insert_);
     sqlite3_finalize(describe_);
     insert_ = describe_ = nullptr;

@@ -3,7 +3,8 @@
 // source field. Each table goes in with one transaction and one prepared
 // statement. The database is built in a temporary file beside the chosen
 // one and replaces it only on commit(), as every output file of the program
-// does; a table that fails on the way is rolled back and the others stay.
+// does; a table that fails on the way is rolled back, rows and description,
+// and the others stay.
 //
 // Column types: INTEGER for integers and booleans (0/1), REAL for floating
 // numbers, "NUMERIC TEXT" for fixed-point decimals (BCD, and decimal text
@@ -47,7 +48,7 @@ public:
     void takeRecords(std::string_view converted, std::uint64_t count) override;
     void endTable() override;
     // After a failure between beginTable() and endTable(): the table's rows
-    // and description are taken back.
+    // and description are taken back; where SQLite cannot, commit() fails.
     void abandonTable();
 
     // Puts the database in place of the chosen file.
@@ -66,6 +67,7 @@ private:
     std::optional<CellReader> cells_;
     std::vector<bool> decimalText_;
     bool inTable_ = false;
+    std::string rollbackFailed_;  // SQLite's reason, where a failed table could not be taken back
     UniqueNames tableNames_;
 };
 

@@ -118,7 +118,10 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
     }
     if (!saveDialog.Execute()) return;
     engine::refuseOutputOverTable(table, saveDialog.FileName);
-    if (!page.file) return vel::writeOutputFile(page.lines.bytes(), saveDialog.FileName, fileOps);
+    if (!page.file) {
+        vel::writeOutputFile(page.lines.bytes(), saveDialog.FileName, fileOps);
+        return;
+    }
     vel::OutputFile output(saveDialog.FileName, fileOps);
     output.commitFrom(page.file->descriptor());
 }

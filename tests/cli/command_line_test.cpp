@@ -137,8 +137,7 @@ TEST(CommandLine, ErrorsAreOneLineWithTheSystemsReason) {
              Case{{dir / "none.dbf", "p.html"},
                   "veltrano-publish: " + (dir / "none.dbf").string() + ": The table file does not exist.\n"},
              Case{{table, dir / "no" / "p.html"},
-                  "veltrano-publish: Cannot create file " + (dir / "no" / "p.html").string() +
-                      ": No such file or directory\n"},
+                  "veltrano-publish: " + (dir / "no" / "p.html").string() + ": No such file or directory\n"},
              Case{{"-d", dir / "file" / "out", table},
                   "veltrano-publish: " + (dir / "file" / "out").string() + ": Cannot create the folder: Not a directory\n"},
          }) {
@@ -149,7 +148,7 @@ TEST(CommandLine, ErrorsAreOneLineWithTheSystemsReason) {
     }
     const ToolRun full = runTool(quoted(table) + " - >/dev/full");
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_EQ(full.err, "veltrano-publish: Stream write error: No space left on device\n");
+    EXPECT_EQ(full.err, "veltrano-publish: standard output: No space left on device\n");
 }
 
 TEST(CommandLine, AMissingFolderIsCreatedWithItsParents) {

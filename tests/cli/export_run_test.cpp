@@ -76,7 +76,7 @@ TEST(ExportRun, AnExportNeverReplacesATableAndAFailureKeepsTheOldFile) {
         SCOPED_TRACE(format);
         const ToolRun overTable = callTool({"--format", format, dir / "t.dbf", dir / "." / "t.dbf"});
         EXPECT_EQ(overTable.exitCode, 1);
-        EXPECT_NE(overTable.err.find("Cannot create file"), std::string::npos) << overTable.err;
+        EXPECT_NE(overTable.err.find(": The file holds the data of a table"), std::string::npos) << overTable.err;
         const std::string old = std::string(format) == "sqlite" ? "old.sqlite" : "old.csv";
         const ToolRun failing = callTool({"--format", format, dir / "cut.dbf", dir / old});
         EXPECT_EQ(failing.exitCode, 1) << failing.err;

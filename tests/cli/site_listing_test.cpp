@@ -115,9 +115,9 @@ TEST(RunReport, IsJsonForAnyNameAndNeverReplacesATableOrItsFiles) {
     const std::string table = dir / "t.dbf", page = dir / "t.html";
     const Case cases[] = {
         {"to standard output", {"--report", "-", table, page}, 0, ""},
-        {"over the table", {"--report", table, table, dir / "t2.html"}, 1, "Cannot create file"},
+        {"over the table", {"--report", table, table, dir / "t2.html"}, 1, "holds the data of a table"},
         {"over its memo file through a link", {"--report", dir / "memo-link.json", table, page}, 1,
-         "Cannot create file"},
+         "holds the data of a table"},
         {"named as a memo file", {"--report", dir / "other.dbt", table, page}, 1, "belonging to a table"},
     };
     for (const Case& c : cases) {
