@@ -1,7 +1,9 @@
 #include "page/locale_settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include "common/message_quote.h"
 #include "page/system_locale_settings.h"
@@ -34,11 +36,23 @@ std::string localeNameFor(const char* categoryVariable) {
     return {};
 }
 
-// The C and POSIX locales in any spelling ("C.UTF-8", "C.utf8") keep the
-// fallback values: theirs are the program's own, not the C library's.
+// The codeset of a locale name as the C library compares it: letters in
+// lower case and digits, nothing else ("UTF-8" and "utf8" are one).
+std::string normalisedCodeset(std::string_view codeset) {
+    std::string normalised;
+    for (const char c : codeset)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            normalised += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return normalised;
+}
+
+// The C and POSIX locales, also as C.UTF-8 in either spelling, keep the
+// fallback values: theirs are the program's own, not the C library's. The
+// unset locale (empty) is C too.
 bool isPlainLocale(const std::string& name) {
-    const std::string base = name.substr(0, name.find_first_of(".@"));
-    return base.empty() || base == "C" || base == "POSIX";
+    if (name.empty() || name == "C" || name == "POSIX") return true;
+    return name.starts_with("C.") && normalisedCodeset(name.substr(2)) == "utf8" &&
+           name.find('@') == std::string::npos;
 }
 
 // Whether the category could be read from the locale `name`.
@@ -70,11 +84,35 @@ std::string uninstalledLocaleNote(const std::string& name) {
            " is not installed ('locale -a' lists the installed ones): numbers, money and dates are written as under C";
 }
 
-std::optional<RegionalSettings> regionalSettingsOfLocale(const std::string& name) {
+namespace {
+
+// A name the C library would take for a folder of locale files: never a
+// locale the user may name.
+bool isPathLike(const std::string& name) {
+    return name.find('/') != std::string::npos || name.starts_with('.');
+}
+
+std::optional<RegionalSettings> settingsOfInstalledLocale(const std::string& name) {
     RegionalSettings s = RegionalSettings::fallback();
     for (const Category& category : kCategories)
         if (!readCategory(s, category, name)) return std::nullopt;
     return s;
+}
+
+}  // namespace
+
+std::optional<RegionalSettings> regionalSettingsOfLocale(const std::string& name) {
+    if (name.empty() || isPathLike(name)) return std::nullopt;
+    std::optional<RegionalSettings> settings = settingsOfInstalledLocale(name);
+    // The C library drops a modifier ("@euro", "@latin") it has no locale
+    // for and reads the locale without it: a modifier that changes nothing
+    // is taken for one that is not there.
+    const std::size_t at = name.find('@');
+    if (settings && at != std::string::npos) {
+        const std::string base = name.substr(0, at);
+        if (isPlainLocale(base) || settingsOfInstalledLocale(base) == settings) return std::nullopt;
+    }
+    return settings;
 }
 
 }  // namespace page

@@ -28,7 +28,8 @@ std::vector<std::string> uninstalledLocalesOfEnvironment();
 std::string uninstalledLocaleNote(const std::string& name);
 
 // Every category from the locale `name`, whatever the environment says;
-// nothing when the C library does not have the locale.
+// nothing when the C library does not have the locale as named (an empty
+// name, a path to a folder of locale files, a modifier it does not have).
 std::optional<RegionalSettings> regionalSettingsOfLocale(const std::string& name);
 
 }  // namespace page

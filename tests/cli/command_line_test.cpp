@@ -197,11 +197,14 @@ TEST(CommandLine, LocaleChoosesTheRegionalSettingsWhateverTheEnvironment) {
         EXPECT_EQ(dutch.err, note("nl_NL.UTF-8") + note("xx_YY"));
         EXPECT_EQ(runTool("--format=csv " + quoted(dir / "t.dbf") + " -", lacking).err, "");
     }
-    const ToolRun unknown = callTool({"--locale=xx_YY.UTF-8", table, dir / "x.html"});
-    EXPECT_EQ(unknown.exitCode, 64);
-    EXPECT_EQ(unknown.err, "veltrano-publish: --locale: no locale is called xx_YY.UTF-8 ('locale -a' lists the "
-                           "installed ones)\nTry 'veltrano-publish --help'.\n");
-    EXPECT_FALSE(fs::exists(dir / "x.html"));
+    for (const char* name : {"xx_YY.UTF-8", "../../../tmp/x", "C.UTF-8@evil", "de_DE.UTF-8@evil"}) {
+        SCOPED_TRACE(name);
+        const ToolRun unknown = callTool({std::string("--locale=") + name, table, dir / "x.html"});
+        EXPECT_EQ(unknown.exitCode, 64);
+        EXPECT_EQ(unknown.err, std::string("veltrano-publish: --locale: no locale is called ") + name +
+                                   " ('locale -a' lists the installed ones)\nTry 'veltrano-publish --help'.\n");
+        EXPECT_FALSE(fs::exists(dir / "x.html"));
+    }
 }
 
 TEST(CommandLine, TheManualAndTheCompletionKnowEveryOptionOfTheHelp) {

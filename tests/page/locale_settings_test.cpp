@@ -137,6 +137,18 @@ TEST_F(LocaleSettings, CAndPosixGiveTheFixedValues) {
     EXPECT_EQ(page::regionalSettingsOfLocale("xx_YY.UTF-8"), std::nullopt) << "known to no one";
 }
 
+// The C library reads a folder of locale files for a name with a slash, and
+// reads "NAME" for "NAME@MODIFIER" when it has no such modifier: neither is
+// a locale installed under that name.
+TEST_F(LocaleSettings, ANamedLocaleIsOneInstalledUnderThatName) {
+    for (const char* name : {"", ".", "..", "../../../tmp/x", "/usr/lib/locale/C.utf8", "./C.utf8", "C.UTF-8@evil",
+                             "C@evil", "POSIX@x", "C.ISO-8859-1"})
+        EXPECT_EQ(page::regionalSettingsOfLocale(name), std::nullopt) << name;
+    if (!testing_support::localeInstalled("de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    ASSERT_NE(page::regionalSettingsOfLocale("de_DE.UTF-8"), std::nullopt);
+    EXPECT_EQ(page::regionalSettingsOfLocale("de_DE.UTF-8@evil"), std::nullopt);
+}
+
 TEST_F(LocaleSettings, EachCategoryFollowsItsOwnVariable) {
     SKIP_UNLESS_LOCALE_INSTALLED("ru_RU.UTF-8");
     SKIP_UNLESS_LOCALE_INSTALLED("en_US.UTF-8");
