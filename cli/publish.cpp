@@ -212,6 +212,8 @@ std::vector<std::string> tableNotes(const engine::TTable& table, const std::vect
     std::vector<std::string> lines;
     for (const engine::LeftOutField& field : table.LeftOutFields())
         lines.push_back(table.TableName() + ": field " + vel::messageText(field.name) + " left out: " + field.reason);
+    for (const std::string& name : table.UnnamedFields())
+        lines.push_back(table.TableName() + ": a field has no name; the output names it " + name);
     for (const std::vector<std::string>* notes : {&writerNotes, &textNotes, &salvageNotes})
         for (const std::string& note : *notes) lines.push_back(table.TableName() + ": " + note);
     return lines;

@@ -53,6 +53,9 @@ public:
     virtual const std::vector<FieldDef>& fields() const = 0;
     // The fields of the table that fields() leaves out, in table order.
     virtual std::vector<LeftOutField> leftOutFields() const { return {}; }
+    // The names the field list gives the fields the table gives no name, in
+    // table order (the tool says what each was named).
+    virtual std::vector<std::string> unnamedFields() const { return {}; }
 
     // The files of the open table: the one it was opened from and every file
     // beside it that belongs to it (memo, BLOB, index, schema...), read by

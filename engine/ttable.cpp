@@ -127,6 +127,10 @@ std::vector<LeftOutField> TTable::LeftOutFields() const {
     return driver_ ? driver_->leftOutFields() : std::vector<LeftOutField>();
 }
 
+std::vector<std::string> TTable::UnnamedFields() const {
+    return driver_ ? driver_->unnamedFields() : std::vector<std::string>();
+}
+
 std::vector<std::string> TTable::Files() const { return driver_ ? driver_->files() : std::vector<std::string>(); }
 
 std::optional<std::uint64_t> TTable::RecordCountHint() const {

@@ -98,6 +98,9 @@ public:
     // engine reads no value of their kind, each with the reason. Empty while
     // closed.
     std::vector<LeftOutField> LeftOutFields() const;
+    // The names the field list gives the fields of the open table that have
+    // none in the table. Empty while closed.
+    std::vector<std::string> UnnamedFields() const;
 
     void First();
     void Next();

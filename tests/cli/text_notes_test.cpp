@@ -185,6 +185,24 @@ TEST(CliLeftOutFields, EachFieldThePageLeavesOutIsNamedOnceWithItsReason) {
     }
 }
 
+// Every output has the field, under the name it is told it has.
+TEST(CliLeftOutFields, AFieldWithoutANameIsInEveryOutputUnderTheNameStderrGives) {
+    DbfSpec definition;
+    definition.fields = {{"A", 'C', 3}, {"", 'C', 3}, {"C", 'C', 3}};
+    definition.records = {dbfRecord({"aaa", "bbb", "ccc"})};
+    TempDir dir;
+    const std::string table = dir / "t.dbf";
+    writeFile(table, buildDbf(definition));
+    const std::string note = "veltrano-publish: " + table + ": a field has no name; the output names it FIELD2\n";
+    const ToolRun page = callTool({table, dir / "p.html"});
+    EXPECT_EQ(page.err, note);
+    EXPECT_NE(readFile(dir / "p.html").find("<th>FIELD2</th>"), std::string::npos);
+    EXPECT_NE(readFile(dir / "p.html").find("<td>bbb</td>"), std::string::npos);
+    const ToolRun jsonl = callTool({"--format=jsonl", table, "-"});
+    EXPECT_EQ(jsonl.err, note);
+    EXPECT_EQ(jsonl.out, "{\"A\":\"aaa\",\"FIELD2\":\"bbb\",\"C\":\"ccc\"}\n");
+}
+
 TEST(CliLeftOutFields, ARealHarbourUnicodeFieldIsNamed) {
     SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;

@@ -536,6 +536,41 @@ TEST_F(DbaseDriverTest, UnknownFieldTypesAreLeftOut) {
     EXPECT_EQ(testing_support::describeRecords(table), (std::vector<std::vector<std::string>>{{"ab", "cd"}}));
 }
 
+// A descriptor whose name starts with a NUL is still a field while the
+// record has room for it: the list ends at the terminator.
+TEST_F(DbaseDriverTest, AFieldWithoutANameIsNamedByItsPlace) {
+    for (const std::uint8_t version : {std::uint8_t{0x03}, std::uint8_t{0x04}, std::uint8_t{0x30}}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        DbfSpec definition;
+        definition.version = version;
+        definition.fields = {{"A", 'C', 3}, {"", 'C', 3}, {"C", 'C', 3}};
+        definition.records = {dbfRecord({"aaa", "bbb", "ccc"})};
+        table.Close();
+        open(buildDbf(definition));
+        EXPECT_EQ(testing_support::describeFields(table),
+                  (std::vector<std::string>{"A:String", "FIELD2:String", "C:String"}));
+        EXPECT_EQ(testing_support::describeRecords(table), (std::vector<std::vector<std::string>>{{"aaa", "bbb", "ccc"}}));
+        EXPECT_EQ(table.UnnamedFields(), std::vector<std::string>{"FIELD2"});
+    }
+
+    // Past the fields that fill the record, such a descriptor is padding.
+    DbfSpec definition;
+    definition.fields = {{"A", 'C', 3}};
+    definition.records = {dbfRecord({"aaa"})};
+    std::string bytes = buildDbf(definition);
+    std::string padding(32, '\0');
+    padding[1] = 'X';
+    padding[11] = 'C';
+    padding[16] = 3;
+    bytes.insert(64, padding);
+    testing_support::putLe16(bytes, testing_support::kDbfHeaderLengthOffset, 32 + 32 + 32 + 1);
+    table.Close();
+    open(bytes);
+    EXPECT_EQ(testing_support::describeFields(table), std::vector<std::string>{"A:String"});
+    EXPECT_EQ(testing_support::describeRecords(table), (std::vector<std::vector<std::string>>{{"aaa"}}));
+    EXPECT_EQ(table.UnnamedFields(), std::vector<std::string>{});
+}
+
 struct HeaderCase {
     const char* name;
     std::function<void(std::string&)> damage;

@@ -164,6 +164,7 @@ struct DbaseTable {
     bool hasMemoFields = false;
     std::vector<FieldDef> defs;
     std::vector<LeftOutField> leftOut;
+    std::vector<std::string> unnamed;
     std::vector<Column> columns;
     std::vector<StoredField> stored;
     std::uint32_t nullFlagsOffset = 0;
@@ -171,6 +172,7 @@ struct DbaseTable {
 
 private:
     void buildColumns();
+    std::string fieldName(const std::string& rawName, std::size_t place);
     StoredField storedField(const Column& column) const;
 };
 
@@ -195,6 +197,15 @@ StoredField DbaseTable::storedField(const Column& column) const {
     return {};
 }
 
+// A field the table gives no name (its descriptor starts with a NUL) is
+// named by its place in the list, FIELD1, FIELD2, ..., and is told.
+std::string DbaseTable::fieldName(const std::string& rawName, std::size_t place) {
+    if (!rawName.empty()) return text.toUtf8(rawName);
+    std::string name = "FIELD" + std::to_string(place);
+    unnamed.push_back(name);
+    return name;
+}
+
 void DbaseTable::buildColumns() {
     std::vector<int> columnOfField(layout.fields.size(), -1);
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
@@ -210,8 +221,8 @@ void DbaseTable::buildColumns() {
         }
         columnOfField[i] = static_cast<int>(columns.size());
         columns.push_back(Column{*type, f.offset, f.length, (f.foxFlags & kFoxBinary) != 0});
-        defs.push_back(FieldDef{text.toUtf8(f.rawName), type->kind, std::string(1, f.type), static_cast<int>(f.length),
-                                static_cast<int>(f.decimals)});
+        defs.push_back(FieldDef{fieldName(f.rawName, defs.size() + 1), type->kind, std::string(1, f.type),
+                                static_cast<int>(f.length), static_cast<int>(f.decimals)});
         hasMemoFields = hasMemoFields || isBlobKind(type->kind);
     }
     if (nullFlagsLength == 0) return;
@@ -246,6 +257,7 @@ public:
 
     const std::vector<FieldDef>& fields() const override { return table_->defs; }
     std::vector<LeftOutField> leftOutFields() const override { return table_->leftOut; }
+    std::vector<std::string> unnamedFields() const override { return table_->unnamed; }
     TableFacts facts() const override { return table_->facts; }
 
     // Memo files of either dialect and the production indexes, which keep

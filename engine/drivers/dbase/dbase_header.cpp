@@ -183,16 +183,28 @@ struct DescriptorScan {
     std::uint64_t end = 0;  // offset just past the descriptors (at the terminator, if any)
 };
 
-DescriptorScan scanDescriptors(Bytes file, Dialect dialect, std::uint64_t headerLength, const std::string& path) {
+bool allZero(const std::uint8_t* bytes, std::size_t size) {
+    return std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; });
+}
+
+// The descriptors up to the terminator. A descriptor whose name is empty
+// (its first byte 0) is a field like any other while the fields before it
+// leave room in the record (`recordLength`); after them, or when it is
+// zeros only, it is padding and ends the list.
+DescriptorScan scanDescriptors(Bytes file, Dialect dialect, std::uint64_t headerLength, std::uint64_t recordLength,
+                               const std::string& path) {
     const bool level7 = dialect == Dialect::DBase7;
     const std::size_t size = level7 ? kDBase7DescriptorSize : kDescriptorSize;
     DescriptorScan scan;
     std::uint64_t p = level7 ? kDBase7DescriptorsOffset : kMainHeaderSize;
+    std::uint64_t filled = 1;  // the deletion flag
     // The terminator may be missing altogether: then the header length ends
     // the list (a real file taught us the data can follow the last descriptor
     // directly).
-    while (p < headerLength && file[p] != kHeaderEnd && file[p] != kHeaderEndLineFeed && file[p] != 0) {
-        if (!fitsIn(p, size, headerLength)) headerDamaged("the field descriptors run past the header length", path);
+    while (p < headerLength && file[p] != kHeaderEnd && file[p] != kHeaderEndLineFeed) {
+        const bool fits = fitsIn(p, size, headerLength);
+        if (file[p] == 0 && (filled >= recordLength || !fits || allZero(file.data() + p, size))) break;
+        if (!fits) headerDamaged("the field descriptors run past the header length", path);
         const std::uint8_t* d = file.data() + p;
         FieldLayout f;
         if (level7) {
@@ -208,6 +220,7 @@ DescriptorScan scanDescriptors(Bytes file, Dialect dialect, std::uint64_t header
             if (f.type == 'C') f.decimals = 0;
             if (dialect == Dialect::VisualFoxPro) f.foxFlags = d[kFoxFlagsOffset];
         }
+        filled += f.length;
         scan.fields.push_back(std::move(f));
         p += size;
     }
@@ -287,7 +300,7 @@ TableLayout readTableLayout(Bytes file, const std::string& path) {
     if (layout.dialect == Dialect::DBase7)
         layout.languageName = asciizName(file.data() + kDBase7LanguageNameOffset, kDBase7LanguageNameSize);
 
-    DescriptorScan scan = scanDescriptors(file, layout.dialect, headerLength, path);
+    DescriptorScan scan = scanDescriptors(file, layout.dialect, headerLength, statedRecordLength, path);
     layout.fields = std::move(scan.fields);
     layout.recordLength = settleRecordLength(file, layout.fields, statedRecordLength, headerLength, headerCount, path);
     layout.dataStart = layout.dialect == Dialect::VisualFoxPro
