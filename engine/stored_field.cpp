@@ -197,6 +197,10 @@ bool isStoredDate(Bytes field) {
     return isLeapYear(year);
 }
 
+bool isBlankStoredDate(Bytes field) {
+    return std::all_of(field.begin(), field.end(), [](std::uint8_t b) { return isBlankByte(b) || b == '0'; });
+}
+
 std::optional<CivilDate> storedDateText(Bytes field) {
     if (!isStoredDate(field)) return std::nullopt;
     const auto* digits = reinterpret_cast<const char*>(field.data());

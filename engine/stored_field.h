@@ -121,6 +121,10 @@ std::string_view unpaddedNumber(Bytes field);
 // YYYYMMDD, of a date from 1 January 0001 on (not blanks, letters, month
 // 13 or year 0).
 bool isStoredDate(Bytes field);
+// Whether an AsciiDate field holds no date at all: blanks, NULs or zeros
+// only, as writers leave an empty date. A field that is neither this nor a
+// possible date holds bytes that are no date ("2020XX01").
+bool isBlankStoredDate(Bytes field);
 // The date of an AsciiDate field; nothing where isStoredDate is false.
 std::optional<CivilDate> storedDateText(Bytes field);
 

@@ -20,6 +20,9 @@ struct Value {
         Null,         // no value
         Present,      // a value of the form the field's kind gives
         BcdOverflow,  // ftBCD only: the decimal number does not fit the fixed-point form
+        // ftDate only: stored bytes that are neither blank nor a date of the
+        // calendar ("2020XX01"); null to every reader, counted by the exports.
+        NoDate,
     };
 
     State state = State::Null;
@@ -46,7 +49,7 @@ struct Value {
     CivilDate date;
     std::int32_t msOfDay = 0;
 
-    bool isNull() const { return state == State::Null; }
+    bool isNull() const { return state == State::Null || state == State::NoDate; }
 
     void setNull() { state = State::Null; digits = {}; }
     void setText(std::string_view t) { state = State::Present; text = t; }
@@ -58,6 +61,7 @@ struct Value {
     void setDateTime(CivilDate d, std::int32_t ms) { state = State::Present; date = d; msOfDay = ms; }
     void setHasContent(bool has) { state = has ? State::Present : State::Null; }
     void setBcdOverflow() { state = State::BcdOverflow; }
+    void setNoDate() { state = State::NoDate; digits = {}; }
 };
 
 }  // namespace engine

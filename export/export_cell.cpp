@@ -13,6 +13,8 @@ namespace {
 
 using engine::StoredForm;
 
+constexpr const char* kNoDate = "written as empty: the table stores no date of the calendar there";
+
 Cell ofType(Cell::Type type) {
     Cell cell;
     cell.type = type;
@@ -121,7 +123,10 @@ Cell CellReader::read(ExportRecord& record, std::size_t index) const {
     }
     case StoredForm::AsciiDate: {
         const engine::Bytes stored = engine::bytesAt(bytes, field.offset, field.width);
-        if (!engine::isStoredDate(stored)) return {};  // blank or impossible: null
+        if (!engine::isStoredDate(stored)) {
+            if (!engine::isBlankStoredDate(stored)) record.note(index, kNoDate);
+            return {};
+        }
         // A possible stored date has a year of 1 to 9999 in four digits,
         // which are its ISO 8601 digits as they stand.
         const auto* digits = reinterpret_cast<const char*>(stored.data());
@@ -252,6 +257,10 @@ Cell CellReader::readValue(ExportRecord& record, std::size_t index) const {
     if (value.state == Value::State::BcdOverflow) {
         record.note(index,
                     "written as empty: the decimal number does not fit the form the table component reads (BCD overflow)");
+        return {};
+    }
+    if (value.state == Value::State::NoDate) {
+        record.note(index, kNoDate);
         return {};
     }
     if (value.isNull()) return {};

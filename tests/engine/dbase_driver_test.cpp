@@ -414,9 +414,11 @@ TEST_F(DbaseDriverTest, ValuesOfNumericLogicalDateAndCharacterFields) {
                                                    "null", "null", "3"}));
     EXPECT_EQ(column(1), (std::vector<std::string>{"true", "true", "true", "true", "false", "false", "false", "false",
                                                    "null", "null", "null", "true"}));
-    // Year 0 does not exist: such a date is null.
-    EXPECT_EQ(column(2), (std::vector<std::string>{"2020-02-29", "null", "null", "null", "null", "9999-12-31",
-                                                   "0001-01-01", "null", "null", "null", "2020-12-31", "null"}));
+    // Blanks and zeros are no value; anything else that is no date of the
+    // calendar (year 0 does not exist) is told apart from them.
+    EXPECT_EQ(column(2), (std::vector<std::string>{"2020-02-29", "no date", "null", "null", "no date", "9999-12-31",
+                                                   "0001-01-01", "no date", "no date", "no date", "2020-12-31",
+                                                   "no date"}));
     const auto cells = records();
     EXPECT_EQ(cells[0][3].text, "  ab");  // leading blanks stay
     EXPECT_EQ(cells[1][3].text, "ab");    // ends at the first NUL

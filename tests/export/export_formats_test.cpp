@@ -15,6 +15,7 @@
 #include "engine/table_format.h"
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
+#include "support/dbf_builder.h"
 #include "support/memory_table.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
@@ -169,6 +170,38 @@ TEST(ExportFormats, ValuesNoFormatHoldsAreNamedOnce) {
     EXPECT_EQ(exportText(table, true, &notes), "AMOUNT\r\n\"\"\r\n0.0001\r\n\"\"\r\n");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find("\"AMOUNT\": 2 values written as empty"), std::string::npos) << notes[0];
+}
+
+// A stored date that is neither blank nor a date of the calendar is an empty
+// cell in every format, counted on one line per field; a blank one (spaces,
+// NULs or zeros, as writers leave an empty date) says nothing.
+TEST(ExportFormats, StoredBytesThatAreNoDateAreEmptyAndCountedOncePerField) {
+    testing_support::TempDir dir;
+    testing_support::DbfSpec definition;
+    definition.fields = {{"DAY", 'D', 8}, {"DUE", 'D', 8}};
+    definition.records = {testing_support::dbfRecord({"2020XX01", "20200101"}),
+                          testing_support::dbfRecord({"        ", "20201301"}),
+                          testing_support::dbfRecord({"00000000", std::string_view("\0\0\0\0\0\0\0\0", 8)}),
+                          testing_support::dbfRecord({"20200230", "20240229"})};
+    testing_support::writeFile(dir / "t.dbf", testing_support::buildDbf(definition));
+    engine::TTable table;
+    table.SetTableName((dir / "t.dbf").string());
+    table.Open();
+    const std::vector<std::string> expected = {
+        "field \"DAY\": 2 values written as empty: the table stores no date of the calendar there.",
+        "field \"DUE\": 1 value written as empty: the table stores no date of the calendar there."};
+    std::vector<std::string> notes;
+    EXPECT_EQ(exportText(table, true, &notes), "DAY,DUE\r\n,2020-01-01\r\n,\r\n,\r\n,2024-02-29\r\n");
+    EXPECT_EQ(notes, expected);
+    EXPECT_EQ(exportText(table, false, &notes),
+              "{\"DAY\":null,\"DUE\":\"2020-01-01\"}\n{\"DAY\":null,\"DUE\":null}\n{\"DAY\":null,\"DUE\":null}\n"
+              "{\"DAY\":null,\"DUE\":\"2024-02-29\"}\n");
+    EXPECT_EQ(notes, expected);
+    exports::SqliteDatabase database((dir / "t.sqlite").string());
+    EXPECT_EQ(exports::exportTable(table, "t", database), expected);
+    database.commit();
+    EXPECT_EQ(Database((dir / "t.sqlite").string()).rows("SELECT count(*) FROM t WHERE DAY IS NULL"),
+              std::vector<std::string>{"4"});
 }
 
 TEST(ExportFormats, CsvHeaderAndJsonKeysAreQuotedAsTheirSyntaxNeeds) {

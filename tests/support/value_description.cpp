@@ -30,6 +30,7 @@ std::string describeValue(engine::TFieldType kind, const engine::Value& value) {
     using namespace engine;
     if (value.state == Value::State::Null) return "null";
     if (value.state == Value::State::BcdOverflow) return "overflow";
+    if (value.state == Value::State::NoDate) return "no date";
     if (isBlobKind(kind) || kind == ftBytes || kind == ftVarBytes) return "content";
     switch (kind) {
     case ftString: case ftFixedChar: case ftWideString: case ftGuid: return std::string(value.text);

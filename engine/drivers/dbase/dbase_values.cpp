@@ -158,7 +158,7 @@ void decodeLogical(const StoredValue& stored, Value& out) {
 
 void decodeDateText(const StoredValue& stored, Value& out) {
     if (const std::optional<CivilDate> date = storedDateText(stored.bytes)) return out.setDate(*date);
-    out.setNull();
+    isBlankStoredDate(stored.bytes) ? out.setNull() : out.setNoDate();
 }
 
 void decodeJulianDate(const StoredValue& stored, Value& out) {
