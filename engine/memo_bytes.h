@@ -1,8 +1,8 @@
 // Binary kept in a text memo field. Old programs stored pictures in plain
 // memo fields (real phpxbase/Foxpro2.dbf keeps one in its M field IMAGE, and
 // dBaseVII.dbf and vfp.dbf do the same), and decoding such a memo as text
-// turns every byte the code page leaves undefined into U+FFFD, so the bytes
-// are lost. A memo is taken as text unless its stored bytes hold a NUL
+// turns every byte the code page has no character for into U+FFFD, so the
+// bytes are lost. A memo is taken as text unless its stored bytes hold a NUL
 // before their end (text never does, but some writers end it with one;
 // pictures almost always hold NULs) or a byte the code page
 // cannot read (its decoded text holds more U+FFFD than the bytes spell out

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <bitset>
 #include <charconv>
 #include <cerrno>
 #include <cstdint>
@@ -57,6 +58,10 @@ std::string nameOf(int number) {
 
 bool isMultiByte(int number) { return number == 932 || number == 936 || number == 949 || number == 950; }
 
+// The Windows ANSI code pages, whose undefined bytes 0x80-0x9F Windows reads
+// as C1 controls.
+bool isWindowsAnsi(int number) { return (number >= 1250 && number <= 1258) || number == 874; }
+
 // The UTF-8 form of one byte: one character, or U+FFFD.
 struct Utf8Form {
     char bytes[8] = {};
@@ -70,8 +75,13 @@ public:
     template <typename CharacterOf>
     SingleByteCodePage(int number, std::string name, CharacterOf characterOf) : CodePage(number, std::move(name)) {
         for (int b = 0; b < 256; ++b) {
+            char32_t c = b < 0x80 ? static_cast<char32_t>(b) : characterOf(static_cast<unsigned char>(b));
+            if (c == kReplacement && b <= 0x9F && isWindowsAnsi(number)) {
+                c = static_cast<char32_t>(b);
+                undefined_.set(static_cast<std::size_t>(b));
+            }
             std::string utf8;
-            vel::appendUtf8Character(utf8, b < 0x80 ? static_cast<char32_t>(b) : characterOf(static_cast<unsigned char>(b)));
+            vel::appendUtf8Character(utf8, c);
             Utf8Form& form = table_[static_cast<std::size_t>(b)];
             std::memcpy(form.bytes, utf8.data(), utf8.size());
             form.length = static_cast<std::uint8_t>(utf8.size());
@@ -79,6 +89,7 @@ public:
     }
 
     bool isSingleByte() const override { return true; }
+    bool leavesUndefined(unsigned char byte) const override { return undefined_.test(byte); }
 
     void appendUtf8(std::string& out, std::string_view bytes) const override {
         // Every text cell of a table passes here. The text is written
@@ -97,6 +108,7 @@ public:
 
 private:
     std::array<Utf8Form, 256> table_;
+    std::bitset<256> undefined_;
 };
 
 // The character iconv makes of one byte, U+FFFD when it refuses it.

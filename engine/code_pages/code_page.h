@@ -3,8 +3,12 @@
 // Single-byte code pages go through a 256-entry table built once per code
 // page, from our own tables (code_page_tables.h) for the code pages glibc
 // lacks and from iconv for the others; multi-byte code pages go through
-// iconv; UTF-8 text is copied. Bytes a code page leaves undefined, and
-// broken sequences, become U+FFFD.
+// iconv; UTF-8 text is copied. Broken sequences become U+FFFD, and so do
+// bytes a code page leaves undefined, except where Windows reads them as
+// characters of their own: the undefined bytes 0x80-0x9F of its ANSI code
+// pages (windows-1250 to 1258, 874) are the C1 controls of the same number
+// (windows-1252 0x81 is U+0081, windows-1251 0x98 U+0098), so that text
+// with a stray such byte reads as Windows reads it.
 #pragma once
 
 #include <memory>
@@ -29,6 +33,9 @@ public:
     // True when every byte is one character on its own, so that text
     // converts byte by byte.
     virtual bool isSingleByte() const { return false; }
+    // True when the code page leaves `byte` undefined, though it reads it
+    // as a C1 control as Windows does (above).
+    virtual bool leavesUndefined(unsigned char /*byte*/) const { return false; }
     // The Windows code page number (437, 866, 1251, 620 ...); 0 for a code
     // page known only by its iconv name.
     int number() const { return number_; }

@@ -120,7 +120,7 @@ char32_t nextCodePoint(std::string_view utf8, std::size_t& i) {
 
 std::int64_t textScore(std::string_view utf8, Family family) {
     std::int64_t score = 0;
-    char32_t previous = ' ';
+    char32_t beforePrevious = ' ', previous = ' ';
     for (std::size_t i = 0; i < utf8.size();) {
         const char32_t c = nextCodePoint(utf8, i);
         score += characterScore(c, family);
@@ -130,7 +130,12 @@ std::int64_t textScore(std::string_view utf8, Family family) {
             if (isLower(previous) && isUpper(c)) score -= 2;
             // Greek writes the final sigma only at the end of a word.
             if (previous == U'ς') score -= 6;
+            // Nor does a Chinese character stand inside a Latin word: it is a
+            // letter with a mark and the letter after it read as one pair.
+            if (script == Script::Latin && previousScript == Script::Cjk && scriptOf(beforePrevious) == Script::Latin)
+                score -= 8;
         }
+        beforePrevious = previous;
         previous = c;
     }
     return score;
@@ -153,6 +158,7 @@ void CodePageGuess::add(std::string_view text) {
         i += std::max<std::size_t>(length, 1);
     }
     if (high == 0 || keptBytes_ >= kSampleBytes) return;
+    for (std::size_t i = 0; i < text.size(); ++i) heldBytes_.set(p[i]);
     highBytes_ += high;
     keptBytes_ += text.size();
     texts_.emplace_back(text);
@@ -170,6 +176,13 @@ std::int64_t CodePageGuess::score(const CodePage& codePage) const {
     return total;
 }
 
+std::uint64_t CodePageGuess::undefinedBytes(const CodePage& codePage) const {
+    std::uint64_t count = 0;
+    for (const std::string& text : texts_)
+        for (const char c : text) count += codePage.leavesUndefined(static_cast<unsigned char>(c));
+    return count;
+}
+
 bool CodePageGuess::contradicts(const CodePage& codePage) const {
     std::string utf8;
     for (const std::string& text : texts_) {
@@ -177,30 +190,36 @@ bool CodePageGuess::contradicts(const CodePage& codePage) const {
         codePage.appendUtf8(utf8, text);
         if (utf8.find("\xEF\xBF\xBD") != std::string::npos) return true;
     }
-    return false;
+    return undefinedBytes(codePage) * 16 > highBytes_;
 }
 
-const CodePage& CodePageGuess::best(const CodePage& fallback, bool fallbackIsLabel) const {
-    if (highBytes_ == 0) return fallback;
+const CodePage& CodePageGuess::best(const CodePage& base, bool baseIsLabel, Base kind) const {
+    if (highBytes_ == 0) return base;
     if (!utf8Broken_) return CodePage::get(CodePage::kUtf8);
     // A wrong label is mostly wrong within its region (a DOS table marked
     // with the Windows code page of its language): the label's family is
     // tried first, and the others only when none of it reads the text.
-    const Family home = fallbackIsLabel ? familyOf(fallback.number()) : Family::Other;
-    const CodePage* best = &fallback;
-    std::int64_t bestScore = contradicts(fallback) ? std::numeric_limits<std::int64_t>::min() : score(fallback);
+    const Family home = baseIsLabel ? familyOf(base.number()) : Family::Other;
+    // A base the sample contradicts is out; one that fits holds unless a
+    // candidate leads it by the margin (code_page_guess.h).
+    const bool baseFits = !contradicts(base);
+    const auto high = static_cast<std::int64_t>(highBytes_);
+    const std::int64_t lead = kind == Base::Level ? 0 : baseIsLabel ? std::max<std::int64_t>(64, high) : 8 + high / 4;
+    const CodePage* best = &base;
+    std::int64_t bestScore = baseFits ? score(base) : std::numeric_limits<std::int64_t>::min();
+    const std::int64_t baseScore = bestScore;
     for (const bool inHome : {true, false}) {
         for (const Candidate& candidate : kCandidates) {
             if ((candidate.family == home) != inHome) continue;
             const CodePage* page = CodePage::find(candidate.number);
-            if (!page || page == &fallback || contradicts(*page)) continue;
+            if (!page || page == &base || undefinedBytes(*page) > 0 || contradicts(*page)) continue;
             const std::int64_t s = score(*page);
-            if (s > bestScore) {
+            if (s > bestScore && (!baseFits || s - baseScore >= lead)) {
                 best = page;
                 bestScore = s;
             }
         }
-        if (home != Family::Other && best != &fallback && bestScore > 0) break;
+        if (home != Family::Other && best != &base && bestScore > 0) break;
     }
     return *best;
 }

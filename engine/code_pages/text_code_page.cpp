@@ -4,6 +4,7 @@
 
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
+#include "common/hex_byte.h"
 
 namespace engine {
 
@@ -35,43 +36,73 @@ TextCodePageScope::~TextCodePageScope() {
     g_runScope.compare_exchange_strong(self, nullptr);
 }
 
+namespace {
+
+// "; 2 bytes in the text sampled from it (0x81, 0x8D) have no character in
+// windows-1252 and are read as U+0081, U+008D, as Windows reads them"; empty
+// when there are none. Only the sample is counted: the walk that shows
+// every value does not stop to count.
+std::string undefinedBytesNote(const CodePageGuess& guess, const CodePage& page) {
+    const std::uint64_t count = guess.undefinedBytes(page);
+    if (count == 0) return {};
+    std::string bytes, characters;
+    for (int b = 0x80; b < 0x100; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (!page.leavesUndefined(byte) || !guess.holdsByte(byte)) continue;
+        const std::string hex = vel::hexByte(byte);
+        bytes += (bytes.empty() ? "" : ", ") + hex;
+        characters += (characters.empty() ? "U+00" : ", U+00") + hex.substr(2);
+    }
+    const bool one = count == 1;
+    return "; " + std::to_string(count) + (one ? " byte" : " bytes") + " in the text sampled from it (" + bytes +
+           (one ? ") has" : ") have") + " no character in " + page.name() + (one ? " and is" : " and are") +
+           " read as " + characters + ", as Windows reads " + (one ? "it" : "them");
+}
+
+}  // namespace
+
 const CodePage& chooseTextCodePage(int label, int fallback, const std::function<void(CodePageGuess&)>& sample,
                                    std::string_view tablePath, CodePageSource* source) {
     using Request = TextCodePageScope::Request;
     CodePageSource ignored;
     CodePageSource& chosenBy = source ? *source : ignored;
     chosenBy = CodePageSource::Asked;
-    if (t_scope && t_scope->request() == Request::Forced) return *t_scope->forced();
+    CodePageGuess guess;
+    if (t_scope && t_scope->request() == Request::Forced) {
+        const CodePage& forced = *t_scope->forced();
+        sample(guess);
+        if (const std::string undefined = undefinedBytesNote(guess, forced); !undefined.empty())
+            t_scope->note("text read as " + forced.name() + ", as asked" + undefined);
+        return forced;
+    }
     const bool guessAsked = t_scope && t_scope->request() == Request::Guess;
     const CodePage* labelled = label != 0 ? &CodePage::ofTable(label, tablePath) : nullptr;
-    CodePageGuess guess;
     sample(guess);
-    std::string why;
-    if (guessAsked) {
-        why = labelled ? "as asked; the table names " + labelled->name() : "as asked; the table names no code page";
-    } else if (!labelled) {
-        why = "the table names no code page";
-    } else if (guess.contradicts(*labelled)) {
-        why = "the table names " + labelled->name() + ", which leaves bytes of its text undefined";
-    } else {
-        chosenBy = CodePageSource::Label;
-        return *labelled;
-    }
+    const CodePage& base = labelled ? *labelled : CodePage::ofTable(fallback, tablePath);
     const CodePage& guessed =
-        labelled ? guess.best(*labelled, true) : guess.best(CodePage::ofTable(fallback, tablePath));
-    // A guess that fits no better than the label leaves the label in place.
-    if (labelled && &guessed != labelled && guess.contradicts(guessed)) {
-        chosenBy = CodePageSource::Label;
-        return *labelled;
-    }
+        guess.best(base, labelled != nullptr, guessAsked ? CodePageGuess::Base::Level : CodePageGuess::Base::Favoured);
     // Text of ASCII only, in a table that names no code page, tells nothing:
     // it is read in the format's default.
     if (&guessed == labelled && !guessAsked) chosenBy = CodePageSource::Label;
     else if (!labelled && guess.highBytes() == 0) chosenBy = CodePageSource::Format;
     else chosenBy = CodePageSource::Guess;
+    if (!t_scope) return guessed;
+    const std::string undefined = undefinedBytesNote(guess, guessed);
     // Text of ASCII only reads the same in every code page: nothing to say.
-    if (t_scope && &guessed != labelled && guess.highBytes() > 0)
-        t_scope->note("text read as " + guessed.name() + ", guessed from its bytes: " + why);
+    if (&guessed == labelled || guess.highBytes() == 0) {
+        if (!undefined.empty()) t_scope->note("text read as " + guessed.name() + ", as the table names it" + undefined);
+        return guessed;
+    }
+    std::string why;
+    if (guessAsked)
+        why = labelled ? "as asked; the table names " + labelled->name() : "as asked; the table names no code page";
+    else if (!labelled)
+        why = "the table names no code page";
+    else if (guess.contradicts(*labelled))
+        why = "the table names " + labelled->name() + ", which leaves bytes of its text undefined";
+    else
+        why = "the table names " + labelled->name() + ", in which its text reads clearly worse";
+    t_scope->note("text read as " + guessed.name() + ", guessed from its bytes: " + why + undefined);
     return guessed;
 }
 

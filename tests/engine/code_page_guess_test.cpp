@@ -2,37 +2,24 @@
 // pages comes back as that code page; a label is checked against the bytes.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
+#include <random>
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
+#include "support/test_support.h"
 
 namespace {
 
 using engine::CodePage;
 using engine::CodePageGuess;
 
-// `utf8` in the code page iconv calls `name`.
-std::string encoded(const std::string& utf8, const char* name) {
-    iconv_t cd = ::iconv_open(name, "UTF-8");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
-    std::string out(utf8.size() * 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    char* o = out.data();
-    std::size_t inLeft = utf8.size(), outLeft = out.size();
-    EXPECT_NE(::iconv(cd, &in, &inLeft, &o, &outLeft), static_cast<std::size_t>(-1)) << name;
-    ::iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
 int guessed(const std::vector<std::string>& texts, int fallback = 1251) {
     CodePageGuess guess;
     for (const std::string& text : texts) guess.add(text);
-    return guess.best(CodePage::get(fallback)).number();
+    return guess.best(CodePage::get(fallback), false, CodePageGuess::Base::Level).number();
 }
 
 const std::vector<std::string> kRussian = {"Съешь же ещё этих мягких французских булок", "да выпей чаю",
@@ -59,7 +46,7 @@ TEST(CodePageGuess, EachFamilysTextComesBackAsItsCodePage) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> bytes;
-        for (const std::string& line : *c.text) bytes.push_back(encoded(line, c.iconvName));
+        for (const std::string& line : *c.text) bytes.push_back(testing_support::encodedIn(line, c.iconvName));
         EXPECT_EQ(guessed(bytes), c.codePage) << c.iconvName << " " << (*c.text)[0];
     }
 }
@@ -68,6 +55,37 @@ TEST(CodePageGuess, PolishAndCzechDosPagesOfTheirOwn) {
     // "Zażółć gęślą jaźń" in Mazovia, "Příliš žluťoučký kůň" in Kamenický.
     EXPECT_EQ(guessed({"Za\xA7\xA2\x92\x8D g\x91\x9El\x86 ja\xA6\xA4", "\x9C\xA2" "d\xA6"}), 620);
     EXPECT_EQ(guessed({"P\xA9\xA1li\xA8 \x91lu\x9Fou\x87k\x98 k\x96\xA4", "\x9E" "eka \x87" "e\x88tina"}), 895);
+}
+
+// A table that names no code page keeps the default unless its text is
+// clearly in another: short Russian words, and random Cyrillic letters in
+// words of any case, stay windows-1251; the same letters in KOI8-R, once
+// there are enough of them, do not.
+TEST(CodePageGuess, TheDefaultGivesWayOnlyToTextClearlyElsewhere) {
+    const auto chosen = [](const std::vector<std::string>& texts) {
+        CodePageGuess guess;
+        for (const std::string& text : texts) guess.add(text);
+        return guess.best(CodePage::get(1251)).number();
+    };
+    for (const char* word : {"Да", "Цена", "ул.", "Ёж", "Юг", "ИТОГО", "Щи"})
+        EXPECT_EQ(chosen({testing_support::encodedIn(word, "CP1251")}), 1251) << word;
+    std::mt19937 random(26);
+    const std::u32string letters = U"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
+    for (int sample = 0; sample < 300; ++sample) {
+        std::vector<std::string> words(1 + random() % 40);
+        for (std::string& word : words) {
+            const bool capitals = random() % 3 == 0;
+            std::string text;
+            for (std::size_t n = 2 + random() % 9; n > 0; --n)
+                vel::appendUtf8Character(text, letters[random() % 33 + (capitals ? 33 : 0)]);
+            word = testing_support::encodedIn(text, "CP1251");
+        }
+        EXPECT_EQ(chosen(words), 1251) << "sample " << sample;
+    }
+    std::vector<std::string> koi8;
+    for (int i = 0; i < 6; ++i)
+        for (const std::string& line : kRussian) koi8.push_back(testing_support::encodedIn(line, "KOI8-R"));
+    EXPECT_EQ(chosen(koi8), 20866);
 }
 
 TEST(CodePageGuess, TextWithoutHighBytesKeepsTheFallback) {
@@ -81,7 +99,7 @@ TEST(CodePageGuess, ALabelIsContradictedOnlyByBytesItCannotHold) {
     EXPECT_TRUE(guess.contradicts(CodePage::get(1252)));
     EXPECT_FALSE(guess.contradicts(CodePage::get(437)));
     CodePageGuess cyrillic;
-    cyrillic.add(encoded("Москва", "CP1251"));
+    cyrillic.add(testing_support::encodedIn("Москва", "CP1251"));
     EXPECT_FALSE(cyrillic.contradicts(CodePage::get(1251)));
     EXPECT_FALSE(cyrillic.contradicts(CodePage::get(866)));  // every byte means something in 866
 }

@@ -138,6 +138,29 @@ TEST(CodePage, ACodePageNothingConvertsIsAnEngineErrorNamingIt) {
     }
 }
 
+// Bytes a Windows ANSI code page leaves undefined from 0x80 to 0x9F read as
+// the C1 controls Windows reads them as, and are known to be undefined; no
+// other byte is.
+TEST(CodePage, WindowsCodePagesReadTheirUndefinedBytesAsWindowsDoes) {
+    const struct {
+        int codePage;
+        const char* byte;
+        const char* utf8;
+        bool undefined;
+    } cases[] = {
+        {1252, "\x81", "\u0081", true},  {1252, "\x9D", "\u009D", true},  {1251, "\x98", "\u0098", true},
+        {1250, "\x83", "\u0083", true},  {874, "\x81", "\u0081", true},   {1252, "\x80", "€", false},
+        {1251, "\x99", "™", false},      {437, "\x81", "ü", false},        {866, "\x98", "Ш", false},
+        {1253, "\xAA", "\uFFFD", false},  // not in the range Windows reads as controls
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.codePage) + " " + std::to_string(static_cast<unsigned char>(*c.byte)));
+        const CodePage& page = CodePage::get(c.codePage);
+        EXPECT_EQ(page.toUtf8(c.byte), c.utf8);
+        EXPECT_EQ(page.leavesUndefined(static_cast<unsigned char>(*c.byte)), c.undefined);
+    }
+}
+
 TEST(CodePage, BrokenUtf8SequencesBecomeReplacementCharacters) {
     const CodePage& utf8 = CodePage::get(CodePage::kUtf8);
     EXPECT_EQ(utf8.toUtf8("a\xD0\x90" "b"), "aАb");

@@ -3,8 +3,6 @@
 // lines and garbled files. Every fixture is written by the test itself.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <fstream>
 
 #include "engine/code_pages/language_driver.h"
@@ -19,20 +17,6 @@ using engine::TFieldType;
 using engine::Value;
 
 namespace {
-
-// `utf8` in the single-byte code page `charset` (e.g. "CP866").
-std::string encode(std::string_view utf8, const char* charset) {
-    iconv_t cd = ::iconv_open(charset, "UTF-8");
-    std::string in(utf8), out(in.size() * 4, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    const std::size_t converted = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    ::iconv_close(cd);
-    EXPECT_NE(converted, static_cast<std::size_t>(-1)) << utf8;
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 // Replaces the content of an existing file without emptying it first: on a
 // file system that discards freed blocks, emptying a file thousands of times
@@ -127,7 +111,7 @@ std::string varyingData() {
            "\"Green, strong\",,4.75,F,-5,12/31/99,23:59:59,1/2/2005 1:02:03 PM,-0.5\r\n"
            "\"\",0,,,,,,,\r\n"
            "\"He said \"hi\"\", -3 , 1e3 ,\"true\",,,,,\r\n" +
-           encode("\"Чай\",1", "CP1251") +
+           encodedIn("\"Чай\",1", "CP1251") +
            "\r\n"
            "\"Trailing\",2,,,,,,,,\r\n"
            "\r\n";
@@ -145,12 +129,12 @@ std::string fixedLine(const std::vector<std::string>& values) {
 }
 
 std::string fixedSchema() {
-    return encode("[ТОВАРЫ]\nFILETYPE=FIXED\nCHARSET=cyrr\n", "CP866") +
-           encode(std::string(kEveryTypeFields).replace(7, 4, "ТОВАР"), "CP866");
+    return encodedIn("[ТОВАРЫ]\nFILETYPE=FIXED\nCHARSET=cyrr\n", "CP866") +
+           encodedIn(std::string(kEveryTypeFields).replace(7, 4, "ТОВАР"), "CP866");
 }
 
 std::string fixedData() {
-    return fixedLine({encode("Чай зелёный", "CP866"), "12", "3.50", "T", "100000", "04/03/94", "09:30:00",
+    return fixedLine({encodedIn("Чай зелёный", "CP866"), "12", "3.50", "T", "100000", "04/03/94", "09:30:00",
                       "04/03/1994 13:05:07", "1221.0000"}) +
            "\n" + fixedLine({"  padded", "-1", "0", "F", "", "31.12.1999", "7:05 am", "2005-01-02 00:00:00", ""}) +
            "\n" + std::string(89, ' ') + "\n" + "Short\n" + "\n";

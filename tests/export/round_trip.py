@@ -7,6 +7,7 @@ wherever the page shows a value (it shows memos and BLOBs as markers only).
 Usage: round_trip.py TOOL REAL_TABLES_DIR
 Exit status 77 (skipped) when the real tables are absent, except in CI.
 """
+import codecs
 import csv
 import json
 import os
@@ -31,11 +32,22 @@ def unescape(cell):
                   lambda m: chr(int(m.group(1)[1:])) if m.group(1)[0] == "#" else names[m.group(1)], cell)
 
 
+def undefined_as_c1(error):
+    """The one byte windows-1251 leaves undefined, 0x98, is U+0098 to
+    browsers, as it is to Windows."""
+    if error.object[error.start] != 0x98:
+        raise error
+    return "\x98", error.start + 1
+
+
+codecs.register_error("undefined-as-c1", undefined_as_c1)
+
+
 def page_rows(path):
     """The page's header and rows of cells, as the browser would read them
     (a cell's text may hold line ends of its own)."""
-    with open(path, encoding="windows-1251", newline="") as f:
-        text = f.read()
+    with open(path, "rb") as f:
+        text = f.read().decode("windows-1251", errors="undefined-as-c1")
     header = [unescape(c) for c in re.findall(r"<th>(.*?)</th>\r\n", text, re.S)]
     rows = []
     for row in re.findall(r"<tr>\r\n(.*?)</tr>\r\n", text, re.S):

@@ -17,6 +17,8 @@ TEST(PageEncoding, CharactersOfTheCodePageBecomeItsBytes) {
     EXPECT_EQ(pageBytes("plain ASCII 123"), "plain ASCII 123");
     EXPECT_EQ(pageBytes("Чай ёЁ"), "\xD7\xE0\xE9 \xB8\xA8");
     EXPECT_EQ(pageBytes("€ №"), "\x88 \xB9");
+    // windows-1251 reads its undefined 0x98 as U+0098, and so do browsers.
+    EXPECT_EQ(pageBytes("\u0098"), "\x98");
 }
 
 TEST(PageEncoding, OtherCharactersBecomeNumericReferences) {

@@ -1,5 +1,8 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+#include <iconv.h>
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -28,6 +31,21 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::string encodedIn(std::string_view utf8, const char* iconvName) {
+    iconv_t cd = ::iconv_open(iconvName, "UTF-8");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << iconvName;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string in(utf8), out(in.size() * 4, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    const std::size_t converted = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    ::iconv_close(cd);
+    EXPECT_NE(converted, static_cast<std::size_t>(-1)) << iconvName << " " << utf8;
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 std::string readFile(const std::filesystem::path& p) {

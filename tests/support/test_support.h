@@ -34,6 +34,10 @@ private:
     std::filesystem::path path_;
 };
 
+// `utf8` in the code page iconv calls `iconvName` ("CP866", "SHIFT_JIS"); a
+// failure of the test when a character has no place there.
+std::string encodedIn(std::string_view utf8, const char* iconvName);
+
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, std::string_view bytes);
 // The names of the entries of `folder`, sorted.

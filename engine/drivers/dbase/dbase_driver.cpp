@@ -81,10 +81,31 @@ struct Column {
 
 bool isTextField(const FieldLayout& f) { return (f.type == 'C' || f.type == 'V') && !(f.foxFlags & kFoxBinary); }
 
-// Field names and the character fields of the first records, for the
-// check and the guess of the code page.
-void sampleText(const TableLayout& layout, Bytes file, CodePageGuess& guess) {
+MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {
+    if (layout.memoStyle != MemoStyle::None) return layout.memoStyle;
+    // Tables whose version byte promises no memo file may still carry memo
+    // fields (FoxBASE+, Clipper); the companion files decided the kind.
+    return foxPro ? MemoStyle::Fpt : MemoStyle::DbtIII;
+}
+
+bool isTextMemoField(const FieldLayout& f, Dialect dialect, const std::string& path) {
+    if (f.foxFlags & kFoxBinary) return false;
+    const std::optional<FieldType> type = fieldTypeOf(f, dialect, path);
+    return type && isTextMemoKind(type->kind);
+}
+
+// Field names, then the character fields and text memos of the first
+// records, for the check and the guess of the code page: some tables keep
+// all their letters with marks in memos (rubydbf/dbase_83.dbf). A memo
+// holding a NUL is a picture, not text.
+void sampleText(const TableLayout& layout, bool foxPro, Bytes file, const std::string& path, CodePageGuess& guess) {
     for (const FieldLayout& f : layout.fields) guess.add(f.rawName);
+    std::vector<const FieldLayout*> memos;
+    for (const FieldLayout& f : layout.fields)
+        if (isTextMemoField(f, layout.dialect, path)) memos.push_back(&f);
+    const std::unique_ptr<MemoFile> memoFile =
+        memos.empty() ? nullptr : MemoFile::open(path, memoStyleOf(layout, foxPro));
+    std::string memo;
     std::size_t sampled = 0;
     const std::uint64_t records = std::min(layout.recordCount, kCharsetSampleRecords);
     for (std::uint64_t i = 0; i < records && sampled < kCharsetSampleBytes; ++i) {
@@ -97,28 +118,31 @@ void sampleText(const TableLayout& layout, Bytes file, CodePageGuess& guess) {
             guess.add(text);
             sampled += text.size();
         }
+        if (!memoFile) continue;
+        for (const FieldLayout* f : memos) {
+            const std::uint64_t block = memoBlock(Bytes(record + f->offset, f->length));
+            if (block == 0 || !memoFile->contents(block, true, memo).problem.empty() ||
+                memo.find('\0') != std::string::npos)
+                continue;
+            guess.add(memo);
+            sampled += memo.size();
+        }
     }
 }
 
-const CodePage& tableCharset(const TableLayout& layout, Bytes file, const std::string& path,
+const CodePage& tableCharset(const TableLayout& layout, bool foxPro, Bytes file, const std::string& path,
                              CodePageSource& source) {
     int codePage = layout.dialect == Dialect::DBase7 ? codePageOfLanguageDriver(layout.languageName).value_or(0) : 0;
     if (codePage == 0) codePage = codePageOfLanguageId(layout.languageId);
     return chooseTextCodePage(codePage, kUndeclaredCodePage,
-                              [&](CodePageGuess& guess) { sampleText(layout, file, guess); }, path, &source);
+                              [&](CodePageGuess& guess) { sampleText(layout, foxPro, file, path, guess); }, path,
+                              &source);
 }
 
 std::string unknownTypeReason(char type) {
     const std::string code = type > ' ' && type < 0x7F ? std::string{'\'', type, '\''}
                                                        : vel::hexByte(static_cast<std::uint8_t>(type));
     return "its type code " + code + " is not one this program reads";
-}
-
-MemoStyle memoStyleOf(const TableLayout& layout, bool foxPro) {
-    if (layout.memoStyle != MemoStyle::None) return layout.memoStyle;
-    // Tables whose version byte promises no memo file may still carry memo
-    // fields (FoxBASE+, Clipper); the companion files decided the kind.
-    return foxPro ? MemoStyle::Fpt : MemoStyle::DbtIII;
 }
 
 // The open table: what every cursor over it shares, read-only once built.
@@ -130,7 +154,7 @@ struct DbaseTable {
           file(*mapping),
           layout(file.readChecked([&] { return readTableLayout(file.bytes(), path); })),
           text(file.readChecked(
-              [&]() -> const CodePage& { return tableCharset(layout, file.bytes(), path, textSource); })),
+              [&]() -> const CodePage& { return tableCharset(layout, foxPro, file.bytes(), path, textSource); })),
           untranslated(CodePage::get(kUntranslatedCodePage)) {
         buildColumns();
         for (const Column& column : columns) stored.push_back(storedField(column));
