@@ -52,6 +52,6 @@ std::unique_ptr<TableDriver> makeAccessDriver(const TableFile& database, const s
 // XML data packets of a client dataset (DATAPACKET) and ADO persisted
 // recordsets (rs:data / z:row); each file is one table.
 bool isXmlDataPacket(Bytes head);
-std::unique_ptr<TableDriver> makeXmlDataPacketDriver(const MappedFile& packet);
+std::unique_ptr<TableDriver> makeXmlDataPacketDriver(std::shared_ptr<const MappedFile> packet);
 
 }  // namespace engine
