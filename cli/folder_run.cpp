@@ -37,6 +37,7 @@ int publishToFolder(const Options& options, const page::RegionalSettings& settin
     const std::string& outputFolder = *options.outputFolder;
     FolderPublisher folder(outputFolder, options.salvage, options.format, options.blobFolder.value_or(""));
     if (options.index && options.format == OutputFormat::Html) folder.reservePage(kIndexStem, "the site index");
+    folder.setStyle(options.style, options.index ? std::string(kIndexStem) + ".html" : std::string());
     folder.add(options.operands, options.innerTable);
     const std::string indexPath = outputFolder + "/" + kIndexStem + ".html";
     if (const std::optional<std::string> page = runFileUnderReport(options, folder, indexPath))
@@ -52,7 +53,12 @@ int publishToFolder(const Options& options, const page::RegionalSettings& settin
     const Outcome outcome = folder.run(settings, jobs);
     const std::vector<TableResult>& results = folder.results();
     bool listed = true;
-    if (options.index) listed = writeListing(indexPath, siteIndexPage(results, outputFolder, folder.summary()), results);
+    if (options.index) {
+        const std::string index = options.style == PageStyle::Interactive
+                                      ? interactiveSiteIndexPage(results, outputFolder, folder.summary())
+                                      : siteIndexPage(results, outputFolder, folder.summary());
+        listed = writeListing(indexPath, index, results);
+    }
     if (options.report) listed = writeListing(*options.report, runReport(results), results) && listed;
     return exitStatus(listed ? outcome : Outcome::Failed);
 }

@@ -10,7 +10,7 @@ namespace cli {
 namespace {
 
 // Values of the options that have no one-letter form.
-enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale, kIndex, kReport };
+enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale, kIndex, kReport, kStyle };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -23,6 +23,7 @@ const option kLongOptions[] = {
     {"locale", required_argument, nullptr, kLocale},
     {"index", no_argument, nullptr, kIndex},
     {"report", required_argument, nullptr, kReport},
+    {"style", required_argument, nullptr, kStyle},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -51,9 +52,16 @@ OutputFormat formatNamed(const char* value) {
     throw UsageError(std::string("--format needs html, csv, jsonl or sqlite, not '") + value + "'");
 }
 
+PageStyle styleNamed(const char* value) {
+    if (const std::optional<PageStyle> style = pageStyleNamed(value)) return *style;
+    throw UsageError(std::string("--style needs plain or interactive, not '") + value + "'");
+}
+
 void checkOperands(const Options& options) {
     if (options.blobFolder && options.format != OutputFormat::Csv && options.format != OutputFormat::Jsonl)
         throw UsageError("--blobs goes with --format csv or jsonl");
+    if (options.style != PageStyle::Plain && options.format != OutputFormat::Html)
+        throw UsageError("--style goes with --format html");
     if (options.index && !options.outputFolder) throw UsageError("--index needs -d DIR, where it writes index.html");
     if (options.outputFolder) {
         if (options.operands.empty()) throw UsageError("-d needs at least one table");
@@ -92,6 +100,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         case kBlobs: options.blobFolder = nonEmpty(optarg, "--blobs", "a folder"); break;
         case kLocale: options.locale = nonEmpty(optarg, "--locale", "a locale name"); break;
         case kIndex: options.index = true; break;
+        case kStyle: options.style = styleNamed(optarg); break;
         case kReport: options.report = nonEmpty(optarg, "--report", "a file name or -"); break;
         case 'h': line.request = Request::Help; break;
         case kVersion: line.request = Request::Version; break;

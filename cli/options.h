@@ -19,6 +19,7 @@ struct Options {
     unsigned jobs = 0;                        // -j: tables published at once; 0: one per processor
     std::optional<std::string> encoding;      // --encoding: a code page name, or "auto"
     OutputFormat format = OutputFormat::Html; // --format
+    PageStyle style = PageStyle::Plain;       // --style
     std::optional<std::string> blobFolder;    // --blobs: binary values as files in this folder
     std::optional<std::string> locale;        // --locale: the regional settings of this locale
     bool index = false;                       // --index: DIR/index.html lists the tables (with -d)

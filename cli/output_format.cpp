@@ -22,6 +22,12 @@ std::optional<OutputFormat> outputFormatNamed(const std::string& name) {
     return std::nullopt;
 }
 
+std::optional<PageStyle> pageStyleNamed(const std::string& name) {
+    if (name == "plain") return PageStyle::Plain;
+    if (name == "interactive") return PageStyle::Interactive;
+    return std::nullopt;
+}
+
 std::string outputExtension(OutputFormat format) {
     for (const Named& known : kFormats)
         if (format == known.format) return std::string(".") + known.name;

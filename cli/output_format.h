@@ -8,6 +8,13 @@ namespace cli {
 
 enum class OutputFormat { Html, Csv, Jsonl, Sqlite };
 
+// How a page looks: plain (the default, one row per record) or interactive
+// (drawn by its own script: sorting, searching, a million rows).
+enum class PageStyle { Plain, Interactive };
+
+// "plain", "interactive"; nothing for another name.
+std::optional<PageStyle> pageStyleNamed(const std::string& name);
+
 // "html", "csv", "jsonl", "sqlite"; nothing for another name.
 std::optional<OutputFormat> outputFormatNamed(const std::string& name);
 

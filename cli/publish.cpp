@@ -18,6 +18,7 @@
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
 #include "common/file_errors.h"
+#include "page/interactive/table_grid.h"
 #include "page/page_generator.h"
 #include "engine/table_file.h"
 #include "engine/table_file_identity.h"
@@ -52,6 +53,11 @@ void openOutput(const engine::TTable& table, const PublishRequest& request, std:
     file.emplace(path);
 }
 
+std::string baseNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // What the user is told of how the file was written, if anything.
 void noteHowWritten(const vel::OutputFile& file, const std::string& path, std::vector<std::string>& notes) {
     if (const std::string notice = file.notice(); !notice.empty()) notes.push_back(path + ": " + notice);
@@ -74,10 +80,18 @@ void writePage(engine::TTable& table, const PublishRequest& request, const page:
             result.pageBytes += piece.size();
         },
         kPageWriteBytes);
-    page::appendPage(lines, table, settings, [&](std::uint64_t done) {
+    const page::ProgressFn counted = [&](std::uint64_t done) {
         result.records = done;
         if (progress) progress->update(done);
-    });
+    };
+    if (request.style == PageStyle::Interactive) {
+        const std::string heading = request.heading.empty()
+                                        ? tableHeading(baseNameOf(request.tablePath), request.innerTable)
+                                        : request.heading;
+        page::interactive::appendTablePage(lines, table, settings, {heading, request.indexLink}, counted);
+    } else {
+        page::appendPage(lines, table, settings, counted);
+    }
     lines.handOn();
     if (!file) return;
     file->commit();
@@ -106,8 +120,7 @@ private:
 };
 
 std::string baseName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = baseNameOf(path);
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) name.resize(dot);
     return name;
@@ -197,6 +210,7 @@ std::vector<std::string> openAndWrite(engine::TTable& table, const PublishReques
     table.Open();
     result.facts = table.Facts();
     result.fields = static_cast<std::uint64_t>(table.FieldCount());
+    for (int i = 0; i < table.FieldCount(); ++i) result.fieldNames.push_back(table.Fields(i).FieldName());
     result.tableFiles = table.Files();
     std::vector<std::string> writerNotes = writeOutput(table, request, settings, result, fileNotes);
     result.page = request.pagePath;
@@ -229,6 +243,10 @@ std::string tableStem(const std::string& tablePath, const std::string& innerTabl
     for (char& c : part)
         if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
     return stem + "_" + part;
+}
+
+std::string tableHeading(const std::string& shownPath, const std::string& innerTable) {
+    return innerTable.empty() ? shownPath : shownPath + ", table " + innerTable;
 }
 
 TableResult publishTable(const PublishRequest& request, const page::RegionalSettings& settings) {

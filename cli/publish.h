@@ -27,6 +27,12 @@ struct PublishRequest {
     // again; null when the table is recognised as it is published.
     std::shared_ptr<const engine::TableFile> file{};
     OutputFormat format = OutputFormat::Html;
+    PageStyle style = PageStyle::Plain;
+    // What an interactive page's heading names; empty: the table file's name
+    // (and the table in it).
+    std::string heading;
+    // An interactive page's link back to the site index; empty for none.
+    std::string indexLink;
     // An export's name for the table: the file stem of its output, or its
     // table's name in a database.
     std::string exportName;
@@ -39,6 +45,10 @@ struct PublishRequest {
 // A table's name for outputs named after it: its file's base name, and for
 // a table of a database file "_TABLE" after it.
 std::string tableStem(const std::string& tablePath, const std::string& innerTable);
+
+// How an interactive page's heading names a table: `shownPath` (its file's
+// name, or its path below a walked folder) and the table inside it.
+std::string tableHeading(const std::string& shownPath, const std::string& innerTable);
 
 // Writes the page (or the export). Every failure is reported on stderr and
 // ends as Status::Failed; a page file that exists and is a table is left

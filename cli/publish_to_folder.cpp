@@ -37,6 +37,15 @@ std::shared_ptr<const engine::TableFile> recogniseOperand(const std::string& pat
     return nullptr;
 }
 
+// A link from the page `pageName` to the page `target`, both named below
+// the run's folder.
+std::string linkFromPage(const std::string& pageName, const std::string& target) {
+    std::string link;
+    for (const char c : pageName)
+        if (c == '/') link += "../";
+    return link + target;
+}
+
 }  // namespace
 
 void FolderPublisher::addTable(const std::string& tablePath, const std::string& shownPath,
@@ -60,6 +69,11 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
     request.makeFolder = true;
     request.file = std::move(file);
     request.format = format_;
+    request.style = style_;
+    if (style_ == PageStyle::Interactive) {
+        request.heading = tableHeading(shownPath, innerTable);
+        if (!indexPage_.empty()) request.indexLink = linkFromPage(page.fileName, indexPage_);
+    }
     request.exportName = page.fileName.substr(0, page.fileName.size() - names_.extension().size());
     if (!blobFolder_.empty()) request.blobFolder = blobFolder_;
     planned_.push_back({results_.size(), std::move(request)});

@@ -39,6 +39,13 @@ public:
     // named `owner` when a table would have had it. Before add().
     void reservePage(const std::string& stem, const std::string& owner) { names_.claim(stem, owner); }
 
+    // Pages in `style`; interactive ones link back to DIR/`indexPage` when
+    // it is not empty. Before add().
+    void setStyle(PageStyle style, std::string indexPage) {
+        style_ = style;
+        indexPage_ = std::move(indexPage);
+    }
+
     // A table file gives DIR/NAME.html, a database DIR/NAME_TABLE.html per
     // table (just `innerTable` when one is named). A folder is walked: its
     // tables' pages mirror its sub-folders under DIR. Listings show a walked
@@ -88,6 +95,8 @@ private:
     std::string folder_;
     bool salvage_;
     OutputFormat format_;
+    PageStyle style_ = PageStyle::Plain;
+    std::string indexPage_;
     std::string blobFolder_;
     PageNames names_;
     std::vector<Planned> planned_;

@@ -15,6 +15,7 @@ int publishSingleTable(const Options& options, const page::RegionalSettings& set
     request.pagePath = options.operands[1];
     request.salvage = options.salvage;
     request.format = options.format;
+    request.style = options.style;
     request.exportName = tableStem(options.operands[0], options.innerTable);
     request.blobFolder = options.blobFolder.value_or("");
     if (options.report && sameOutputFile(*options.report, request.pagePath))

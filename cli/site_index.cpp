@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
-#include "common/message_quote.h"
+#include "cli/table_path.h"
+#include "common/exception.h"
+#include "common/html_text.h"
+#include "page/interactive/grid_page.h"
+#include "page/interactive/text_order.h"
 
 namespace cli {
 
@@ -39,23 +43,6 @@ constexpr const char* kHead =
     "<h1>Tables</h1>\n";
 
 constexpr const char* kColumns[] = {"Table", "Format", "Code page", "Records", "Fields", "Page size", "Status"};
-
-// Text for the page: control characters and bytes that are no UTF-8 as
-// escapes (the page is UTF-8 throughout), markup characters as entities.
-std::string html(const std::string& text) {
-    std::string out;
-    for (const char c : vel::escapedText(text)) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -115,26 +102,27 @@ std::string tableName(const TableResult& result) {
     return result.innerTable.empty() ? result.shownPath : result.shownPath + " : " + result.innerTable;
 }
 
+// The page of a table as a link from the index.
+std::string pageLink(const TableResult& result, const std::string& outputFolder) {
+    const std::string prefix = outputFolder + "/";
+    return result.page.compare(0, prefix.size(), prefix) == 0 ? result.page.substr(prefix.size()) : result.page;
+}
+
 void appendRow(std::string& out, const TableResult& result, const std::string& outputFolder) {
     const bool hasPage = !result.page.empty();
     out += "<tr class=\"";
     out += statusName(result.status);
     out += "\">";
-    std::string name = html(tableName(result));
-    if (hasPage) {
-        const std::string prefix = outputFolder + "/";
-        const std::string page =
-            result.page.compare(0, prefix.size(), prefix) == 0 ? result.page.substr(prefix.size()) : result.page;
-        name = "<a href=\"" + href(page) + "\">" + name + "</a>";
-    }
+    std::string name = vel::htmlText(tableName(result));
+    if (hasPage) name = "<a href=\"" + href(pageLink(result, outputFolder)) + "\">" + name + "</a>";
     cell(out, 0, name);
-    cell(out, 1, html(result.facts.format));
-    cell(out, 2, html(codePageText(result.facts)));
+    cell(out, 1, vel::htmlText(result.facts.format));
+    cell(out, 2, vel::htmlText(codePageText(result.facts)));
     cell(out, 3, hasPage ? std::to_string(result.records) : std::string(), true);
     cell(out, 4, hasPage ? std::to_string(result.fields) : std::string(), true);
     cell(out, 5, hasPage ? pageSize(result.pageBytes) : std::string(), true);
     std::string status = statusName(result.status);
-    for (const std::string& message : result.messages) status += "<br>" + html(message);
+    for (const std::string& message : result.messages) status += "<br>" + vel::htmlText(message);
     cell(out, 6, status);
     out += "</tr>\n";
 }
@@ -144,12 +132,132 @@ void appendRow(std::string& out, const TableResult& result, const std::string& o
 std::string siteIndexPage(const std::vector<TableResult>& results, const std::string& outputFolder,
                           const std::string& summary) {
     std::string out = kHead;
-    out += "<p>" + html(summary) + "</p>\n<table>\n<thead><tr>";
+    out += "<p>" + vel::htmlText(summary) + "</p>\n<table>\n<thead><tr>";
     for (const char* column : kColumns) out += std::string("<th>") + column + "</th>";
     out += "</tr></thead>\n<tbody>\n";
     for (const TableResult& result : results) appendRow(out, result, outputFolder);
     out += "</tbody>\n</table>\n</body>\n</html>\n";
     return out;
+}
+
+namespace {
+
+using page::interactive::CellKind;
+using page::interactive::GridColumn;
+
+// A message about a table with the table's path as the user gave it (or as
+// the tool made it absolute) shown as its path below the walked folder.
+std::string shownMessage(const TableResult& result, std::string message) {
+    if (result.path.empty() || result.path == result.shownPath) return message;
+    std::string absolute;
+    try {
+        absolute = absoluteTablePath(result.path);
+    } catch (const vel::Exception&) {
+    }
+    const std::string* const givens[] = {&absolute, &result.path};
+    for (const std::string* given : givens) {
+        if (given->empty()) continue;
+        for (std::size_t at = message.find(*given); at != std::string::npos;
+             at = message.find(*given, at + result.shownPath.size()))
+            message.replace(at, given->size(), result.shownPath);
+    }
+    return message;
+}
+
+class IndexColumns {
+public:
+    IndexColumns() : order_(std::string()) {
+        add("Table", "The table, with a link to its page", CellKind::Link);
+        add("Format", "The format and its version", CellKind::Text);
+        add("Code page", "The code page of the table's text and what chose it", CellKind::Text);
+        add("Records", "Records published", CellKind::Number);
+        add("Fields", "Fields of the table", CellKind::Number);
+        add("Field names", "The names of the table's fields", CellKind::Text);
+        add("Status", "Published, salvaged or failed, and what was said about it", CellKind::Text);
+    }
+
+    void addTable(const TableResult& result, const std::string& outputFolder) {
+        const bool hasPage = !result.page.empty();
+        const std::string name = tableName(result);
+        columns_[0].cells.appendLink(hasPage ? href(pageLink(result, outputFolder)) : std::string(), name);
+        addKey(0, name);
+        text(1, result.facts.format);
+        text(2, codePageText(result.facts));
+        number(3, hasPage, result.records);
+        number(4, hasPage, result.fields);
+        std::string fieldNames;
+        for (const std::string& field : result.fieldNames) fieldNames += (fieldNames.empty() ? "" : ", ") + field;
+        text(5, fieldNames);
+        std::string status = statusName(result.status);
+        for (const std::string& message : result.messages) status += "\n" + shownMessage(result, message);
+        text(6, status);
+        ++rows_;
+    }
+
+    std::vector<GridColumn> take() { return std::move(columns_); }
+    std::uint64_t rows() const { return rows_; }
+
+private:
+    void add(const char* name, const char* hint, CellKind kind) {
+        GridColumn column;
+        column.name = name;
+        column.hint = hint;
+        column.kind = kind;
+        columns_.push_back(std::move(column));
+    }
+    void addKey(std::size_t column, const std::string& text) {
+        order_.key(key_, text);
+        columns_[column].keys.addBytes(key_);
+    }
+    void text(std::size_t column, const std::string& text) {
+        columns_[column].cells.appendText(text);
+        addKey(column, text);
+    }
+    void number(std::size_t column, bool known, std::uint64_t value) {
+        if (!known) {
+            columns_[column].cells.appendNull();
+            columns_[column].keys.addNull();
+            return;
+        }
+        columns_[column].cells.appendText(std::to_string(value));
+        columns_[column].keys.addInteger(static_cast<std::int64_t>(value));
+    }
+
+    std::vector<GridColumn> columns_;
+    page::interactive::TextOrder order_;
+    std::string key_;
+    std::uint64_t rows_ = 0;
+};
+
+// "3 files that are no tables were skipped", and their paths.
+std::string skippedLine(const std::vector<TableResult>& results) {
+    std::string paths;
+    std::size_t count = 0;
+    for (const TableResult& result : results) {
+        if (result.status != TableResult::Status::Skipped) continue;
+        paths += (count++ == 0 ? "" : ", ") + vel::htmlText(result.shownPath);
+    }
+    if (count == 0) return {};
+    return "<details class=\"skipped\"><summary>" + std::to_string(count) +
+           (count == 1 ? " file that is no table was skipped" : " files that are no tables were skipped") +
+           "</summary><p>" + paths + "</p></details>\n";
+}
+
+}  // namespace
+
+std::string interactiveSiteIndexPage(const std::vector<TableResult>& results, const std::string& outputFolder,
+                                     const std::string& summary) {
+    IndexColumns columns;
+    for (const TableResult& result : results)
+        if (result.status != TableResult::Status::Skipped) columns.addTable(result, outputFolder);
+    page::interactive::GridPage grid;
+    grid.heading = "Tables";
+    grid.rows = columns.rows();
+    grid.columns = columns.take();
+    grid.afterTable = "<p class=\"skipped\">" + vel::htmlText(summary) + "</p>\n" + skippedLine(results);
+    page::PageLines lines;
+    page::interactive::appendGridPage(lines, grid);
+    return std::string(lines.bytes());
 }
 
 }  // namespace cli

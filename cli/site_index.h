@@ -18,4 +18,10 @@ namespace cli {
 std::string siteIndexPage(const std::vector<TableResult>& results, const std::string& outputFolder,
                           const std::string& summary);
 
+// The same index in the interactive pages' style: a search over the tables'
+// names and their fields' names, sorting on every column, the files that
+// are no tables folded into one line, every path below the walked folder.
+std::string interactiveSiteIndexPage(const std::vector<TableResult>& results, const std::string& outputFolder,
+                                     const std::string& summary);
+
 }  // namespace cli

@@ -23,6 +23,7 @@ struct TableResult {
     engine::TableFacts facts;
     std::uint64_t records = 0;
     std::uint64_t fields = 0;
+    std::vector<std::string> fieldNames;
     std::uint64_t pageBytes = 0;
     std::vector<std::string> messages;  // the lines stderr got about this table, without the program name
     std::vector<std::string> tableFiles;  // the files the table was read from (never written over)

@@ -4,7 +4,7 @@
 # Building the program and the command-line tool, and its Debian package
 # (cpack reads the libraries' package names through dpkg-dev).
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev libsqlite3-dev
-                nlohmann-json3-dev libsodium-dev dpkg-dev)
+                nlohmann-json3-dev libsodium-dev libicu-dev dpkg-dev)
 # Running the tests: unit and widget tests (nettle: the SHA-1 the Access
 # dumps name OLE values by), the X server smoke runs (the
 # window closer speaks XCB; openbox frames the window, x11-utils finds the

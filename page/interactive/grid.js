@@ -1,0 +1,351 @@
+// The interactive table. The page carries each column's cells in a block
+// of its own, one cell to a line with a few escapes, and each column's sort
+// ranks. Only the rows in view are in the document: they are drawn again
+// as the view scrolls. Sorting counts ranks, filtering searches each
+// column's text as one string, so both take time in proportion to the rows.
+"use strict";
+(function () {
+  const table = document.getElementById("grid");
+  const view = document.getElementById("view");
+  const body = table.tBodies[0];
+  const search = document.getElementById("search");
+  const status = document.getElementById("status");
+  const dialog = document.getElementById("whole");
+  const heads = Array.from(table.tHead.rows[0].cells);
+  const rowCount = Number(table.getAttribute("aria-rowcount")) - 1;
+
+  // A block's text, its element dropped from the document so that the
+  // text is held once.
+  function takeText(element) {
+    const text = element.textContent;
+    element.remove();
+    return text;
+  }
+
+  const columns = heads.map(function (th) {
+    return { name: th.textContent, kind: th.dataset.kind, cells: "", starts: null, known: 0,
+             ranks: null, rankText: "", digits: 1, searchText: null, searchStarts: null };
+  });
+  Array.from(document.querySelectorAll("script.cells")).forEach(function (element, i) {
+    columns[i].cells = takeText(element);
+  });
+  Array.from(document.querySelectorAll("script.ranks")).forEach(function (element, i) {
+    columns[i].digits = Number(element.dataset.digits);
+    columns[i].rankText = takeText(element);
+  });
+
+  // --- Cells ---------------------------------------------------------------
+
+  const ESCAPES = { "\\": "\\", n: "\n", r: "\r", t: "\t", "0": "\0", l: "<" };
+  const NULL_CELL = "\\N";
+  // A value longer than this, or of several lines, is cut in its cell and
+  // shown whole on demand.
+  const LONGEST_SHOWN = 80;
+
+  function unescaped(text) {
+    if (text.indexOf("\\") < 0) return text;
+    return text.replace(/\\([\s\S])/g, function (match, escape) { return ESCAPES[escape] || escape; });
+  }
+
+  // Where each line of `text` starts, for lines [from, to).
+  function extendStarts(starts, text, from, to) {
+    let at = from === 0 ? 0 : starts[from];
+    for (let line = from; line < to; ++line) {
+      starts[line] = at;
+      at = text.indexOf("\n", at) + 1;
+    }
+    starts[to] = at;
+  }
+
+  // The line starts of a column are found as far as rows are asked for.
+  function ensureStarts(column, row) {
+    if (!column.starts) column.starts = new Uint32Array(rowCount + 1);
+    if (row < column.known) return;
+    const to = Math.min(rowCount, Math.max(row + 1, column.known * 2, 256));
+    extendStarts(column.starts, column.cells, column.known, to);
+    column.known = to;
+  }
+
+  // The stored text of a cell as the block holds it, escapes and all.
+  function storedCell(column, row) {
+    ensureStarts(column, row);
+    return column.cells.slice(column.starts[row], column.starts[row + 1] - 1);
+  }
+
+  // --- Sorting -------------------------------------------------------------
+
+  const DIGIT = new Uint8Array(128);
+  "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_".split("").forEach(function (c, i) {
+    DIGIT[c.charCodeAt(0)] = i;
+  });
+
+  function ranksOf(column) {
+    if (column.ranks) return column.ranks;
+    const ranks = new Uint32Array(rowCount);
+    const text = column.rankText, digits = column.digits;
+    for (let row = 0, at = 0; row < rowCount; ++row) {
+      let rank = 0;
+      for (let d = 0; d < digits; ++d) rank = rank * 64 + DIGIT[text.charCodeAt(at++)];
+      ranks[row] = rank;
+    }
+    column.ranks = ranks;
+    column.rankText = "";
+    return ranks;
+  }
+
+  // The rows in the order of a column's ranks (counted, so stable: rows of
+  // equal values keep the table's order either way).
+  function sortedRows(column, descending) {
+    const ranks = ranksOf(column);
+    let most = 0;
+    for (let row = 0; row < rowCount; ++row) if (ranks[row] > most) most = ranks[row];
+    const next = new Uint32Array(most + 2);
+    for (let row = 0; row < rowCount; ++row) ++next[(descending ? most - ranks[row] : ranks[row]) + 1];
+    for (let rank = 1; rank <= most + 1; ++rank) next[rank] += next[rank - 1];
+    const rows = new Uint32Array(rowCount);
+    for (let row = 0; row < rowCount; ++row) rows[next[descending ? most - ranks[row] : ranks[row]]++] = row;
+    return rows;
+  }
+
+  // --- Filtering -----------------------------------------------------------
+
+  // A column's text as the search sees it: cells unescaped on one line
+  // each (their line breaks as blanks), nulls empty, in lower case.
+  const SEARCH_ESCAPES = { "\\": "\\", n: " ", r: " ", t: " ", "0": " ", l: "<", N: "" };
+  function searchable(column) {
+    if (column.searchText === null) {
+      let text = column.cells;
+      if (text.indexOf("\\") >= 0)
+        text = text.replace(/\\([\s\S])/g, function (match, escape) { return SEARCH_ESCAPES[escape] || escape; });
+      column.searchText = text.toLowerCase();
+      column.searchStarts = new Uint32Array(rowCount + 1);
+      extendStarts(column.searchStarts, column.searchText, 0, rowCount);
+    }
+    return column;
+  }
+
+  // The row whose line holds offset `at`.
+  function rowAt(starts, at) {
+    let low = 0, high = rowCount - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >>> 1;
+      if (starts[middle] <= at) low = middle; else high = middle - 1;
+    }
+    return low;
+  }
+
+  let generation = 0;
+  const hits = new Uint32Array(rowCount);
+
+  // Marks with the generation every row one of whose cells holds `query`.
+  function markMatches(query) {
+    ++generation;
+    columns.forEach(function (plain) {
+      const column = searchable(plain);
+      const text = column.searchText, starts = column.searchStarts;
+      for (let at = text.indexOf(query); at >= 0;) {
+        const row = rowAt(starts, at);
+        hits[row] = generation;
+        at = text.indexOf(query, starts[row + 1]);
+      }
+    });
+  }
+
+  // --- State ---------------------------------------------------------------
+
+  let order = null;   // the rows in the sort chosen; null: the table's order
+  let query = "";
+  let shown = null;   // the rows matching the query, in order; null: all of them
+  let shownCount = rowCount;
+
+  function shownRow(i) {
+    const position = shown ? shown[i] : i;
+    return order ? order[position] : position;
+  }
+
+  // Positions in `order` of the rows that match.
+  function refilter() {
+    if (!query) {
+      shown = null;
+      shownCount = rowCount;
+      return;
+    }
+    markMatches(query);
+    let count = 0;
+    for (let i = 0; i < rowCount; ++i) if (hits[order ? order[i] : i] === generation) ++count;
+    shown = new Uint32Array(count);
+    for (let i = 0, j = 0; i < rowCount; ++i) if (hits[order ? order[i] : i] === generation) shown[j++] = i;
+    shownCount = count;
+  }
+
+  function countText(n) {
+    return n.toLocaleString("en-US");
+  }
+
+  function showStatus() {
+    const rows = rowCount === 1 ? " row" : " rows";
+    status.textContent = query ? countText(shownCount) + " of " + countText(rowCount) + rows
+                               : countText(rowCount) + rows;
+  }
+
+  // --- Drawing -------------------------------------------------------------
+
+  // Past this height browsers stop laying out: taller tables scroll in
+  // proportion instead of a row to a row's height.
+  const MOST_PIXELS = 15000000;
+  const topSpace = document.createElement("tr");
+  const bottomSpace = document.createElement("tr");
+  [topSpace, bottomSpace].forEach(function (space) {
+    space.className = "space";
+    space.setAttribute("aria-hidden", "true");
+    const cell = document.createElement("td");
+    cell.colSpan = Math.max(1, columns.length);
+    space.appendChild(cell);
+  });
+  let rowHeight = 0;
+  const drawnRows = [];
+
+  function measureRow() {
+    const probe = document.createElement("tr");
+    const cell = document.createElement("td");
+    cell.textContent = "0";
+    probe.appendChild(cell);
+    body.appendChild(probe);
+    rowHeight = probe.getBoundingClientRect().height || 24;
+    probe.remove();
+  }
+
+  function setCell(td, column, stored) {
+    td.className = column.kind;
+    td.textContent = "";
+    if (stored === NULL_CELL) {
+      td.className += " null";
+      td.textContent = "null";
+      return;
+    }
+    if (column.kind === "link") {
+      const tab = stored.indexOf("\t");
+      const link = document.createElement("a");
+      link.href = unescaped(stored.slice(0, tab));
+      link.textContent = unescaped(stored.slice(tab + 1));
+      td.appendChild(link);
+      return;
+    }
+    const text = unescaped(stored);
+    const firstBreak = text.search(/[\r\n]/);
+    if (text.length <= LONGEST_SHOWN && firstBreak < 0) {
+      td.textContent = text;
+      return;
+    }
+    td.className += " cut";
+    const more = document.createElement("button");
+    more.type = "button";
+    more.className = "more";
+    more.textContent = "\u2026";
+    more.setAttribute("aria-label", "The whole value of " + column.name);
+    more.addEventListener("click", function () { showWhole(column.name, text); });
+    td.appendChild(more);
+    td.appendChild(document.createTextNode(firstBreak < 0 ? text.slice(0, 4 * LONGEST_SHOWN)
+                                                          : text.slice(0, Math.min(firstBreak, 4 * LONGEST_SHOWN))));
+  }
+
+  function showWhole(name, text) {
+    document.getElementById("whole-name").textContent = name;
+    document.getElementById("whole-text").textContent = text;
+    dialog.showModal();
+  }
+
+  function rowElement(i) {
+    while (drawnRows.length <= i) {
+      const tr = document.createElement("tr");
+      columns.forEach(function () { tr.appendChild(document.createElement("td")); });
+      drawnRows.push(tr);
+    }
+    return drawnRows[i];
+  }
+
+  let drawn = false;
+  function draw() {
+    const viewHeight = Math.max(view.clientHeight - table.tHead.offsetHeight, rowHeight);
+    const fits = Math.ceil(viewHeight / rowHeight) + 1;
+    const fullHeight = shownCount * rowHeight;
+    const height = Math.min(fullHeight, MOST_PIXELS);
+    let first, top;
+    if (fullHeight <= MOST_PIXELS) {
+      first = Math.floor(view.scrollTop / rowHeight);
+      top = first * rowHeight;
+    } else {
+      const scrollable = Math.max(1, height - viewHeight);
+      first = Math.floor(Math.min(1, view.scrollTop / scrollable) * Math.max(0, shownCount - fits + 1));
+      top = Math.min(view.scrollTop, height - Math.min(fits, shownCount) * rowHeight);
+    }
+    first = Math.max(0, Math.min(first, shownCount - 1));
+    const count = Math.max(0, Math.min(fits, shownCount - first));
+    const fragment = document.createDocumentFragment();
+    fragment.appendChild(topSpace);
+    for (let i = 0; i < count; ++i) {
+      const tr = rowElement(i);
+      const row = shownRow(first + i);
+      tr.setAttribute("aria-rowindex", String(first + i + 2));
+      for (let c = 0; c < columns.length; ++c) setCell(tr.cells[c], columns[c], storedCell(columns[c], row));
+      fragment.appendChild(tr);
+    }
+    fragment.appendChild(bottomSpace);
+    topSpace.style.height = top + "px";
+    bottomSpace.style.height = Math.max(0, height - top - count * rowHeight) + "px";
+    topSpace.hidden = top === 0;
+    bottomSpace.hidden = height - top - count * rowHeight <= 0;
+    body.replaceChildren(fragment);
+    if (!drawn) {
+      drawn = true;
+      performance.mark("grid-first-rows");
+    }
+  }
+
+  let drawPending = false;
+  function drawSoon() {
+    if (drawPending) return;
+    drawPending = true;
+    requestAnimationFrame(function () {
+      drawPending = false;
+      draw();
+    });
+  }
+
+  // --- Controls ------------------------------------------------------------
+
+  let sortedBy = -1, descending = false;
+  function sortBy(index) {
+    descending = index === sortedBy ? !descending : false;
+    sortedBy = index;
+    order = sortedRows(columns[index], descending);
+    heads.forEach(function (th, i) {
+      if (i === index) th.setAttribute("aria-sort", descending ? "descending" : "ascending");
+      else th.removeAttribute("aria-sort");
+    });
+    refilter();
+    showStatus();
+    view.scrollTop = 0;
+    draw();
+  }
+
+  heads.forEach(function (th, i) {
+    const width = Math.min(Math.max(Number(th.dataset.width) || 4, 4), 40) + 2;
+    th.style.width = width + "ch";
+    th.querySelector("button").addEventListener("click", function () { sortBy(i); });
+  });
+
+  search.addEventListener("input", function () {
+    query = search.value.toLowerCase();
+    refilter();
+    showStatus();
+    view.scrollTop = 0;
+    draw();
+  });
+  view.addEventListener("scroll", drawSoon);
+  window.addEventListener("resize", drawSoon);
+
+  measureRow();
+  showStatus();
+  draw();
+})();

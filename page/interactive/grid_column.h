@@ -1,0 +1,92 @@
+// One column of the interactive page as the page carries it: the cells'
+// texts in one block, and beside them a sort key for each cell, from which
+// the page's writer ranks the cells once for the script.
+//
+// The block holds the cells one to a line (LF after each). Inside a cell a
+// backslash starts an escape: "\\" a backslash, "\n" LF, "\r" CR, "\t" TAB,
+// "\0" NUL and "\l" "<" (so no cell can end the block or open a comment in
+// it, and no line ending is normalised by the browser's parser); a cell
+// that is exactly "\N" is null. A link cell is its target, TAB, its text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace page::interactive {
+
+// How the script shows a column's cells.
+enum class CellKind : std::uint8_t {
+    Text,    // on one line, cut where it is long, the whole value on demand
+    Number,  // right-aligned
+    Memo,    // text of many lines
+    Blob,    // a binary value's kind and size
+    Link,    // a link to another page (the site index)
+};
+
+// The name the script knows a kind by: "text", "number", ...
+std::string_view cellKindName(CellKind kind);
+
+// Sort keys compared as bytes: a null cell has the empty key, which sorts
+// first; keys of present cells start with a byte above it.
+class SortKeys {
+public:
+    void addNull() { ends_.push_back(bytes_.size()); }
+    void addNumber(double value);
+    void addInteger(std::int64_t value);
+    // Bytes already in the order wanted (a collation key).
+    void addBytes(std::string_view key);
+    void append(const SortKeys& more);
+    void clear() {
+        bytes_.clear();
+        ends_.clear();
+    }
+
+    std::size_t size() const { return ends_.size(); }
+    std::string_view key(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+    }
+
+private:
+    void addOrdered(std::uint64_t ordered);
+
+    std::string bytes_;
+    std::vector<std::uint64_t> ends_;
+};
+
+// The cells of a column (or of a part of one) in the block's form.
+class ColumnCells {
+public:
+    void appendText(std::string_view utf8);
+    void appendLink(std::string_view target, std::string_view utf8);
+    void appendNull();
+    void append(const ColumnCells& more);
+    void clear() {
+        block_.clear();
+        widest_ = 0;
+    }
+
+    const std::string& block() const { return block_; }
+    // The most characters of a cell's text seen, counted up to a limit: a
+    // measure for the column's width.
+    std::size_t widest() const { return widest_; }
+
+private:
+    void appendEscaped(std::string_view utf8);
+
+    std::string block_;
+    std::size_t widest_ = 0;
+};
+
+struct GridColumn {
+    std::string name;
+    // What the header cell says on hover: the field's kind and width.
+    std::string hint;
+    CellKind kind = CellKind::Text;
+    ColumnCells cells;
+    SortKeys keys;
+};
+
+}  // namespace page::interactive

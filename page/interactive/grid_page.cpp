@@ -1,0 +1,121 @@
+#include "page/interactive/grid_page.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "common/binary_text.h"
+#include "common/html_text.h"
+#include "page/interactive/grid_resources.h"
+#include "page/interactive/sort_ranks.h"
+
+namespace page::interactive {
+
+namespace {
+
+// The policy's source for an inline block: the hash of its exact bytes.
+std::string hashSource(std::string_view block) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+    std::string source = "'sha256-";
+    vel::appendBase64(source, {reinterpret_cast<const char*>(digest), sizeof digest});
+    return source + "'";
+}
+
+// Nothing may be fetched, framed, posted or loaded; only the page's own
+// script and stylesheet run, and pictures come from beside the page.
+std::string securityPolicy() {
+    return "default-src 'none'; script-src " + hashSource(kGridScript) + "; style-src " + hashSource(kGridStyle) +
+           "; img-src 'self'; base-uri 'none'; form-action 'none'";
+}
+
+void appendText(PageLines& lines, std::string_view text) {
+    lines.appendLines(text, 0);
+    lines.handOnIfLarge();
+}
+
+void appendHeaderCell(std::string& out, const GridColumn& column) {
+    out += "<th scope=\"col\" data-kind=\"";
+    out += cellKindName(column.kind);
+    out += "\" data-width=\"" + std::to_string(std::max(column.cells.widest(), column.name.size())) + "\" title=\"";
+    out += vel::htmlText(column.hint);
+    out += "\"><button type=\"button\">" + vel::htmlText(column.name) + "</button></th>";
+}
+
+void appendHead(PageLines& lines, const GridPage& page) {
+    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    out += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + securityPolicy() + "\">\n";
+    out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    out += "<meta name=\"generator\" content=\"Veltrano 1.0\">\n";
+    out += "<title>" + vel::htmlText(page.heading) + "</title>\n<style>";
+    out += kGridStyle;
+    out += "</style>\n</head>\n<body>\n<header>\n";
+    if (!page.indexLink.empty())
+        out += "<nav><a href=\"" + vel::htmlText(page.indexLink) + "\">All tables</a></nav>\n";
+    out += "<h1 id=\"heading\">" + vel::htmlText(page.heading) + "</h1>\n";
+    out += "<p class=\"tools\"><input type=\"search\" id=\"search\" placeholder=\"Search\" "
+           "aria-label=\"Search every column\" aria-controls=\"grid\" autocomplete=\"off\"> "
+           "<span id=\"status\" role=\"status\"></span></p>\n</header>\n";
+    out += "<noscript><p>The table needs JavaScript to be shown.</p></noscript>\n";
+    out += "<main id=\"view\" tabindex=\"0\" aria-labelledby=\"heading\">\n<table id=\"grid\" aria-rowcount=\"" +
+           std::to_string(page.rows + 1) + "\"";
+    if (!page.language.empty()) out += " lang=\"" + vel::htmlText(page.language) + "\"";
+    out += ">\n<thead><tr aria-rowindex=\"1\">";
+    for (const GridColumn& column : page.columns) appendHeaderCell(out, column);
+    out += "</tr></thead>\n<tbody></tbody>\n</table>\n</main>\n";
+    out += page.afterTable;
+    out += "<dialog id=\"whole\" aria-labelledby=\"whole-name\"><h2 id=\"whole-name\"></h2><div id=\"whole-text\"></div>"
+           "<form method=\"dialog\"><button>Close</button></form></dialog>\n";
+    appendText(lines, out);
+}
+
+// Every column's ranks, columns ranked side by side.
+std::vector<RankDigits> rankedColumns(const std::vector<GridColumn>& columns) {
+    std::vector<RankDigits> ranked(columns.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            for (std::size_t i; (i = next++) < columns.size();) ranked[i] = rankDigits(denseRanks(columns[i].keys));
+        } catch (...) {
+            const std::lock_guard hold(failureLock);
+            if (!failure) failure = std::current_exception();
+            next = columns.size();
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), columns.size());
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
+    return ranked;
+}
+
+}  // namespace
+
+void appendGridPage(PageLines& lines, const GridPage& page) {
+    appendHead(lines, page);
+    for (const GridColumn& column : page.columns) {
+        appendText(lines, "<script type=\"text/plain\" class=\"cells\">");
+        appendText(lines, column.cells.block());
+        appendText(lines, "</script>\n");
+    }
+    for (const RankDigits& ranks : rankedColumns(page.columns)) {
+        appendText(lines, "<script type=\"text/plain\" class=\"ranks\" data-digits=\"" +
+                              std::to_string(ranks.digits) + "\">");
+        appendText(lines, ranks.text);
+        appendText(lines, "</script>\n");
+    }
+    std::string end = "<script>";
+    end += kGridScript;
+    end += "</script>\n</body>\n</html>\n";
+    appendText(lines, end);
+}
+
+}  // namespace page::interactive

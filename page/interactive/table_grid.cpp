@@ -1,0 +1,244 @@
+#include "page/interactive/table_grid.h"
+
+#include "engine/calendar.h"
+#include "page/cell_text.h"
+#include "page/interactive/grid_page.h"
+#include "page/interactive/text_order.h"
+
+namespace page::interactive {
+
+namespace {
+
+using engine::TFieldType;
+
+CellKind cellKindOf(TFieldType kind) {
+    using namespace engine;
+    switch (kind) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftFloat: case ftCurrency:
+    case ftBCD: case ftFMTBcd:
+        return CellKind::Number;
+    default: break;
+    }
+    if (isTextMemoKind(kind)) return CellKind::Memo;
+    if (hasContents(kind)) return CellKind::Blob;
+    return CellKind::Text;
+}
+
+// Dates and times as one number that orders as they do.
+std::int64_t dayNumber(const engine::CivilDate& date) {
+    return (std::int64_t{date.year} * 16 + date.month) * 32 + date.day;
+}
+std::int64_t momentNumber(const engine::Value& value) {
+    return dayNumber(value.date) * engine::kMsPerDay + value.msOfDay;
+}
+
+// "12,345 bytes".
+std::string byteCount(std::size_t bytes) {
+    std::string digits = std::to_string(bytes);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits + (bytes == 1 ? " byte" : " bytes");
+}
+
+// The record the walk is at: through the table, or through a part's cursor.
+class RecordSource {
+public:
+    explicit RecordSource(engine::TTable& table) : table_(&table) {}
+    explicit RecordSource(engine::TableDriver& cursor) : cursor_(&cursor) {}
+
+    const engine::Value& value(std::size_t field) {
+        if (!cursor_) return table_->Fields(static_cast<int>(field)).GetValue();
+        cursor_->read(field, value_);
+        return value_;
+    }
+    bool contents(std::size_t field, std::string& out, bool& asBytes) {
+        out.clear();
+        asBytes = false;
+        if (!cursor_) return table_->Fields(static_cast<int>(field)).GetTextOrBytes(out, asBytes);
+        return cursor_->readTextOrBytes(field, out, asBytes);
+    }
+
+private:
+    engine::TTable* table_ = nullptr;
+    engine::TableDriver* cursor_ = nullptr;
+    engine::Value value_;
+};
+
+// The cells of some records, column by column, and what making them reuses.
+struct GridPart {
+    std::vector<ColumnCells> cells;
+    std::vector<SortKeys> keys;
+    std::uint64_t records = 0;
+    std::string text;
+    std::string key;
+    std::string contents;
+
+    void clear(std::size_t columns) {
+        cells.resize(columns);
+        keys.resize(columns);
+        for (ColumnCells& c : cells) c.clear();
+        for (SortKeys& k : keys) k.clear();
+        records = 0;
+    }
+};
+
+class GridBuilder {
+public:
+    GridBuilder(const std::vector<TFieldType>& kinds, const RegionalSettings& settings, const TextOrder& order)
+        : kinds_(kinds), settings_(settings), order_(order) {}
+
+    void appendRecord(RecordSource& record, GridPart& part, TextOrder& order) const {
+        for (std::size_t i = 0; i < kinds_.size(); ++i) appendCell(record, i, part, order);
+        ++part.records;
+    }
+
+    const TextOrder& order() const { return order_; }
+
+private:
+    void appendCell(RecordSource& record, std::size_t i, GridPart& part, TextOrder& order) const {
+        const TFieldType kind = kinds_[i];
+        ColumnCells& cells = part.cells[i];
+        SortKeys& keys = part.keys[i];
+        const engine::Value& value = record.value(i);
+        if (value.isNull()) {
+            cells.appendNull();
+            keys.addNull();
+            return;
+        }
+        if (engine::hasContents(kind)) return appendContents(record, i, part, order);
+        if (showsTextAsIs(kind)) {
+            const std::string_view text = textAsShown(value);
+            cells.appendText(text);
+            order.key(part.key, text);
+            keys.addBytes(part.key);
+            return;
+        }
+        part.text.clear();
+        appendDisplayText(part.text, kind, value, settings_);
+        cells.appendText(part.text);
+        addKey(keys, kind, value);
+    }
+
+    // A memo's text is shown itself; other contents (and a memo that holds
+    // bytes) by the field's marker and their size.
+    void appendContents(RecordSource& record, std::size_t i, GridPart& part, TextOrder& order) const {
+        const TFieldType kind = kinds_[i];
+        bool asBytes = false;
+        if (!record.contents(i, part.contents, asBytes)) {
+            part.cells[i].appendNull();
+            part.keys[i].addNull();
+            return;
+        }
+        if (engine::isTextMemoKind(kind) && !asBytes) {
+            part.cells[i].appendText(part.contents);
+            order.key(part.key, part.contents);
+            part.keys[i].addBytes(part.key);
+            return;
+        }
+        part.text.clear();
+        engine::Value present;
+        present.setHasContent(true);
+        appendDisplayText(part.text, kind, present, settings_);
+        part.text += ", " + byteCount(part.contents.size());
+        part.cells[i].appendText(part.text);
+        part.keys[i].addInteger(static_cast<std::int64_t>(part.contents.size()));
+    }
+
+    static void addKey(SortKeys& keys, TFieldType kind, const engine::Value& value) {
+        using namespace engine;
+        if (value.state == Value::State::BcdOverflow) return keys.addBytes("\xFF");
+        switch (kind) {
+        case ftFloat: case ftCurrency: keys.addNumber(value.number); break;
+        case ftDate: keys.addInteger(dayNumber(value.date)); break;
+        case ftTime: keys.addInteger(value.msOfDay); break;
+        case ftDateTime: case ftTimeStamp: keys.addInteger(momentNumber(value)); break;
+        default: keys.addInteger(value.integer); break;
+        }
+    }
+
+    const std::vector<TFieldType>& kinds_;
+    const RegionalSettings& settings_;
+    const TextOrder& order_;
+};
+
+void joinPart(std::vector<GridColumn>& columns, const GridPart& part) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        columns[i].cells.append(part.cells[i]);
+        columns[i].keys.append(part.keys[i]);
+    }
+}
+
+// Every record's cells joined into `columns`, in the order of the walk.
+std::uint64_t walkRecords(engine::TTable& table, const GridBuilder& builder, std::vector<GridColumn>& columns,
+                          const ProgressFn& progress, const engine::PartsPlan& plan) {
+    std::uint64_t joined = 0;
+    const auto join = [&](GridPart& part) {
+        joinPart(columns, part);
+        const std::uint64_t before = joined;
+        joined += part.records;
+        if (progress && joined / kProgressStep > before / kProgressStep) progress(joined);
+    };
+    const bool inParts = table.PartUnits() > 0 &&
+                         engine::walkInParts<GridPart>(table, plan,
+                                                       [&](engine::TableDriver& cursor, GridPart& part) {
+                                                           part.clear(columns.size());
+                                                           TextOrder order(builder.order());
+                                                           RecordSource record(cursor);
+                                                           for (bool more = cursor.first(); more; more = cursor.next())
+                                                               builder.appendRecord(record, part, order);
+                                                       },
+                                                       join);
+    if (!inParts) {
+        GridPart part;
+        part.clear(columns.size());
+        TextOrder order(builder.order());
+        RecordSource record(table);
+        for (table.First(); !table.Eof(); table.Next()) {
+            builder.appendRecord(record, part, order);
+            if (part.records == kProgressStep) {
+                join(part);
+                part.clear(columns.size());
+            }
+        }
+        join(part);
+    }
+    if (progress) progress(joined);
+    return joined;
+}
+
+std::string tableLanguage(const engine::TTable& table) {
+    return languageOfCodePage(table.Facts().codePageNumber);
+}
+
+}  // namespace
+
+std::string fieldHint(const engine::FieldDef& field) {
+    std::string hint(engine::fieldTypeName(field.type));
+    if (!field.typeCode.empty()) hint += " (" + field.typeCode + ")";
+    if (field.width >= 0) hint += ", width " + std::to_string(field.width);
+    if (field.decimals > 0) hint += ", " + std::to_string(field.decimals) + " decimals";
+    return hint;
+}
+
+void appendTablePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
+                     const TablePageContext& context, const ProgressFn& progress, const engine::PartsPlan& plan) {
+    GridPage page;
+    page.heading = context.heading;
+    page.indexLink = context.indexLink;
+    page.language = tableLanguage(table);
+    std::vector<TFieldType> kinds;
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        const engine::FieldDef& field = table.Fields(i).Definition();
+        kinds.push_back(field.type);
+        GridColumn column;
+        column.name = field.name;
+        column.hint = fieldHint(field);
+        column.kind = cellKindOf(field.type);
+        page.columns.push_back(std::move(column));
+    }
+    const TextOrder order(page.language);
+    const GridBuilder builder(kinds, settings, order);
+    page.rows = walkRecords(table, builder, page.columns, progress, plan);
+    appendGridPage(lines, page);
+}
+
+}  // namespace page::interactive

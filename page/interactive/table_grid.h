@@ -1,0 +1,32 @@
+// The interactive page of a table: every record walked once, each cell's
+// text made by the page's cell text (the plain page's texts), typed by its
+// field's kind, with a sort key beside it; large tables are walked in parts
+// on every processor.
+#pragma once
+
+#include <string>
+
+#include "engine/ttable.h"
+#include "engine/walk_in_parts.h"
+#include "page/page_lines.h"
+#include "page/record_rows.h"
+#include "page/regional_settings.h"
+
+namespace page::interactive {
+
+struct TablePageContext {
+    // What the heading names: the table as the user knows it (its file's
+    // name, or its path below the folder a site was made of).
+    std::string heading;
+    // The site index, relative to the page; empty outside a site.
+    std::string indexLink;
+};
+
+void appendTablePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
+                     const TablePageContext& context, const ProgressFn& progress = {},
+                     const engine::PartsPlan& plan = engine::PartsPlan::forThisMachine());
+
+// The hint a field's header shows: its kind, as stored, its width and decimals.
+std::string fieldHint(const engine::FieldDef& field);
+
+}  // namespace page::interactive
