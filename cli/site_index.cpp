@@ -189,7 +189,7 @@ public:
         for (const std::string& field : result.fieldNames) fieldNames += (fieldNames.empty() ? "" : ", ") + field;
         text(5, fieldNames);
         std::string status = statusName(result.status);
-        for (const std::string& message : result.messages) status += "\n" + shownMessage(result, message);
+        for (const std::string& message : result.messages) status += ": " + shownMessage(result, message);
         text(6, status);
         ++rows_;
     }

@@ -2,7 +2,8 @@
 # ones. Sourced by the run and test commands.
 
 # Building the program and the command-line tool, and its Debian package
-# (cpack reads the libraries' package names through dpkg-dev).
+# (ICU: the order of text in a table's language, by which interactive pages
+# sort; cpack reads the libraries' package names through dpkg-dev).
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev libsqlite3-dev
                 nlohmann-json3-dev libsodium-dev libicu-dev dpkg-dev)
 # Running the tests: unit and widget tests (nettle: the SHA-1 the Access

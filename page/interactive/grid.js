@@ -225,9 +225,14 @@
     }
     if (column.kind === "link") {
       const tab = stored.indexOf("\t");
+      const text = unescaped(stored.slice(tab + 1));
+      if (tab === 0) {
+        td.textContent = text;
+        return;
+      }
       const link = document.createElement("a");
       link.href = unescaped(stored.slice(0, tab));
-      link.textContent = unescaped(stored.slice(tab + 1));
+      link.textContent = text;
       td.appendChild(link);
       return;
     }
@@ -329,11 +334,16 @@
     draw();
   }
 
+  // Columns as wide as their widest text (within limits), fixed, so that
+  // scrolling never changes them.
+  let tableWidth = 0;
   heads.forEach(function (th, i) {
-    const width = Math.min(Math.max(Number(th.dataset.width) || 4, 4), 40) + 2;
+    const width = Math.min(Math.max(Number(th.dataset.width) || 4, 4), 40) + 3;
     th.style.width = width + "ch";
+    tableWidth += width;
     th.querySelector("button").addEventListener("click", function () { sortBy(i); });
   });
+  table.style.width = tableWidth + "ch";
 
   search.addEventListener("input", function () {
     query = search.value.toLowerCase();

@@ -6,7 +6,8 @@
 // backslash starts an escape: "\\" a backslash, "\n" LF, "\r" CR, "\t" TAB,
 // "\0" NUL and "\l" "<" (so no cell can end the block or open a comment in
 // it, and no line ending is normalised by the browser's parser); a cell
-// that is exactly "\N" is null. A link cell is its target, TAB, its text.
+// that is exactly "\N" is null. A link cell is its target, TAB, its text;
+// a link cell without a target is shown as its text alone.
 #pragma once
 
 #include <cstdint>

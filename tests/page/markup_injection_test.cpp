@@ -10,35 +10,12 @@
 #include "engine/ttable.h"
 #include "page/page_generator.h"
 #include "support/chromium.h"
-#include "support/dbf_builder.h"
+#include "support/hostile_table.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
 
 namespace {
-
-// What a script of the table would put in the title if it ran; the table
-// itself spells it in two halves, so the word appears only if one runs.
-constexpr const char* kRanMarker = "PWNED";
-
-const std::vector<std::string> kNames = {"<script>", "</td>", "\"&", "N\r\nM"};
-const std::vector<std::vector<std::string>> kRecords = {
-    {"<script>document.title='PW'+'NED'</script>", "</td></tr></table><b>bold</b>", "\"quoted\" & &amp; &lt;",
-     "first\r\nsecond"},
-    {"<img src=x onerror=\"document.title='PW'+'NED'\">", "<td>extra cell</td>", "a&b\"c", "\r\n<!--"},
-};
-constexpr std::uint32_t kFieldLength = 60;
-
-std::string hostileTable() {
-    DbfSpec definition;
-    for (const std::string& name : kNames) definition.fields.push_back({name, 'C', kFieldLength});
-    for (const auto& texts : kRecords) {
-        std::string record = " ";
-        for (const std::string& text : texts) record += text + std::string(kFieldLength - text.size(), ' ');
-        definition.records.push_back(record);
-    }
-    return buildDbf(definition);
-}
 
 // The texts of every element `tag` in serialised markup, entities decoded;
 // a cell that holds markup of its own is returned with it, so a test sees it.
@@ -73,7 +50,7 @@ TEST(MarkupInjection, ChromiumShowsHostileTableContentAsTextAndRunsNoScript) {
     const std::filesystem::path control = dir / "control.html";
     writeFile(control, "<html><head><title>x</title></head><body><script>document.title='PW'+'NED'</script>"
                        "</body></html>");
-    ASSERT_NE(dumpDom(chromium, control).find(kRanMarker), std::string::npos);
+    ASSERT_NE(dumpDom(chromium, control).find(kHostileRanMarker), std::string::npos);
 
     const std::filesystem::path tablePath = dir / "a&b <i>\"x\".dbf";
     writeFile(tablePath, hostileTable());
@@ -87,7 +64,7 @@ TEST(MarkupInjection, ChromiumShowsHostileTableContentAsTextAndRunsNoScript) {
 
     const std::string dom = dumpDom(chromium, pagePath);
     ASSERT_NE(dom.find("</html>"), std::string::npos) << dom;
-    EXPECT_EQ(dom.find(kRanMarker), std::string::npos) << dom;
+    EXPECT_EQ(dom.find(kHostileRanMarker), std::string::npos) << dom;
     EXPECT_NE(dom.find("<title>База данных</title>"), std::string::npos) << dom;
     EXPECT_EQ(dom.find("<b>"), std::string::npos) << dom;
     EXPECT_EQ(dom.find("<img"), std::string::npos) << dom;
@@ -97,10 +74,10 @@ TEST(MarkupInjection, ChromiumShowsHostileTableContentAsTextAndRunsNoScript) {
     EXPECT_EQ(heading[0], "Данные из базы данных " + tablePath.string());
 
     std::vector<std::string> names, cells;
-    for (const std::string& name : kNames) names.push_back(asParsed(name));
-    for (const auto& texts : kRecords)
+    for (const std::string& name : kHostileFieldNames) names.push_back(asParsed(name));
+    for (const auto& texts : kHostileRecords)
         for (const std::string& text : texts) cells.push_back(asParsed(text));
     EXPECT_EQ(elementTexts(dom, "th"), names) << dom;
     EXPECT_EQ(elementTexts(dom, "td"), cells) << dom;
-    EXPECT_EQ(elementTexts(dom, "tr").size(), 1 + kRecords.size()) << dom;
+    EXPECT_EQ(elementTexts(dom, "tr").size(), 1 + kHostileRecords.size()) << dom;
 }

@@ -10,7 +10,8 @@ As a program, for the tests:
 loads PAGE (a file path) in a fresh profile, runs the steps in order and
 prints what happened. A step is one of
     {"eval": EXPRESSION}         its value (promises awaited) joins "values"
-    {"click": SELECTOR}          a real mouse click on the element's middle
+    {"click": SELECTOR}          a real mouse click on the element's middle,
+                                 scrolled into view first
     {"focus": SELECTOR}          focuses the element
     {"key": "Enter"}             a real key press to the focused element
     {"type": TEXT}               text typed into the focused element
@@ -115,7 +116,9 @@ class Browser:
         self.wait_event("Page.loadEventFired")
 
     def click(self, selector):
-        box = self.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+        box = self.evaluate("(() => { const e = document.querySelector(%s);"
+                            " e.scrollIntoView({block: 'nearest', inline: 'nearest'});"
+                            " const r = e.getBoundingClientRect();"
                             " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % json.dumps(selector))
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", {"type": kind, "x": box[0], "y": box[1], "button": "left",
@@ -145,7 +148,8 @@ class Browser:
         requests, exceptions, console = [], [], []
         for event in self.events:
             params = event.get("params", {})
-            if event["method"] == "Network.requestWillBeSent" and params["request"]["url"] != self.url:
+            # The navigation to the page itself is the one request of its loader.
+            if event["method"] == "Network.requestWillBeSent" and params["requestId"] != params.get("loaderId"):
                 requests.append(params["request"]["url"])
             elif event["method"] == "Runtime.exceptionThrown":
                 exceptions.append(params["exceptionDetails"].get("exception", {}).get("description")

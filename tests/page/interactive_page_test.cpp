@@ -1,0 +1,246 @@
+// The interactive page in headless Chromium, driven as a person drives it:
+// clicks and Enter on the headers, typing in the search box. Every run also
+// checks that the page asked for nothing over the network and that no
+// script failed or was refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/chromium.h"
+#include "support/dbf_builder.h"
+#include "support/devtools_run.h"
+#include "support/hostile_table.h"
+#include "support/test_support.h"
+#include "support/tool_run.h"
+
+using namespace testing_support;
+using nlohmann::json;
+
+namespace {
+
+// NAME C(12), QTY N(6,0), DAY D, NOTE C(150); rows 0 to 5.
+std::string goodsTable() {
+    DbfSpec spec;
+    spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 6}, {"DAY", 'D', 8}, {"NOTE", 'C', 150}};
+    const std::string longNote(150, 'x');
+    const std::vector<std::vector<std::string>> rows = {
+        {"cherry", "     9", "19991201", "plain"},
+        {"Banana", "    10", "20050102", longNote},
+        {"apple", "    -5", "19990102", "C:\\new\\table"},
+        {"Date", "      ", "        ", "A&B <i>x</i>"},
+        {"", "   100", "20000101", ""},
+        {"apple", "     9", "19991201", "second apple"},
+    };
+    for (const auto& row : rows) {
+        std::string record = " ";
+        for (std::size_t i = 0; i < row.size(); ++i) record += row[i] + std::string(spec.fields[i].length - row[i].size(), ' ');
+        spec.records.push_back(record);
+    }
+    return buildDbf(spec);
+}
+
+// Publishes `table` (its bytes) as `name` in `dir` in the interactive style.
+std::filesystem::path interactivePage(const TempDir& dir, const std::string& name, const std::string& table) {
+    writeFile(dir / name, table);
+    const std::filesystem::path page = dir / (name + ".html");
+    const ToolRun run = runTool("--style=interactive " + quoted(dir / name) + " " + quoted(page));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return page;
+}
+
+// The texts of column `column` in the rows drawn, top to bottom.
+json columnStep(int column) {
+    return {{"eval", "Array.from(document.querySelectorAll('#grid tbody tr:not(.space)'), r => r.cells[" +
+                         std::to_string(column) + "].textContent)"}};
+}
+json evalStep(const std::string& expression) { return {{"eval", expression}}; }
+const json kStatus = evalStep("document.getElementById('status').textContent");
+json sortOf(int column) {
+    return evalStep("document.querySelectorAll('#grid th')[" + std::to_string(column) + "].getAttribute('aria-sort')");
+}
+
+// The page stayed offline, and its script ran and was allowed to.
+void expectQuietRun(const json& result) {
+    EXPECT_EQ(result["requests"], json::array()) << result.dump(1);
+    EXPECT_EQ(result["exceptions"], json::array()) << result.dump(1);
+    EXPECT_EQ(result["console"], json::array()) << result.dump(1);
+}
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST(InteractivePage, SortsByClickAndEnterFiltersAsTypedAndCountsTheRows) {
+    const std::string chromium = chromiumOrSkip();
+    if (chromium.empty()) return;
+    TempDir dir;
+    const std::filesystem::path page = interactivePage(dir, "goods.dbf", goodsTable());
+    const json steps = json::array({
+        kStatus,                                                                      // 0
+        columnStep(0),                                                                // 1
+        {{"click", "#grid th:nth-child(2) button"}}, sortOf(1), columnStep(1),        // 2, 3
+        {{"click", "#grid th:nth-child(2) button"}}, sortOf(1), columnStep(1),        // 4, 5
+        {{"focus", "#grid th:nth-child(1) button"}}, {{"key", "Enter"}}, sortOf(0), sortOf(1),
+        columnStep(0),                                                                // 6, 7, 8
+        {{"click", "#grid th:nth-child(3) button"}}, columnStep(2),                  // 9
+        {{"focus", "#search"}}, {{"type", "9"}}, kStatus, columnStep(2),             // 10, 11
+        {{"eval", "document.getElementById('search').value = ''; "
+                  "document.getElementById('search').dispatchEvent(new Event('input')); 0"}},
+        {{"type", "<I>"}}, kStatus, columnStep(3),                                    // 12, 13, 14
+        {{"eval", "document.getElementById('search').select(); 0"}}, {{"type", "nothing like it"}},
+        kStatus, columnStep(0),                                                       // 15, 16, 17
+    });
+    const json result = runInChromium(chromium, page, steps);
+    ASSERT_TRUE(result.is_object());
+    const json& v = result["values"];
+    EXPECT_EQ(v[0], "6 rows");
+    EXPECT_EQ(v[1], json(Strings{"cherry", "Banana", "apple", "Date", "", "apple"}));
+    // Numbers as numbers, nulls first; rows of equal values keep the
+    // table's order either way.
+    EXPECT_EQ(v[2], "ascending");
+    EXPECT_EQ(v[3], json(Strings{"null", "-5", "9", "9", "10", "100"}));
+    EXPECT_EQ(v[4], "descending");
+    EXPECT_EQ(v[5], json(Strings{"100", "10", "9", "9", "-5", "null"}));
+    // Text in the order of its language, not of its bytes.
+    EXPECT_EQ(v[6], "ascending");
+    EXPECT_EQ(v[7], nullptr);
+    EXPECT_EQ(v[8], json(Strings{"", "apple", "apple", "Banana", "cherry", "Date"}));
+    // Dates as dates (m/d/yy under the C locale's settings).
+    EXPECT_EQ(v[9], json(Strings{"null", "1/2/99", "12/1/99", "12/1/99", "1/1/00", "1/2/05"}));
+    // The filter keeps the sort; it looks into every column.
+    EXPECT_EQ(v[10], "3 of 6 rows");
+    EXPECT_EQ(v[11], json(Strings{"1/2/99", "12/1/99", "12/1/99"}));
+    // Markup characters and case are matched as the cell shows them.
+    EXPECT_EQ(v[13], "1 of 6 rows");
+    EXPECT_EQ(v[14], json(Strings{"A&B <i>x</i>"}));
+    EXPECT_EQ(v[16], "0 of 6 rows");
+    EXPECT_EQ(v[17], json::array());
+    expectQuietRun(result);
+}
+
+TEST(InteractivePage, ShowsKindsNullsLongValuesAndHintsAsTheyAre) {
+    const std::string chromium = chromiumOrSkip();
+    if (chromium.empty()) return;
+    TempDir dir;
+    const std::filesystem::path page = interactivePage(dir, "goods.dbf", goodsTable());
+    const std::string row = "document.querySelectorAll('#grid tbody tr:not(.space)')";
+    const json steps = json::array({
+        evalStep("getComputedStyle(" + row + "[0].cells[1]).textAlign"),
+        evalStep("getComputedStyle(" + row + "[0].cells[0]).textAlign"),
+        evalStep("getComputedStyle(document.querySelector('#grid th')).position"),
+        evalStep("[" + row + "[3].cells[1].className, " + row + "[4].cells[0].className, " + row +
+                 "[4].cells[0].textContent]"),
+        evalStep("document.querySelectorAll('#grid th')[1].title"),
+        evalStep(row + "[2].cells[3].textContent"),
+        evalStep(row + "[1].cells[3].classList.contains('cut')"),
+        {{"click", "#grid tbody tr:nth-child(3) td:nth-child(4) button"}},
+        evalStep("[document.getElementById('whole').open, document.getElementById('whole-text').textContent]"),
+        evalStep("document.title + ' | ' + document.querySelector('h1').textContent"),
+    });
+    const json result = runInChromium(chromium, page, steps);
+    ASSERT_TRUE(result.is_object());
+    const json& v = result["values"];
+    EXPECT_EQ(v[0], "right");
+    EXPECT_EQ(v[1], "left");
+    EXPECT_EQ(v[2], "sticky");
+    // A null and an empty text look different.
+    EXPECT_EQ(v[3], json(Strings{"number null", "text", ""}));
+    EXPECT_NE(v[4].get<std::string>().find("width 6"), std::string::npos) << v[4];
+    EXPECT_EQ(v[5], "C:\\new\\table");
+    EXPECT_EQ(v[6], true);
+    // The first row drawn is the top spacer's neighbour: row 2 of the table.
+    EXPECT_EQ(v[7], json({true, std::string(150, 'x')}));
+    // The heading names the table's file, never its folder.
+    EXPECT_EQ(v[8], "goods.dbf | goods.dbf");
+    expectQuietRun(result);
+}
+
+TEST(InteractivePage, KeepsOnlyTheRowsInViewInTheDocument) {
+    const std::string chromium = chromiumOrSkip();
+    if (chromium.empty()) return;
+    DbfSpec spec;
+    spec.fields = {{"N", 'N', 6}};
+    constexpr int kRecords = 20000;
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string number = std::to_string(i);
+        spec.records.push_back(" " + std::string(6 - number.size(), ' ') + number);
+    }
+    TempDir dir;
+    const std::filesystem::path page = interactivePage(dir, "many.dbf", buildDbf(spec));
+    const std::string rows = "document.querySelectorAll('#grid tbody tr:not(.space)')";
+    const json steps = json::array({
+        evalStep(rows + ".length"),
+        evalStep("const v = document.getElementById('view'); v.scrollTop = v.scrollHeight; 0"),
+        {{"wait", rows + "[" + rows + ".length - 1].cells[0].textContent === '19999'"}},
+        evalStep(rows + ".length"),
+        evalStep(rows + "[" + rows + ".length - 1].getAttribute('aria-rowindex')"),
+    });
+    const json result = runInChromium(chromium, page, steps);
+    ASSERT_TRUE(result.is_object());
+    const json& v = result["values"];
+    EXPECT_GT(v[0].get<int>(), 5);
+    EXPECT_LT(v[0].get<int>(), 100);
+    EXPECT_LT(v[2].get<int>(), 100);
+    EXPECT_EQ(v[3], std::to_string(kRecords + 1));
+    expectQuietRun(result);
+}
+
+// The control runs first: the driver does see a page's requests and its
+// scripts run, and a script the page's policy does not name is refused.
+TEST(InteractivePage, HostileTablesStayInertAndThePageFetchesNothing) {
+    const std::string chromium = chromiumOrSkip();
+    if (chromium.empty()) return;
+    TempDir dir;
+    const std::filesystem::path control = dir / "control.html";
+    writeFile(control, "<html><head><title>x</title></head><body><img src=\"http://127.0.0.1:9/x.png\">"
+                       "<script>document.title='PW'+'NED'</script></body></html>");
+    const json controlRun = runInChromium(chromium, control, json::array({evalStep("document.title")}));
+    ASSERT_TRUE(controlRun.is_object());
+    EXPECT_EQ(controlRun["values"][0], kHostileRanMarker);
+    EXPECT_EQ(controlRun["requests"], json::array({"http://127.0.0.1:9/x.png"}));
+
+    const std::string tableName = "a&b <i>\"x\".dbf";
+    const std::filesystem::path page = interactivePage(dir, tableName, hostileTable());
+    // The same page with a script of its own added: the policy refuses it.
+    std::string withScript = readFile(page);
+    withScript.insert(withScript.find("</body>"), "<script>document.title='PW'+'NED'</script>");
+    writeFile(dir / "refused.html", withScript);
+    const json refused = runInChromium(chromium, dir / "refused.html", json::array({evalStep("document.title")}));
+    ASSERT_TRUE(refused.is_object());
+    EXPECT_EQ(refused["values"][0], tableName);
+    ASSERT_EQ(refused["console"].size(), 1u) << refused.dump(1);
+    EXPECT_NE(refused["console"][0].get<std::string>().find("Content Security Policy"), std::string::npos);
+
+    const std::string rows = "Array.from(document.querySelectorAll('#grid tbody tr:not(.space)'))";
+    const json steps = json::array({
+        evalStep("document.title"),
+        evalStep("Array.from(new Set(Array.from(document.querySelectorAll('*'), e => e.localName))).sort()"),
+        evalStep("Array.from(document.querySelectorAll('#grid th'), th => th.textContent)"),
+        evalStep(rows + ".map(r => Array.from(r.cells, c => c.classList.contains('cut') ? null : c.textContent))"),
+        {{"click", "#grid tbody tr:nth-child(2) td:nth-child(4) button"}},
+        evalStep("document.getElementById('whole-text').textContent"),
+        evalStep("document.querySelectorAll('#grid tbody tr:not(.space) td').length"),
+    });
+    const json result = runInChromium(chromium, page, steps);
+    ASSERT_TRUE(result.is_object());
+    const json& v = result["values"];
+    EXPECT_EQ(v[0], tableName);
+    // Only the page's own elements: nothing the table spelled.
+    EXPECT_EQ(v[1], json(Strings{"body", "button", "dialog", "div", "form", "h1", "h2", "head", "header", "html",
+                                 "input", "main", "meta", "noscript", "p", "script", "span", "style", "table", "tbody",
+                                 "td", "th", "thead", "title", "tr"}))
+        << v[1];
+    // Names are shown with their control characters as escapes.
+    EXPECT_EQ(v[2], json(Strings{"<script>", "</td>", "\"&", "N\\r\\nM"}));
+    json cells = json::array();
+    for (const auto& texts : kHostileRecords) {
+        json row = json::array();
+        for (const std::string& text : texts) row.push_back(text.find('\n') == std::string::npos ? json(text) : json());
+        cells.push_back(row);
+    }
+    EXPECT_EQ(v[3], cells);
+    EXPECT_EQ(v[4], "first\r\nsecond");
+    EXPECT_EQ(v[5], kHostileFieldNames.size() * kHostileRecords.size());
+    expectQuietRun(result);
+}

@@ -1,0 +1,91 @@
+// The ranks the interactive page sorts by: numbers, dates and integers by
+// value, text by its language's order, nulls first, equal keys ranked
+// alike, and keys that share a long beginning told apart by the rest.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "page/interactive/sort_ranks.h"
+#include "page/interactive/text_order.h"
+
+using namespace page::interactive;
+
+namespace {
+
+std::vector<std::uint32_t> numberRanks(const std::vector<std::optional<double>>& values) {
+    SortKeys keys;
+    for (const auto& value : values) value ? keys.addNumber(*value) : keys.addNull();
+    return denseRanks(keys);
+}
+
+std::vector<std::uint32_t> textRanks(TextOrder& order, const std::vector<std::string>& texts) {
+    SortKeys keys;
+    std::string key;
+    for (const std::string& text : texts) {
+        order.key(key, text);
+        keys.addBytes(key);
+    }
+    return denseRanks(keys);
+}
+
+using Ranks = std::vector<std::uint32_t>;
+
+}  // namespace
+
+TEST(SortRanks, NumbersRankByValueWithNullsFirstAndEqualValuesAlike) {
+    constexpr double kHuge = std::numeric_limits<double>::max();
+    EXPECT_EQ(numberRanks({3.5, -1, 0.0, -0.0, std::nullopt, kHuge, -kHuge, 2, -1, -0.5}),
+              (Ranks{6, 2, 4, 4, 0, 7, 1, 5, 2, 3}));
+
+    SortKeys integers;
+    for (const std::int64_t v : {std::int64_t{0}, std::numeric_limits<std::int64_t>::min(), std::int64_t{-1},
+                                 std::numeric_limits<std::int64_t>::max(), std::int64_t{255}, std::int64_t{256}})
+        integers.addInteger(v);
+    EXPECT_EQ(denseRanks(integers), (Ranks{2, 0, 1, 5, 3, 4}));
+    EXPECT_EQ(denseRanks(SortKeys()), Ranks{});
+}
+
+TEST(SortRanks, KeysSharingTheirFirstBytesAreOrderedByTheRest) {
+    SortKeys keys;
+    using namespace std::string_view_literals;
+    for (const std::string_view key : {"abcdefghX"sv, "abcdefgh"sv, "abcdefghA"sv, "abcdefgh"sv, "ab\0"sv, "ab"sv,
+                                       "abcdefghijklmnopq"sv, "abcdefghijklmnop"sv})
+        keys.addBytes(key);
+    EXPECT_EQ(denseRanks(keys), (Ranks{4, 2, 3, 2, 1, 0, 6, 5}));
+}
+
+TEST(SortRanks, TextFollowsItsLanguageNotItsBytes) {
+    TextOrder root({});
+    // Letters first, their accents and case only between equal letters.
+    EXPECT_EQ(textRanks(root, {"Zebra", "apple", "\xC3\x84pfel", "Apple", "banana"}), (Ranks{4, 1, 0, 2, 3}));
+    // A Russian table: case aside, and its own letters before the Latin ones.
+    TextOrder russian("ru");
+    EXPECT_EQ(textRanks(russian, {"\xD1\x8F\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE",  // яблоко
+                                  "\xD0\x90\xD1\x80\xD0\xB1\xD1\x83\xD0\xB7",          // Арбуз
+                                  "\xD0\xB1\xD0\xB0\xD0\xBD\xD0\xB0\xD0\xBD",          // банан
+                                  "\xD0\x92\xD0\xB8\xD1\x88\xD0\xBD\xD1\x8F",          // Вишня
+                                  "Tea"}),
+              (Ranks{3, 0, 1, 2, 4}));
+}
+
+TEST(SortRanks, RanksAreWrittenInTheFewestDigitsOfTheAlphabet) {
+    const struct {
+        Ranks ranks;
+        int digits;
+        const char* text;
+    } cases[] = {
+        {{}, 1, ""},
+        {{0, 63, 9}, 1, "0_9"},
+        {{0, 64, 63}, 2, "0010" "0_"},
+        {{4095, 4096}, 3, "0__" "100"},
+    };
+    for (const auto& c : cases) {
+        const RankDigits digits = rankDigits(c.ranks);
+        EXPECT_EQ(digits.digits, c.digits);
+        EXPECT_EQ(digits.text, c.text);
+    }
+}
