@@ -179,7 +179,7 @@ public:
     void addTable(const TableResult& result, const std::string& outputFolder) {
         const bool hasPage = !result.page.empty();
         const std::string name = tableName(result);
-        columns_[0].cells.appendLink(hasPage ? href(pageLink(result, outputFolder)) : std::string(), name);
+        columns_[0].cells[0].appendLink(hasPage ? href(pageLink(result, outputFolder)) : std::string(), name);
         addKey(0, name);
         text(1, result.facts.format);
         text(2, codePageText(result.facts));
@@ -203,24 +203,26 @@ private:
         column.name = name;
         column.hint = hint;
         column.kind = kind;
+        column.cells.emplace_back();
+        column.keys.emplace_back();
         columns_.push_back(std::move(column));
     }
     void addKey(std::size_t column, const std::string& text) {
         order_.key(key_, text);
-        columns_[column].keys.addBytes(key_);
+        columns_[column].keys[0].addBytes(key_);
     }
     void text(std::size_t column, const std::string& text) {
-        columns_[column].cells.appendText(text);
+        columns_[column].cells[0].appendText(text);
         addKey(column, text);
     }
     void number(std::size_t column, bool known, std::uint64_t value) {
         if (!known) {
-            columns_[column].cells.appendNull();
-            columns_[column].keys.addNull();
+            columns_[column].cells[0].appendNull();
+            columns_[column].keys[0].addNull();
             return;
         }
-        columns_[column].cells.appendText(std::to_string(value));
-        columns_[column].keys.addInteger(static_cast<std::int64_t>(value));
+        columns_[column].cells[0].appendText(std::to_string(value));
+        columns_[column].keys[0].addInteger(static_cast<std::int64_t>(value));
     }
 
     std::vector<GridColumn> columns_;

@@ -165,6 +165,7 @@
 
   // Positions in `order` of the rows that match.
   function refilter() {
+    ++shownVersion;
     if (!query) {
       shown = null;
       shownCount = rowCount;
@@ -270,6 +271,9 @@
   }
 
   let drawn = false;
+  // What the rows drawn show; drawing the same again (a scroll sideways)
+  // is skipped, so the elements under the pointer stay.
+  let shownVersion = 0, drawnVersion = -1, drawnFirst = -1, drawnCount = -1;
   function draw() {
     const viewHeight = Math.max(view.clientHeight - table.tHead.offsetHeight, rowHeight);
     const fits = Math.ceil(viewHeight / rowHeight) + 1;
@@ -286,6 +290,10 @@
     }
     first = Math.max(0, Math.min(first, shownCount - 1));
     const count = Math.max(0, Math.min(fits, shownCount - first));
+    if (drawnVersion === shownVersion && drawnFirst === first && drawnCount === count) return;
+    drawnVersion = shownVersion;
+    drawnFirst = first;
+    drawnCount = count;
     const fragment = document.createDocumentFragment();
     fragment.appendChild(topSpace);
     for (let i = 0; i < count; ++i) {

@@ -1,5 +1,6 @@
 #include "page/interactive/grid_column.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -7,8 +8,6 @@ namespace page::interactive {
 
 namespace {
 
-// A present cell's key starts with this byte, a null cell's key is empty.
-constexpr char kPresent = 1;
 // A column is made as wide as its widest text up to this many characters.
 constexpr std::size_t kMostCountedCharacters = 60;
 
@@ -35,11 +34,10 @@ std::string_view cellKindName(CellKind kind) {
 
 // Big-endian, so that bytes compare as the numbers do.
 void SortKeys::addOrdered(std::uint64_t ordered) {
-    char key[9];
-    key[0] = kPresent;
-    for (int i = 0; i < 8; ++i) key[1 + i] = static_cast<char>(ordered >> (56 - 8 * i));
+    char key[8];
+    for (int i = 0; i < 8; ++i) key[i] = static_cast<char>(ordered >> (56 - 8 * i));
     bytes_.append(key, sizeof key);
-    ends_.push_back(bytes_.size());
+    endKey();
 }
 
 // The bits of a double in the order of its value: a negative number's bits
@@ -55,16 +53,11 @@ void SortKeys::addInteger(std::int64_t value) {
     addOrdered(static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63));
 }
 
+// An empty key would be a null's: it becomes the smallest key that is not.
 void SortKeys::addBytes(std::string_view key) {
-    bytes_ += kPresent;
+    if (key.empty()) bytes_ += '\0';
     bytes_ += key;
-    ends_.push_back(bytes_.size());
-}
-
-void SortKeys::append(const SortKeys& more) {
-    const std::uint64_t shift = bytes_.size();
-    bytes_ += more.bytes_;
-    for (const std::uint64_t end : more.ends_) ends_.push_back(end + shift);
+    endKey();
 }
 
 void ColumnCells::appendEscaped(std::string_view utf8) {
@@ -101,9 +94,10 @@ void ColumnCells::appendLink(std::string_view target, std::string_view utf8) {
 
 void ColumnCells::appendNull() { block_ += "\\N\n"; }
 
-void ColumnCells::append(const ColumnCells& more) {
-    block_ += more.block_;
-    widest_ = std::max(widest_, more.widest_);
+std::size_t GridColumn::widest() const {
+    std::size_t most = 0;
+    for (const ColumnCells& piece : cells) most = std::max(most, piece.widest());
+    return most;
 }
 
 }  // namespace page::interactive

@@ -30,7 +30,7 @@ enum class CellKind : std::uint8_t {
 std::string_view cellKindName(CellKind kind);
 
 // Sort keys compared as bytes: a null cell has the empty key, which sorts
-// first; keys of present cells start with a byte above it.
+// first; a present cell's key is never empty.
 class SortKeys {
 public:
     void addNull() { ends_.push_back(bytes_.size()); }
@@ -38,10 +38,14 @@ public:
     void addInteger(std::int64_t value);
     // Bytes already in the order wanted (a collation key).
     void addBytes(std::string_view key);
-    void append(const SortKeys& more);
     void clear() {
         bytes_.clear();
         ends_.clear();
+    }
+    // Room for about as many keys as `like` holds.
+    void reserveLike(const SortKeys& like) {
+        bytes_.reserve(like.bytes_.size() + like.bytes_.size() / 4);
+        ends_.reserve(like.ends_.size() + like.ends_.size() / 4);
     }
 
     std::size_t size() const { return ends_.size(); }
@@ -52,6 +56,7 @@ public:
 
 private:
     void addOrdered(std::uint64_t ordered);
+    void endKey() { ends_.push_back(bytes_.size()); }
 
     std::string bytes_;
     std::vector<std::uint64_t> ends_;
@@ -63,11 +68,12 @@ public:
     void appendText(std::string_view utf8);
     void appendLink(std::string_view target, std::string_view utf8);
     void appendNull();
-    void append(const ColumnCells& more);
     void clear() {
         block_.clear();
         widest_ = 0;
     }
+    // Room for about as many cells as `like` holds.
+    void reserveLike(const ColumnCells& like) { block_.reserve(like.block_.size() + like.block_.size() / 4); }
 
     const std::string& block() const { return block_; }
     // The most characters of a cell's text seen, counted up to a limit: a
@@ -86,8 +92,12 @@ struct GridColumn {
     // What the header cell says on hover: the field's kind and width.
     std::string hint;
     CellKind kind = CellKind::Text;
-    ColumnCells cells;
-    SortKeys keys;
+    // The cells and their keys in pieces of consecutive rows, as they were
+    // made (the parts of a walk), not copied into one.
+    std::vector<ColumnCells> cells;
+    std::vector<SortKeys> keys;
+
+    std::size_t widest() const;
 };
 
 }  // namespace page::interactive

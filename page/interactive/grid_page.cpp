@@ -41,7 +41,7 @@ void appendText(PageLines& lines, std::string_view text) {
 void appendHeaderCell(std::string& out, const GridColumn& column) {
     out += "<th scope=\"col\" data-kind=\"";
     out += cellKindName(column.kind);
-    out += "\" data-width=\"" + std::to_string(std::max(column.cells.widest(), column.name.size())) + "\" title=\"";
+    out += "\" data-width=\"" + std::to_string(std::max(column.widest(), column.name.size())) + "\" title=\"";
     out += vel::htmlText(column.hint);
     out += "\"><button type=\"button\">" + vel::htmlText(column.name) + "</button></th>";
 }
@@ -103,7 +103,7 @@ void appendGridPage(PageLines& lines, const GridPage& page) {
     appendHead(lines, page);
     for (const GridColumn& column : page.columns) {
         appendText(lines, "<script type=\"text/plain\" class=\"cells\">");
-        appendText(lines, column.cells.block());
+        for (const ColumnCells& piece : column.cells) appendText(lines, piece.block());
         appendText(lines, "</script>\n");
     }
     for (const RankDigits& ranks : rankedColumns(page.columns)) {

@@ -6,46 +6,109 @@ namespace page::interactive {
 
 namespace {
 
-// The first eight bytes of a key as a number that orders as they do, the
-// missing ones as zero.
-std::uint64_t prefixOf(std::string_view key) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return prefix;
+// A key's bytes from `at` on, eight of them as a number that orders as
+// they do (the missing ones as zero).
+std::uint64_t wordAt(std::string_view key, std::size_t at) {
+    std::uint64_t word = 0;
+    for (std::size_t i = at; i < at + 8; ++i) word = word << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return word;
 }
 
+// A row while its key is sorted eight bytes at a time: those bytes, and how
+// many of its bytes are left from them on (9: more than these eight).
 struct Entry {
-    std::uint64_t prefix;
+    std::uint64_t word;
+    std::uint32_t rest;
     std::uint32_t row;
+};
+constexpr std::uint32_t kGoesOn = 9;
+
+bool operator<(const Entry& a, const Entry& b) {
+    if (a.word != b.word) return a.word < b.word;
+    if (a.rest != b.rest) return a.rest < b.rest;
+    return a.row < b.row;
+}
+
+// Runs this long are sorted by their digits (stable, so rows that agree
+// stay in the order they came), shorter ones by comparing.
+constexpr std::size_t kLeastRadixRun = 1024;
+
+// A stable counting sort of `entries` by the digit `digitOf` gives, of at
+// most `digits` values, through `scratch`; nothing when all share it.
+template <typename DigitOf>
+void countingSort(Entry* entries, std::size_t n, Entry* scratch, std::vector<std::uint32_t>& counts,
+                  std::size_t digits, DigitOf digitOf) {
+    counts.assign(digits + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) ++counts[digitOf(entries[i]) + 1];
+    for (std::size_t d = 0; d < digits; ++d)
+        if (counts[d + 1] == n) return;
+    for (std::size_t d = 1; d <= digits; ++d) counts[d] += counts[d - 1];
+    for (std::size_t i = 0; i < n; ++i) scratch[counts[digitOf(entries[i])]++] = entries[i];
+    std::copy(scratch, scratch + n, entries);
+}
+
+// Sorts a run whose entries come in the order of their rows by word and
+// rest, least significant digit first.
+void radixSort(Entry* entries, std::size_t n, std::vector<Entry>& scratch, std::vector<std::uint32_t>& counts) {
+    if (scratch.size() < n) scratch.resize(n);
+    countingSort(entries, n, scratch.data(), counts, kGoesOn + 1, [](const Entry& e) { return e.rest; });
+    for (int shift = 0; shift < 64; shift += 16)
+        countingSort(entries, n, scratch.data(), counts, 0x10000,
+                     [shift](const Entry& e) { return static_cast<std::size_t>(e.word >> shift & 0xFFFF); });
+}
+
+class KeySort {
+public:
+    explicit KeySort(const std::vector<std::string_view>& keys) : keys_(keys) {}
+
+    // Sorts entries [begin, end), whose keys agree in their first `at`
+    // bytes and which come in the order of their rows, by the rest of
+    // their keys: a run that agrees in the next eight bytes as well and
+    // goes on is sorted by the eight after them, and so on. Keys that end
+    // within the same word and agree in it are equal.
+    void sortFrom(std::vector<Entry>& entries, std::size_t begin, std::size_t end, std::size_t at) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::string_view key = keys_[entries[i].row];
+            entries[i].word = wordAt(key, at);
+            entries[i].rest = static_cast<std::uint32_t>(std::min<std::size_t>(key.size() - at, kGoesOn));
+        }
+        if (end - begin >= kLeastRadixRun)
+            radixSort(entries.data() + begin, end - begin, scratch_, counts_);
+        else
+            std::sort(entries.begin() + static_cast<std::ptrdiff_t>(begin),
+                      entries.begin() + static_cast<std::ptrdiff_t>(end));
+        for (std::size_t run = begin; run < end;) {
+            std::size_t runEnd = run + 1;
+            while (runEnd < end && entries[runEnd].word == entries[run].word &&
+                   entries[runEnd].rest == entries[run].rest)
+                ++runEnd;
+            if (runEnd - run > 1 && entries[run].rest == kGoesOn) sortFrom(entries, run, runEnd, at + 8);
+            run = runEnd;
+        }
+    }
+
+private:
+    const std::vector<std::string_view>& keys_;
+    std::vector<Entry> scratch_;
+    std::vector<std::uint32_t> counts_;
 };
 
 }  // namespace
 
-// Most keys differ in their first eight bytes, so the rows are sorted by
-// those as numbers; only runs that share them compare whole keys.
-std::vector<std::uint32_t> denseRanks(const SortKeys& keys) {
+// Most keys differ in their first eight bytes, so rows are sorted by those
+// as numbers; only the rows that share them are sorted by the next eight.
+std::vector<std::uint32_t> denseRanks(const std::vector<SortKeys>& pieces) {
+    std::vector<std::string_view> keys;
+    for (const SortKeys& piece : pieces)
+        for (std::size_t i = 0; i < piece.size(); ++i) keys.push_back(piece.key(i));
     const std::size_t n = keys.size();
     std::vector<Entry> entries(n);
-    for (std::size_t i = 0; i < n; ++i) entries[i] = {prefixOf(keys.key(i)), static_cast<std::uint32_t>(i)};
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : a.row < b.row;
-    });
-    const auto keyOf = [&keys](const Entry& e) { return keys.key(e.row); };
-    for (std::size_t begin = 0; begin < n;) {
-        std::size_t end = begin + 1;
-        while (end < n && entries[end].prefix == entries[begin].prefix) ++end;
-        if (end - begin > 1)
-            std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(begin),
-                             entries.begin() + static_cast<std::ptrdiff_t>(end),
-                             [&](const Entry& a, const Entry& b) { return keyOf(a) < keyOf(b); });
-        begin = end;
-    }
+    for (std::size_t i = 0; i < n; ++i) entries[i].row = static_cast<std::uint32_t>(i);
+    KeySort(keys).sortFrom(entries, 0, n, 0);
     std::vector<std::uint32_t> ranks(n);
     std::uint32_t rank = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (entries[i].prefix != entries[i - 1].prefix || keyOf(entries[i]) != keyOf(entries[i - 1])))
-            ++rank;
+        if (i > 0 && keys[entries[i].row] != keys[entries[i - 1].row]) ++rank;
         ranks[entries[i].row] = rank;
     }
     return ranks;

@@ -1,5 +1,7 @@
 #include "page/interactive/table_grid.h"
 
+#include <utility>
+
 #include "engine/calendar.h"
 #include "page/cell_text.h"
 #include "page/interactive/grid_page.h"
@@ -160,10 +162,15 @@ private:
     const TextOrder& order_;
 };
 
-void joinPart(std::vector<GridColumn>& columns, const GridPart& part) {
+// The part's cells join the columns as they are, and the part, given back
+// to build another, starts from empty ones with room for as many (a buffer
+// left to double would keep up to twice the room it needs).
+void joinPart(std::vector<GridColumn>& columns, GridPart& part) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        columns[i].cells.append(part.cells[i]);
-        columns[i].keys.append(part.keys[i]);
+        columns[i].cells.push_back(std::exchange(part.cells[i], {}));
+        columns[i].keys.push_back(std::exchange(part.keys[i], {}));
+        part.cells[i].reserveLike(columns[i].cells.back());
+        part.keys[i].reserveLike(columns[i].keys.back());
     }
 }
 

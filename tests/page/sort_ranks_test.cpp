@@ -19,7 +19,7 @@ namespace {
 std::vector<std::uint32_t> numberRanks(const std::vector<std::optional<double>>& values) {
     SortKeys keys;
     for (const auto& value : values) value ? keys.addNumber(*value) : keys.addNull();
-    return denseRanks(keys);
+    return denseRanks({keys});
 }
 
 std::vector<std::uint32_t> textRanks(TextOrder& order, const std::vector<std::string>& texts) {
@@ -29,7 +29,7 @@ std::vector<std::uint32_t> textRanks(TextOrder& order, const std::vector<std::st
         order.key(key, text);
         keys.addBytes(key);
     }
-    return denseRanks(keys);
+    return denseRanks({keys});
 }
 
 using Ranks = std::vector<std::uint32_t>;
@@ -45,8 +45,8 @@ TEST(SortRanks, NumbersRankByValueWithNullsFirstAndEqualValuesAlike) {
     for (const std::int64_t v : {std::int64_t{0}, std::numeric_limits<std::int64_t>::min(), std::int64_t{-1},
                                  std::numeric_limits<std::int64_t>::max(), std::int64_t{255}, std::int64_t{256}})
         integers.addInteger(v);
-    EXPECT_EQ(denseRanks(integers), (Ranks{2, 0, 1, 5, 3, 4}));
-    EXPECT_EQ(denseRanks(SortKeys()), Ranks{});
+    EXPECT_EQ(denseRanks({integers}), (Ranks{2, 0, 1, 5, 3, 4}));
+    EXPECT_EQ(denseRanks({}), Ranks{});
 }
 
 TEST(SortRanks, KeysSharingTheirFirstBytesAreOrderedByTheRest) {
@@ -55,7 +55,7 @@ TEST(SortRanks, KeysSharingTheirFirstBytesAreOrderedByTheRest) {
     for (const std::string_view key : {"abcdefghX"sv, "abcdefgh"sv, "abcdefghA"sv, "abcdefgh"sv, "ab\0"sv, "ab"sv,
                                        "abcdefghijklmnopq"sv, "abcdefghijklmnop"sv})
         keys.addBytes(key);
-    EXPECT_EQ(denseRanks(keys), (Ranks{4, 2, 3, 2, 1, 0, 6, 5}));
+    EXPECT_EQ(denseRanks({keys}), (Ranks{4, 2, 3, 2, 1, 0, 6, 5}));
 }
 
 TEST(SortRanks, TextFollowsItsLanguageNotItsBytes) {
