@@ -1,5 +1,7 @@
 #include "page/interactive/table_grid.h"
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/calendar.h"
@@ -41,46 +43,16 @@ std::string byteCount(std::size_t bytes) {
     return digits + (bytes == 1 ? " byte" : " bytes");
 }
 
-// The record the walk is at: through the table, or through a part's cursor.
-class RecordSource {
-public:
-    explicit RecordSource(engine::TTable& table) : table_(&table) {}
-    explicit RecordSource(engine::TableDriver& cursor) : cursor_(&cursor) {}
-
-    const engine::Value& value(std::size_t field) {
-        if (!cursor_) return table_->Fields(static_cast<int>(field)).GetValue();
-        cursor_->read(field, value_);
-        return value_;
-    }
-    bool contents(std::size_t field, std::string& out, bool& asBytes) {
-        out.clear();
-        asBytes = false;
-        if (!cursor_) return table_->Fields(static_cast<int>(field)).GetTextOrBytes(out, asBytes);
-        return cursor_->readTextOrBytes(field, out, asBytes);
-    }
-
-private:
-    engine::TTable* table_ = nullptr;
-    engine::TableDriver* cursor_ = nullptr;
-    engine::Value value_;
-};
-
 // The cells of some records, column by column, and what making them reuses.
 struct GridPart {
     std::vector<ColumnCells> cells;
     std::vector<SortKeys> keys;
-    std::uint64_t records = 0;
+    // The order of the part's thread, copied from the page's at its first record.
+    std::optional<TextOrder> order;
+    engine::Value value;
     std::string text;
     std::string key;
     std::string contents;
-
-    void clear(std::size_t columns) {
-        cells.resize(columns);
-        keys.resize(columns);
-        for (ColumnCells& c : cells) c.clear();
-        for (SortKeys& k : keys) k.clear();
-        records = 0;
-    }
 };
 
 class GridBuilder {
@@ -88,29 +60,36 @@ public:
     GridBuilder(const std::vector<TFieldType>& kinds, const RegionalSettings& settings, const TextOrder& order)
         : kinds_(kinds), settings_(settings), order_(order) {}
 
-    void appendRecord(RecordSource& record, GridPart& part, TextOrder& order) const {
-        for (std::size_t i = 0; i < kinds_.size(); ++i) appendCell(record, i, part, order);
-        ++part.records;
+    // Appends the cursor's record; the bytes of cells the part now holds.
+    std::size_t appendRecord(engine::TableDriver& cursor, GridPart& part) const {
+        if (!part.order) part.order.emplace(order_);
+        part.cells.resize(kinds_.size());
+        part.keys.resize(kinds_.size());
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < kinds_.size(); ++i) {
+            appendCell(cursor, i, part);
+            bytes += part.cells[i].block().size();
+        }
+        return bytes;
     }
 
-    const TextOrder& order() const { return order_; }
-
 private:
-    void appendCell(RecordSource& record, std::size_t i, GridPart& part, TextOrder& order) const {
+    void appendCell(engine::TableDriver& cursor, std::size_t i, GridPart& part) const {
         const TFieldType kind = kinds_[i];
         ColumnCells& cells = part.cells[i];
         SortKeys& keys = part.keys[i];
-        const engine::Value& value = record.value(i);
+        cursor.read(i, part.value);
+        const engine::Value& value = part.value;
         if (value.isNull()) {
             cells.appendNull();
             keys.addNull();
             return;
         }
-        if (engine::hasContents(kind)) return appendContents(record, i, part, order);
+        if (engine::hasContents(kind)) return appendContents(cursor, i, part);
         if (showsTextAsIs(kind)) {
             const std::string_view text = textAsShown(value);
             cells.appendText(text);
-            order.key(part.key, text);
+            part.order->key(part.key, text);
             keys.addBytes(part.key);
             return;
         }
@@ -122,17 +101,18 @@ private:
 
     // A memo's text is shown itself; other contents (and a memo that holds
     // bytes) by the field's marker and their size.
-    void appendContents(RecordSource& record, std::size_t i, GridPart& part, TextOrder& order) const {
+    void appendContents(engine::TableDriver& cursor, std::size_t i, GridPart& part) const {
         const TFieldType kind = kinds_[i];
         bool asBytes = false;
-        if (!record.contents(i, part.contents, asBytes)) {
+        part.contents.clear();
+        if (!cursor.readTextOrBytes(i, part.contents, asBytes)) {
             part.cells[i].appendNull();
             part.keys[i].addNull();
             return;
         }
         if (engine::isTextMemoKind(kind) && !asBytes) {
             part.cells[i].appendText(part.contents);
-            order.key(part.key, part.contents);
+            part.order->key(part.key, part.contents);
             part.keys[i].addBytes(part.key);
             return;
         }
@@ -166,6 +146,7 @@ private:
 // to build another, starts from empty ones with room for as many (a buffer
 // left to double would keep up to twice the room it needs).
 void joinPart(std::vector<GridColumn>& columns, GridPart& part) {
+    if (part.cells.empty()) return;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         columns[i].cells.push_back(std::exchange(part.cells[i], {}));
         columns[i].keys.push_back(std::exchange(part.keys[i], {}));
@@ -174,42 +155,21 @@ void joinPart(std::vector<GridColumn>& columns, GridPart& part) {
     }
 }
 
-// Every record's cells joined into `columns`, in the order of the walk.
-std::uint64_t walkRecords(engine::TTable& table, const GridBuilder& builder, std::vector<GridColumn>& columns,
+// Every record's cells joined into `columns`, in the order of the walk; the
+// number of records.
+std::uint64_t walkRecords(const engine::TTable& table, const GridBuilder& builder, std::vector<GridColumn>& columns,
                           const ProgressFn& progress, const engine::PartsPlan& plan) {
-    std::uint64_t joined = 0;
-    const auto join = [&](GridPart& part) {
-        joinPart(columns, part);
-        const std::uint64_t before = joined;
-        joined += part.records;
-        if (progress && joined / kProgressStep > before / kProgressStep) progress(joined);
-    };
-    const bool inParts = table.PartUnits() > 0 &&
-                         engine::walkInParts<GridPart>(table, plan,
-                                                       [&](engine::TableDriver& cursor, GridPart& part) {
-                                                           part.clear(columns.size());
-                                                           TextOrder order(builder.order());
-                                                           RecordSource record(cursor);
-                                                           for (bool more = cursor.first(); more; more = cursor.next())
-                                                               builder.appendRecord(record, part, order);
-                                                       },
-                                                       join);
-    if (!inParts) {
-        GridPart part;
-        part.clear(columns.size());
-        TextOrder order(builder.order());
-        RecordSource record(table);
-        for (table.First(); !table.Eof(); table.Next()) {
-            builder.appendRecord(record, part, order);
-            if (part.records == kProgressStep) {
-                join(part);
-                part.clear(columns.size());
-            }
-        }
-        join(part);
-    }
-    if (progress) progress(joined);
-    return joined;
+    std::uint64_t rows = 0;
+    const std::unique_ptr<engine::TableDriver> whole = table.Cursor();
+    engine::walkTable<GridPart>(
+        table, *whole, plan,
+        [&builder](engine::TableDriver& cursor, GridPart& part) { return builder.appendRecord(cursor, part); },
+        [&](GridPart& part, std::uint64_t records) {
+            joinPart(columns, part);
+            rows += records;
+        },
+        progress);
+    return rows;
 }
 
 std::string tableLanguage(const engine::TTable& table) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/ttable.h"
-#include "engine/walk_in_parts.h"
+#include "engine/table_walk.h"
 #include "page/page_lines.h"
 #include "page/record_rows.h"
 #include "page/regional_settings.h"
