@@ -52,22 +52,17 @@ StoredState storedFlippedTimestamp(const std::uint8_t* p, StoredDateTime& out) {
     return StoredState::Present;
 }
 
-std::optional<StoredDateTime> storedJulianDateTime(const std::uint8_t* p, bool roundToSecond) {
+std::optional<StoredDateTime> storedJulianDateTime(const std::uint8_t* p, bool wholeSeconds) {
     constexpr std::size_t kSize = 8;
     if (allBlank(p, kSize)) return std::nullopt;
-    std::int64_t ordinal = std::int64_t{readLe32(p)} - kJulianDayOfOrdinalZero;
+    const std::int64_t ordinal = std::int64_t{readLe32(p)} - kJulianDayOfOrdinalZero;
     std::uint32_t ms = readLe32(p + 4);
     if (ms >= static_cast<std::uint32_t>(kMsPerDay)) return std::nullopt;
-    if (roundToSecond) {
-        // Milliseconds are not counted, except one short of a whole second:
-        // the writer's floating point stores some seconds that way (09:30:10
-        // as 09:30:09.999 in a real table, javadbf/testfile.dbf).
-        ms = ms % 1000 == 999 ? ms + 1 : ms / 1000 * 1000;
-        if (ms == static_cast<std::uint32_t>(kMsPerDay)) {
-            ms = 0;
-            ++ordinal;
-        }
-    }
+    // The milliseconds are dropped, never rounded: a value one short of a
+    // whole second (the writer's floating point stores 09:30:10 as
+    // 09:30:09.999 in javadbf/testfile.dbf) stays in its second, and
+    // 23:59:59.999 on its day.
+    if (wholeSeconds) ms = ms / 1000 * 1000;
     if (ordinal < 1 || ordinal > kLastOrdinalDay) return std::nullopt;
     return StoredDateTime{civilFromOrdinal(ordinal), static_cast<std::int32_t>(ms)};
 }

@@ -20,8 +20,8 @@
 //   LeDouble          8      little-endian double                   never
 //   LeCurrency        8      little-endian i64 of ten-thousandths   never
 //   FoxDateTime       8      little-endian u32 Julian Day Number,   blanks and
-//                            then u32 ms of the day, rounded to     NULs only,
-//                            the second                             a day out of
+//                            then u32 ms of the day, its           NULs only,
+//                            milliseconds dropped                   a day out of
 //                                                                   0001-9999,
 //                                                                   ms past the
 //                                                                   day
@@ -89,9 +89,9 @@ inline double storedLeCurrency(const std::uint8_t* p) {
 }
 
 // A Julian Day Number and the milliseconds of the day, as Visual FoxPro's
-// T and the date-times of other xBase writers keep them. `roundToSecond`:
-// the milliseconds are not counted (see the definition).
-std::optional<StoredDateTime> storedJulianDateTime(const std::uint8_t* p, bool roundToSecond);
+// T and the date-times of other xBase writers keep them. `wholeSeconds`:
+// the milliseconds are dropped (Visual FoxPro keeps whole seconds).
+std::optional<StoredDateTime> storedJulianDateTime(const std::uint8_t* p, bool wholeSeconds);
 inline std::optional<StoredDateTime> storedFoxDateTime(const std::uint8_t* p) {
     return storedJulianDateTime(p, true);
 }

@@ -150,7 +150,7 @@ TEST_F(DbaseDriverTest, VisualFoxProTypesAndNullFlags) {
     EXPECT_DOUBLE_EQ(a[1].number, 12.3456);
     EXPECT_DOUBLE_EQ(a[2].number, 1.5);
     EXPECT_EQ(a[3].date.year, 2000);
-    EXPECT_EQ(a[3].ms, 34210000);  // 09:30:09.999 as written, rounded to the second
+    EXPECT_EQ(a[3].ms, 34209000);  // 09:30:09.999 as written, its milliseconds dropped
     EXPECT_EQ(a[4].text, "ab");    // length from the last byte
     EXPECT_TRUE(isNull(a[5]));     // varbinary of length 0
     EXPECT_FALSE(isNull(a[6]));    // memo "hello"

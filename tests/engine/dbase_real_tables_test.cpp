@@ -149,8 +149,10 @@ void expectValueMatches(TFieldType kind, const Value& ours, const json& dump, co
         const double oursSeconds =
             static_cast<double>(engine::ordinalFromCivil(ours.date.year, ours.date.month, ours.date.day)) * 86400 +
             ours.msOfDay / 1000.0;
-        // Visual FoxPro datetimes are rounded to whole seconds here.
-        EXPECT_NEAR(oursSeconds, isoSeconds(dump.get<std::string>()), 0.5);
+        // Visual FoxPro datetimes keep whole seconds here, their milliseconds dropped.
+        const double dumped = isoSeconds(dump.get<std::string>());
+        EXPECT_LE(oursSeconds, dumped + 1e-3);
+        EXPECT_GT(oursSeconds, dumped - 1);
         break;
     }
     case engine::ftVarBytes: EXPECT_TRUE(dump.is_object() || dump.is_string()); break;

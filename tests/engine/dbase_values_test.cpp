@@ -3,6 +3,8 @@
 // fields end at a NUL and lose their padding.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <charconv>
 #include <cstring>
 #include <random>
@@ -99,35 +101,33 @@ TEST(DbaseValues, VarcharTextEndsAtItsLengthOrNulAndNeverTakesTheLengthByte) {
     }
 }
 
-TEST(DbaseValues, VisualFoxProTimestampsDropTheirMillisecondsUnlessOneShortOfASecond) {
+// Every millisecond of a day's last second and of the next day's first is
+// dropped, never rounded: the value stays in its second and on its day, up
+// to the last day there is.
+TEST(DbaseValues, VisualFoxProTimestampsDropTheirMilliseconds) {
     const struct {
-        std::uint32_t msOfDay;
-        std::int32_t expectedMs;
-        int dayShift;
+        std::uint32_t julianDay;
+        std::uint32_t second;
+        engine::CivilDate date;
     } cases[] = {
-        {34209999, 34210000, 0},  // 09:30:09.999 is the writer's 09:30:10
-        {34209998, 34209000, 0},  // 09:30:09.998 stays in its second
-        {34209500, 34209000, 0},  // a half second is not rounded up
-        {86399500, 86399000, 0},  // 23:59:59.500 stays on its day
-        {86399999, 0, 1},         // 23:59:59.999 is midnight of the next day
+        {2451544, 86399, {1999, 12, 31}},
+        {2451545, 0, {2000, 1, 1}},
+        {5373484, 86399, {9999, 12, 31}},
+        {1721426, 0, {1, 1, 1}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.msOfDay);
-        std::uint8_t bytes[8];
-        const std::uint32_t julianDay = 2460000;
-        std::memcpy(bytes, &julianDay, 4);
-        std::memcpy(bytes + 4, &c.msOfDay, 4);
-        engine::Value stored, next;
-        engine::dbase::decodeFoxDateTime({engine::Bytes(bytes, 8)}, stored);
-        const std::uint32_t nextDay = julianDay + 1;
-        std::memcpy(bytes, &nextDay, 4);
-        std::memcpy(bytes + 4, "\0\0\0\0", 4);
-        engine::dbase::decodeFoxDateTime({engine::Bytes(bytes, 8)}, next);
-        EXPECT_EQ(stored.msOfDay, c.expectedMs);
-        if (c.dayShift == 1) {
-            EXPECT_EQ(stored.date.day, next.date.day);
-        } else {
-            EXPECT_NE(stored.date.day, next.date.day);
+        for (std::uint32_t ms = 0; ms < 1000; ++ms) {
+            std::uint8_t bytes[8];
+            const std::uint32_t msOfDay = c.second * 1000 + ms;
+            std::memcpy(bytes, &c.julianDay, 4);
+            std::memcpy(bytes + 4, &msOfDay, 4);
+            engine::Value stored;
+            engine::dbase::decodeFoxDateTime({engine::Bytes(bytes, 8)}, stored);
+            ASSERT_FALSE(stored.isNull()) << c.julianDay << " " << msOfDay;
+            EXPECT_EQ(stored.msOfDay, static_cast<std::int32_t>(c.second * 1000)) << msOfDay;
+            EXPECT_EQ(std::tie(stored.date.year, stored.date.month, stored.date.day),
+                      std::tie(c.date.year, c.date.month, c.date.day))
+                << c.julianDay << " " << msOfDay;
         }
     }
 }

@@ -169,8 +169,8 @@ void decodeJulianDate(const StoredValue& stored, Value& out) {
     if (jdn == 0 || !setDateFromOrdinal(std::int64_t{jdn} - kJulianDayOfOrdinalZero, 0, false, out)) out.setNull();
 }
 
-// Visual FoxPro keeps whole seconds, but its writer goes through floating
-// point (see storedJulianDateTime).
+// Visual FoxPro keeps whole seconds; the milliseconds its writer's floating
+// point leaves are dropped (see storedJulianDateTime).
 void decodeFoxDateTime(const StoredValue& stored, Value& out) {
     setDateTime(storedJulianDateTime(stored.bytes.data(), true), out);
 }
