@@ -83,7 +83,9 @@ TEST(FailingTable, TableCutWhileTheToolReadsItKeepsTheOldPage) {
 // status 1; the caps in between fail at every step of the run (opening the
 // file, parsing it, the fields, the page's buffers), most of them with the
 // engine's message. (Where the C library cannot load a converter for lack
-// of memory, it says only that it cannot convert the code page.)
+// of memory, it says only that it cannot convert the code page.) The caps
+// count address space, and the collation library the tool links maps some
+// 35 MB of data before anything is read.
 TEST(FailingTable, ToolUnderAMemoryCapFailsWithAMessageOrPublishes) {
     if (sanitizedBuild()) GTEST_SKIP() << "the sanitizer reserves more address space than any cap allows";
     TempDir dir;
@@ -97,7 +99,7 @@ TEST(FailingTable, ToolUnderAMemoryCapFailsWithAMessageOrPublishes) {
 
     std::set<int> outcomes;
     int toldTooLittle = 0;
-    for (rlim_t megabytes = 8; megabytes <= 80; megabytes += 2) {
+    for (rlim_t megabytes = 8; megabytes <= 128; megabytes += 2) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");
         writeFile(page, kOldPage);
         const pid_t pid = startTool({{table.string(), page.string()}, dir / "stderr.txt", megabytes << 20});
