@@ -218,8 +218,8 @@ std::vector<std::string> openAndWrite(engine::TTable& table, const PublishReques
 }
 
 // What the user is told of a published table, each line naming it: the
-// fields it left out, then the notes of its writer, of its text's code page
-// and of salvage.
+// fields it left out, then the notes of its walk, of its writer, of its
+// text's code page and of salvage.
 std::vector<std::string> tableNotes(const engine::TTable& table, const std::vector<std::string>& writerNotes,
                                     const std::vector<std::string>& textNotes,
                                     const std::vector<std::string>& salvageNotes) {
@@ -228,7 +228,8 @@ std::vector<std::string> tableNotes(const engine::TTable& table, const std::vect
         lines.push_back(table.TableName() + ": field " + vel::messageText(field.name) + " left out: " + field.reason);
     for (const std::string& name : table.UnnamedFields())
         lines.push_back(table.TableName() + ": a field has no name; the output names it " + name);
-    for (const std::vector<std::string>* notes : {&writerNotes, &textNotes, &salvageNotes})
+    const std::vector<std::string> walkNotes = table.WalkNotes();
+    for (const std::vector<std::string>* notes : {&walkNotes, &writerNotes, &textNotes, &salvageNotes})
         for (const std::string& note : *notes) lines.push_back(table.TableName() + ": " + note);
     return lines;
 }

@@ -37,6 +37,9 @@ struct FieldDef {
     std::string typeCode;
     int width = -1;
     int decimals = -1;
+    // ftFloat stored as a 32-bit float: its text is the shortest that reads
+    // back as the same float ("0.15"), not the double's.
+    bool singlePrecision = false;
 };
 
 // A field of the table that no field of the list stands for, because the
@@ -56,6 +59,10 @@ public:
     // The names the field list gives the fields the table gives no name, in
     // table order (the tool says what each was named).
     virtual std::vector<std::string> unnamedFields() const { return {}; }
+    // What the last walk to the end found that the user should know though
+    // every record was read (an Access table whose stored record count was
+    // stale), one sentence each.
+    virtual std::vector<std::string> walkNotes() const { return {}; }
 
     // The files of the open table: the one it was opened from and every file
     // beside it that belongs to it (memo, BLOB, index, schema...), read by

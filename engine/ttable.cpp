@@ -131,6 +131,10 @@ std::vector<std::string> TTable::UnnamedFields() const {
     return driver_ ? driver_->unnamedFields() : std::vector<std::string>();
 }
 
+std::vector<std::string> TTable::WalkNotes() const {
+    return driver_ ? driver_->walkNotes() : std::vector<std::string>();
+}
+
 std::vector<std::string> TTable::Files() const { return driver_ ? driver_->files() : std::vector<std::string>(); }
 
 std::optional<std::uint64_t> TTable::RecordCountHint() const {

@@ -101,6 +101,9 @@ public:
     // The names the field list gives the fields of the open table that have
     // none in the table. Empty while closed.
     std::vector<std::string> UnnamedFields() const;
+    // What the last walk to the end found that the user should know though
+    // every record was read. Empty while closed.
+    std::vector<std::string> WalkNotes() const;
 
     void First();
     void Next();

@@ -40,9 +40,11 @@ struct Value {
     std::string_view text;
     // ftFloat, when the driver reads the number from decimal text: that text
     // as stored, blanks and a leading '+' trimmed ("-0012.50"): an optional
-    // '-', digits and perhaps a '.' among them. A stored number may hold more
-    // digits than a double keeps; exports write every one. Empty when the
-    // driver has no such text. Valid as long as `text`.
+    // '-', digits and perhaps a '.' among them. ftBCD, when the driver knows
+    // every digit stored: the number in that form. A stored number may hold
+    // more digits than a double or the fixed-point form keeps; exports write
+    // every one. Empty when the driver has no such text. Valid as long as
+    // `text`.
     std::string_view digits;
     std::int64_t integer = 0;
     double number = 0;
@@ -60,6 +62,7 @@ struct Value {
     void setTime(std::int32_t ms) { state = State::Present; msOfDay = ms; }
     void setDateTime(CivilDate d, std::int32_t ms) { state = State::Present; date = d; msOfDay = ms; }
     void setHasContent(bool has) { state = has ? State::Present : State::Null; }
+    void setBcd(std::int64_t scaled, std::string_view exact) { state = State::Present; integer = scaled; digits = exact; }
     void setBcdOverflow() { state = State::BcdOverflow; }
     void setNoDate() { state = State::NoDate; digits = {}; }
 };

@@ -1,6 +1,7 @@
 #include "export/export_cell.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -40,6 +41,20 @@ Cell realCell(double value) {
     return cell;
 }
 
+// A 32-bit float: its shortest text, made in the record's scratch, and the
+// double that text reads as, so that every format gives the same number.
+Cell singleCell(ExportRecord& record, float value) {
+    static_assert(kMostRealBytes <= ExportRecord::kShortTextBytes);
+    char* const text = record.shortText();
+    char* const end = writeSingle(text, value);
+    Cell cell = ofType(Cell::Type::Decimal);
+    cell.text = {text, static_cast<std::size_t>(end - text)};
+    cell.exactAsDouble = std::isfinite(value);
+    cell.real = value;
+    if (cell.exactAsDouble) std::from_chars(text, end, cell.real);
+    return cell;
+}
+
 // A date, a time or both, by `kind`, in ISO 8601, made in the record's
 // scratch. ISO 8601 holds nothing a text format quotes or escapes.
 Cell isoCell(ExportRecord& record, engine::TFieldType kind, const engine::CivilDate& date, std::int32_t msOfDay) {
@@ -62,6 +77,7 @@ CellReader::CellReader(const ExportTable& table) {
         Field field;
         field.kind = table.fields[i].type;
         field.contents = engine::hasContents(field.kind);
+        field.single = table.fields[i].singlePrecision;
         if (i < table.stored.size()) {
             const engine::StoredField& s = table.stored[i];
             field.form = engine::directForm(s.form, field.kind);
@@ -252,7 +268,8 @@ Cell CellReader::readContents(ExportRecord& record, std::size_t index) const {
 
 Cell CellReader::readValue(ExportRecord& record, std::size_t index) const {
     using namespace engine;
-    const TFieldType kind = fields_[index].kind;
+    const Field& field = fields_[index];
+    const TFieldType kind = field.kind;
     const Value& value = record.value(index);
     if (value.state == Value::State::BcdOverflow) {
         record.note(index,
@@ -274,6 +291,7 @@ Cell CellReader::readValue(ExportRecord& record, std::size_t index) const {
     case ftBoolean: return booleanCell(value.integer != 0);
     case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: {
         const bool fixedPoint = kind == ftBCD || kind == ftFMTBcd;
+        if (field.single && value.digits.empty()) return singleCell(record, static_cast<float>(value.number));
         if (!fixedPoint && value.digits.empty()) return realCell(value.number);
         NumberText number = numberText(kind, value);
         std::string& made = record.scratch();

@@ -66,6 +66,7 @@ private:
     struct Field {
         engine::TFieldType kind = engine::ftUnknown;
         bool contents = false;
+        bool single = false;  // a 32-bit float (FieldDef::singlePrecision)
         // The form read from the record's bytes; ReadOnly: read().
         engine::StoredForm form = engine::StoredForm::ReadOnly;
         std::uint32_t offset = 0;

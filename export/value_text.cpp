@@ -62,6 +62,11 @@ char* writeReal(char* p, double number) {
     return std::to_chars(p, p + kMostRealBytes, number).ptr;
 }
 
+char* writeSingle(char* p, float number) {
+    if (!std::isfinite(number)) return writeReal(p, number);
+    return std::to_chars(p, p + kMostRealBytes, number).ptr;
+}
+
 std::string scaledDecimal(std::int64_t scaled, int decimals) {
     const bool negative = scaled < 0;
     // The magnitude as unsigned: the most negative value has no positive twin.
@@ -77,13 +82,13 @@ std::string scaledDecimal(std::int64_t scaled, int decimals) {
 
 NumberText numberText(engine::TFieldType kind, const engine::Value& value) {
     NumberText n;
-    if ((kind == engine::ftBCD || kind == engine::ftFMTBcd)) {
-        n.text = scaledDecimal(value.integer, 4);
+    if (!value.digits.empty()) {
+        appendTidyDecimal(n.text, value.digits);
         n.exactAsDouble = significantDigits(n.text) <= kDoubleDigits;
         return n;
     }
-    if (!value.digits.empty()) {
-        appendTidyDecimal(n.text, value.digits);
+    if ((kind == engine::ftBCD || kind == engine::ftFMTBcd)) {
+        n.text = scaledDecimal(value.integer, 4);
         n.exactAsDouble = significantDigits(n.text) <= kDoubleDigits;
         return n;
     }

@@ -31,6 +31,10 @@ void appendTidyDecimal(std::string& out, std::string_view stored);
 constexpr std::size_t kMostRealBytes = 32;
 char* writeReal(char* p, double number);
 
+// As writeReal, for a float: its shortest text that reads back as the same
+// float ("0.15" where the double it widens to writes 0.15000000596046448).
+char* writeSingle(char* p, float number);
+
 // Fixed-point integers: `scaled` / 10^decimals, trailing zeros of the
 // fraction dropped.
 std::string scaledDecimal(std::int64_t scaled, int decimals);

@@ -58,6 +58,7 @@ constexpr std::uint8_t kLastKnownFormat = 6;
 constexpr std::size_t kJet3PageSize = 2048;
 constexpr std::size_t kJet4PageSize = 4096;
 constexpr std::size_t kHeaderSize = kFormatOffset + 1;
+constexpr std::uint8_t kSingleType = 0x06;
 
 // Read when a Jet 3 database names no code page: the Western one, which
 // Access writes most.
@@ -178,6 +179,13 @@ public:
             out.assign(value.text);
         return true;
     }
+    // Once a walk has read the table's end: rows beyond the count of the
+    // table definition, which was stale.
+    std::vector<std::string> walkNotes() const {
+        if (reader_ || loaded_ <= records_) return {};
+        return {"its table definition counts " + std::to_string(records_) + " records, but its data pages hold " +
+                std::to_string(loaded_) + ": the count was stale; all " + std::to_string(loaded_) + " are published."};
+    }
     std::uint64_t records() const { return records_; }
     const TableFacts& facts() const { return facts_; }
 
@@ -194,7 +202,9 @@ private:
             FieldDef def;
             def.name = std::string(r.str());
             def.type = static_cast<TFieldType>(r.u8());
-            def.typeCode = vel::hexByte(r.u8());
+            const std::uint8_t type = r.u8();
+            def.typeCode = vel::hexByte(type);
+            def.singlePrecision = type == kSingleType;
             def.width = r.u16();
             const std::uint8_t scale = r.u8();
             if (def.type == ftBCD) def.decimals = scale;
@@ -279,7 +289,7 @@ private:
     TableFacts facts_;
     std::vector<FieldDef> fields_;
     std::vector<LeftOutField> leftOut_;
-    std::uint64_t records_ = 0;
+    std::uint64_t records_ = 0;  // as the table definition counts them
     std::vector<std::string> sample_;  // the first rows' messages, read for the code page
     std::size_t nextSampled_ = 0;
     bool walked_ = false;
@@ -299,6 +309,7 @@ public:
 
     const std::vector<FieldDef>& fields() const override { return stream_->fields(); }
     std::vector<LeftOutField> leftOutFields() const override { return stream_->leftOutFields(); }
+    std::vector<std::string> walkNotes() const override { return stream_->walkNotes(); }
     std::vector<std::string> files() const override { return {stream_->path()}; }
     bool first() override { return stream_->first(); }
     bool next() override { return stream_->next(); }

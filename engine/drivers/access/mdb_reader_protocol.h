@@ -36,8 +36,8 @@
 // code page the database names (the u16; 0 when it names none), for the
 // driver to read as the user asks; raw 0 (Jet 4, ACE): they are UTF-8, the
 // code page 0. The columns left out are those of kinds the engine does not
-// read, with the reason the user is told. The records are as many as the
-// rows that follow.
+// read, with the reason the user is told. The records are those the table
+// definition counts; as many rows follow, or more when that count is stale.
 //
 // A reader that ends, or stops writing, in the middle of an answer has
 // failed.

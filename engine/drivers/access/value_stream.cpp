@@ -25,16 +25,21 @@ void ValueStreamWriter::value(TFieldType kind, const Value& v) {
     case ftFloat: case ftCurrency:
         tag(*this, ValueTag::Number);
         return f64(v.number);
+    case ftBCD:
+        if (v.digits.empty()) break;
+        tag(*this, ValueTag::Decimal);
+        i64(v.integer);
+        return str(v.digits);
     case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
         tag(*this, ValueTag::DateTime);
         i32(v.date.year);
         u8(v.date.month);
         u8(v.date.day);
         return i32(v.msOfDay);
-    default:
-        tag(*this, ValueTag::Integer);
-        return i64(v.integer);
+    default: break;
     }
+    tag(*this, ValueTag::Integer);
+    i64(v.integer);
 }
 
 std::string_view ValueStreamReader::take(std::size_t n) {
@@ -59,6 +64,10 @@ void ValueStreamReader::value(Value& v) {
     }
     case ValueTag::Contents: return v.setText(str());
     case ValueTag::BcdOverflow: return v.setBcdOverflow();
+    case ValueTag::Decimal: {
+        const std::int64_t scaled = i64();
+        return v.setBcd(scaled, str());
+    }
     }
     tableDamaged("database reader output", path_);
 }

@@ -5,6 +5,7 @@
 //   value  u8 tag (ValueTag), then
 //            Text        str (UTF-8)
 //            Integer     i64
+//            Decimal     i64 (the value x 10 000), str (every digit stored)
 //            Number      f64
 //            DateTime    i32 year, u8 month, u8 day, i32 ms of day
 //            Contents    str: the bytes of a memo, BLOB or byte value (a
@@ -25,7 +26,7 @@
 
 namespace engine {
 
-enum class ValueTag : std::uint8_t { Null, Text, Integer, Number, DateTime, Contents, BcdOverflow };
+enum class ValueTag : std::uint8_t { Null, Text, Integer, Number, DateTime, Contents, BcdOverflow, Decimal };
 
 class ValueStreamWriter {
 public:
