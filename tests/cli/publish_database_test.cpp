@@ -125,6 +125,34 @@ TEST(PublishDatabase, TableChoiceErrors) {
     EXPECT_FALSE(std::filesystem::exists(dir / "p.html"));
 }
 
+// Every live row of a table whose stored count is stale is published, with
+// or without --salvage, and stderr says so; the exports keep every digit of
+// a Decimal (the oracle's 102030405060.654321, where the fixed-point form
+// keeps four places) and write a Single as its shortest text.
+TEST(PublishDatabase, CalculatedColumnsAndAStaleCountInTheExports) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    const std::filesystem::path database = (realTablesDir() / "jackcess" / "calcFieldTestV2010.accdb").lexically_normal();
+    for (const bool salvage : {false, true}) {
+        std::vector<std::string> arguments = {"--format=csv", database, dir / "calc.csv"};
+        if (salvage) arguments.insert(arguments.begin(), "--salvage");
+        const ToolRun o = callTool(arguments);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(o.err, "veltrano-publish: " + database.string() +
+                             ": its table definition counts 3 records, but its data pages hold 4: the count was "
+                             "stale; all 4 are published.\n");
+        const std::string csv = readFile(dir / "calc.csv");
+        EXPECT_NE(csv.find("\n4,Test,User,\"User, Test\",Hockessin,10,100,8.3333,false,\"User, Test=User, Test\","
+                           "1.92307692307692,100,true,102030405060.654321,102030405060.654321,1.27413e-10,"
+                           "0.0000002787019289824216980830\r\n"),
+                  std::string::npos)
+            << csv;
+    }
+    const ToolRun nwind = callTool({"--format=csv", "--table=Order Details", mdb("nwind.mdb"), dir / "od.csv"});
+    EXPECT_EQ(nwind.exitCode, 0) << nwind.err;
+    EXPECT_NE(readFile(dir / "od.csv").find("\r\n10250,51,42.4,35,0.15\r\n"), std::string::npos);
+}
+
 // libmdb loops for good on test2V2000.mdb cut after 32 pages. Killing the
 // tool meanwhile must end the reader too, not leave it running at full CPU.
 // This process adopts orphans (a subreaper), so it sees the reader end.

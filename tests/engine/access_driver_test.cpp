@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <nettle/sha1.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/table_file.h"
@@ -479,4 +481,138 @@ TEST(AccessDriver, DamagedDatabasesGiveEngineErrors) {
     } catch (const engine::EDBEngineError& e) {
         EXPECT_EQ(e.status(), engine::EngineStatus::Unsupported);
     }
+}
+
+namespace {
+
+std::filesystem::path jackcessDir() { return realTablesDir() / "jackcess"; }
+
+// The records of a table's oracle dump (`<database>.oracle/<table>.json`).
+nlohmann::json oracleRecords(const char* database, const char* table) {
+    std::ifstream in(jackcessDir() / (std::string(database) + ".oracle") / (std::string(table) + ".json"));
+    return nlohmann::json::parse(in).at("records");
+}
+
+// An oracle's value as describeValue writes ours: its dates have a 'T'
+// where ours have a blank, its decimals trailing zeros.
+std::string oracleText(engine::TFieldType kind, const nlohmann::json& value) {
+    if (value.is_null()) return "null";
+    std::string text = value.get<std::string>();
+    if (kind == engine::ftCurrency || kind == engine::ftFloat) {
+        char shortest[32];
+        return std::string(shortest, std::to_chars(shortest, shortest + sizeof shortest, std::stod(text)).ptr);
+    }
+    if (kind == engine::ftBCD) return std::to_string(std::llround(std::stod(text) * 10000));
+    return text;
+}
+
+}  // namespace
+
+// A calculated column's value is the wrapper's contents, in the column's
+// result type (a Double column of Currency values, an Integer column of
+// Yes/No ones, Decimal with a scale of its own, memo text), and equals its
+// expression over the row's other values; mdbtools, whose dump is the
+// oracle, reads the wrapper itself, so only the stored columns are held to
+// it. The table definition counts 3 records of the 4 its data pages hold:
+// all 4 are read, and the walk says the count was stale.
+TEST(AccessDriver, CalculatedColumnsHoldTheirExpressionsValues) {
+    SKIP_WITHOUT_REAL_TABLES();
+    engine::TTable table;
+    openInner(table, jackcessDir() / "calcFieldTestV2010.accdb", "");
+    EXPECT_EQ(describeFields(table),
+              (std::vector<std::string>{"ID:AutoInc", "FirstName:String", "LastName:String", "LastFirst:String",
+                                        "City:String", "LastFirstLen:Integer", "Salary:Currency",
+                                        "MonthlySalary:Currency", "IsRich:Boolean", "AllNames:Memo",
+                                        "WeeklySalary:BCD", "SalaryTest:Currency", "BoolTest:Boolean",
+                                        "Popularity:BCD", "DecimalTest:BCD", "FloatTest:Float", "BigNumTest:BCD"}));
+    const nlohmann::json oracle = oracleRecords("calcFieldTestV2010.accdb", "Table1");
+    const std::vector<std::vector<std::string>> records = describeRecords(table);
+    ASSERT_EQ(records.size(), 4U);
+    ASSERT_EQ(oracle.size(), 4U);
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        SCOPED_TRACE("record " + std::to_string(r + 1));
+        const std::vector<std::string>& v = records[r];
+        for (const int stored : {0, 1, 2, 4, 6, 13})
+            EXPECT_EQ(v[stored], oracleText(table.Fields(stored).DataType(), oracle[r][stored]))
+                << table.Fields(stored).FieldName();
+        const double salary = std::stod(v[6]);
+        EXPECT_EQ(v[3], v[2] + ", " + v[1]);
+        EXPECT_EQ(v[5], std::to_string(v[3].size()));
+        EXPECT_EQ(std::stod(v[7]), std::trunc(salary / 12 * 10000) / 10000);
+        EXPECT_EQ(v[8], salary > 100000 ? "true" : "false");
+        EXPECT_EQ(v[11], v[6]);
+        EXPECT_EQ(v[12], "true");
+        EXPECT_EQ(v[14], v[13]);
+        EXPECT_NEAR(std::stod(v[10]) / 10000, salary / 52, 1e-4);
+        const double decimal = std::stod(v[14]) / 10000;
+        if (decimal != 0) {
+            EXPECT_EQ(static_cast<float>(std::stod(v[15])), static_cast<float>(salary * 0.13 / decimal));
+        }
+        std::string allNames;
+        table.First();
+        for (std::size_t k = 0; k < r; ++k) table.Next();
+        ASSERT_TRUE(table.Fields(9).GetContents(allNames));
+        EXPECT_EQ(allNames, v[3] + "=" + v[3]);
+    }
+    EXPECT_EQ(table.WalkNotes(), (std::vector<std::string>{}));  // the last walk above stopped short of the end
+    for (table.First(); !table.Eof(); table.Next()) {
+    }
+    EXPECT_EQ(table.WalkNotes(), (std::vector<std::string>{"its table definition counts 3 records, but its data pages "
+                                                           "hold 4: the count was stale; all 4 are published."}));
+}
+
+// Date/Time, Date/Time Extended and a calculated Date/Time column of each
+// row against the row's own text of its date ("6/14/1265 12:45:00.0000000
+// PM"): the extended one to the millisecond, a blank row null in all three.
+TEST(AccessDriver, DatesOfEveryKindAgreeWithTheirText) {
+    SKIP_WITHOUT_REAL_TABLES();
+    engine::TTable table;
+    openInner(table, jackcessDir() / "extDateTestV2019.accdb", "");
+    EXPECT_EQ(describeFields(table),
+              (std::vector<std::string>{"ID:AutoInc", "Field1:String", "DateExt:DateTime", "DateNormal:DateTime",
+                                        "DateExtStr:String", "DateNormalCalc:DateTime"}));
+    EXPECT_TRUE(table.LeftOutFields().empty());
+    const std::vector<std::vector<std::string>> records = describeRecords(table);
+    ASSERT_EQ(records.size(), 9U);
+    for (const std::vector<std::string>& v : records) {
+        SCOPED_TRACE(v[1]);
+        if (v[4] == "null") {
+            EXPECT_EQ((std::vector<std::string>{v[2], v[3], v[5]}), (std::vector<std::string>(3, "null")));
+            continue;
+        }
+        int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
+        char fraction[8] = {}, half[3] = {};
+        const int read = std::sscanf(v[4].c_str(), "%d/%d/%d %d:%d:%d.%7[0-9] %2s", &month, &day, &year, &hour,
+                                     &minute, &second, fraction, half);
+        ASSERT_TRUE(read == 3 || read == 8) << v[4];
+        if (read == 8) hour = hour % 12 + (std::string(half) == "PM" ? 12 : 0);
+        char expected[40];
+        std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+        const std::string milliseconds = std::string(fraction).substr(0, 3);
+        EXPECT_EQ(v[2], expected + (milliseconds.empty() || milliseconds == "000" ? "" : "." + milliseconds));
+        EXPECT_EQ(v[3], expected);
+        EXPECT_EQ(v[5], expected);
+    }
+}
+
+// A Large Number column: a copy of the database whose Currency column
+// Salary is retyped 0x13 in its table definition, so that its eight bytes
+// (the amounts x 10 000) read as the 64-bit integers they are.
+TEST(AccessDriver, LargeNumbersAreSixtyFourBitIntegers) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    std::string bytes = readFile(jackcessDir() / "calcFieldTestV2010.accdb");
+    // Page 86 holds the definition: its 63-byte header, one real index's
+    // 12-byte entry, then 25-byte column entries; Salary is the seventh.
+    const std::size_t salaryType = 86 * 4096 + 63 + 12 + 6 * 25;
+    ASSERT_EQ(bytes[salaryType], 0x05);
+    bytes[salaryType] = 0x13;
+    writeFile(dir / "large.accdb", bytes);
+    engine::TTable table;
+    openInner(table, dir / "large.accdb", "");
+    EXPECT_EQ(describeFields(table)[6], "Salary:Largeint");
+    EXPECT_EQ(table.Fields(6).Definition().typeCode, "0x13");
+    std::vector<std::string> salaries;
+    for (const std::vector<std::string>& record : describeRecords(table)) salaries.push_back(record[6]);
+    EXPECT_EQ(salaries, (std::vector<std::string>{"10000000000", "-10000", "0", "1000000"}));
 }

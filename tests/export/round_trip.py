@@ -13,6 +13,7 @@ import json
 import os
 import re
 import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
@@ -63,20 +64,34 @@ def page_date(text):
     return m
 
 
-def same_number(export_text, page_text):
-    """The page rounds to 15 significant digits and may group thousands."""
+def as_single(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def same_number(export_text, page_text, single=False):
+    """The page rounds to 15 significant digits and may group thousands. A
+    single-precision float is exported in its own shortest form, which reads
+    back as the same float the page's widened double rounds to."""
     shown = page_text.replace(",", "").replace("$", "").replace("(", "-").replace(")", "").strip()
     try:
         page_value = float(shown)
         value = float(export_text)
     except ValueError:
         return export_text in ("NaN", "Infinity", "-Infinity")
-    if page_value == value:
+    if page_value == value or single and as_single(page_value) == as_single(value) == value_of_single(export_text):
         return True
     return abs(page_value - value) <= abs(value) * 1e-14 + 10 ** -(len(shown.split(".")[1]) if "." in shown else 0) / 2
 
 
-def same_as_page(kind, export_text, page_text):
+def value_of_single(text):
+    """The float a single's shortest text reads as; None for a text that is
+    not the shortest of its float."""
+    value = as_single(float(text))
+    shortest = next(repr(float(f"{value:.{n}g}")) for n in range(1, 10) if as_single(float(f"{value:.{n}g}")) == value)
+    return value if float(shortest) == float(text) else None
+
+
+def same_as_page(kind, export_text, page_text, single=False):
     if kind in TEXT_KINDS:
         return export_text == page_text
     if kind in INTEGER_KINDS:
@@ -84,7 +99,7 @@ def same_as_page(kind, export_text, page_text):
     if kind == "Boolean":
         return export_text == page_text.lower()
     if kind in NUMBER_KINDS:
-        return (export_text == "") == (page_text == "") and (export_text == "" or same_number(export_text, page_text))
+        return (export_text == "") == (page_text == "") and (export_text == "" or same_number(export_text, page_text, single))
     if kind in ("Date", "DateTime", "TimeStamp"):
         if export_text == "" or page_text == "":
             return export_text == page_text
@@ -127,8 +142,12 @@ def main():
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         database = sqlite3.connect(os.path.join(work, "sqlite", "tables.sqlite"))
         kinds = {}
-        for table, field, kind in database.execute("SELECT table_name, position, kind FROM veltrano_fields"):
+        singles = set()  # Access Single fields: (table, index)
+        for table, field, kind, code in database.execute(
+                "SELECT table_name, position, kind, type_code FROM veltrano_fields"):
             kinds.setdefault(table, {})[field - 1] = kind
+            if kind == "Float" and code == "0x06":
+                singles.add((table, field - 1))
         html_root = os.path.join(work, "html")
         for folder, _, files in os.walk(html_root):
             for name in sorted(files):
@@ -163,7 +182,7 @@ def main():
                         where = f"{stem} record {r + 1} field {header[i]!r} ({kind})"
                         # The page shows an empty cell as "_".
                         page_cell = "" if page_row[i] == "_" and cell == "" else page_row[i]
-                        if not same_as_page(kind, cell, page_cell):
+                        if not same_as_page(kind, cell, page_cell, (stem, i) in singles):
                             failures.append(f"{where}: CSV {cell!r}, page {page_row[i]!r}")
                         j = json_values[i]
                         j_text = "" if j is None else ("true" if j is True else "false" if j is False else str(j))
