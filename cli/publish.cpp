@@ -218,8 +218,8 @@ std::vector<std::string> openAndWrite(engine::TTable& table, const PublishReques
 }
 
 // What the user is told of a published table, each line naming it: the
-// fields it left out, then the notes of its walk, of its writer, of its
-// text's code page and of salvage.
+// fields it left out and those it named, then the notes of its walk, of its
+// writer, of its text's code page and of salvage.
 std::vector<std::string> tableNotes(const engine::TTable& table, const std::vector<std::string>& writerNotes,
                                     const std::vector<std::string>& textNotes,
                                     const std::vector<std::string>& salvageNotes) {
