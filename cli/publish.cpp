@@ -21,7 +21,7 @@
 #include "page/interactive/table_grid.h"
 #include "page/page_generator.h"
 #include "engine/table_file.h"
-#include "engine/table_file_identity.h"
+#include "engine/table_output_rules.h"
 #include "common/output_file.h"
 #include "common/output_folder.h"
 
@@ -32,25 +32,19 @@ namespace {
 // The page is written in pieces of about this size as it is built.
 constexpr std::size_t kPageWriteBytes = std::size_t{4} << 20;
 
-// The file a table's output goes to, never one of its own files nor another
-// table; none for standard output.
-void refuseOutputOver(const engine::TTable& table, const std::string& path) {
-    engine::refuseOutputOverTable(table, path);
-    refuseTableAsOutput(path);
-}
-
 // The folder paths in cells of --blobs are relative to: the output file's.
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void openOutput(const engine::TTable& table, const PublishRequest& request, std::optional<vel::OutputFile>& file) {
+// The file a table's output goes to, under `rules`; none for standard output.
+void openOutput(const PublishRequest& request, const vel::OutputRules& rules, std::optional<vel::OutputFile>& file) {
     const std::string& path = request.pagePath;
     if (path == kStandardOutput) return;
-    refuseOutputOver(table, path);
+    rules.check(path);
     if (request.makeFolder) vel::makeOutputFolder(folderOf(path));
-    file.emplace(path);
+    file.emplace(path, vel::systemFileOps(), &rules);
 }
 
 std::string baseNameOf(const std::string& path) {
@@ -64,13 +58,13 @@ void noteHowWritten(const vel::OutputFile& file, const std::string& path, std::v
 }
 
 // Writes the page and counts its records and bytes into `result`.
-void writePage(engine::TTable& table, const PublishRequest& request, const page::RegionalSettings& settings,
-               TableResult& result, std::vector<std::string>& fileNotes) {
+void writePage(engine::TTable& table, const PublishRequest& request, const vel::OutputRules& rules,
+               const page::RegionalSettings& settings, TableResult& result, std::vector<std::string>& fileNotes) {
     // The page goes to its file while it is built: written as it grows,
     // it never has to be held whole, and the writing overlaps the walk.
     // The file still replaces the old one only once it is complete.
     std::optional<vel::OutputFile> file;
-    openOutput(table, request, file);
+    openOutput(request, rules, file);
     std::optional<ProgressLine> progress;
     if (request.recordProgress) progress.emplace(table.RecordCountHint());
     page::PageLines lines;
@@ -126,13 +120,11 @@ std::string baseName(const std::string& path) {
     return name;
 }
 
-std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest& request, TableResult& result) {
+std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest& request,
+                                     const vel::OutputRules& rules, TableResult& result) {
     std::optional<exports::SqliteDatabase> own;
     exports::SqliteDatabase* database = request.sqlite;
-    if (!database) {
-        refuseOutputOver(table, request.pagePath);
-        database = &own.emplace(request.pagePath);
-    }
+    if (!database) database = &own.emplace(request.pagePath, rules);
     if (table.FieldCount() == 0)
         throw vel::Exception(table.TableName() + ": The table shows no field, and a database table needs one.");
     std::vector<std::string> notes;
@@ -149,13 +141,15 @@ std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest
 
 // CSV or JSON Lines, written as it is built, like the page.
 std::vector<std::string> writeTextExport(engine::TTable& table, const PublishRequest& request,
-                                         TableResult& result, std::vector<std::string>& fileNotes) {
+                                         const vel::OutputRules& rules, TableResult& result,
+                                         std::vector<std::string>& fileNotes) {
     const std::string& path = request.pagePath;
     std::optional<vel::OutputFile> file;
-    openOutput(table, request, file);
+    openOutput(request, rules, file);
     std::optional<exports::BlobFiles> blobs;
     if (!request.blobFolder.empty())
-        blobs.emplace(request.blobFolder, request.exportName, path == kStandardOutput ? "." : folderOf(path), table);
+        blobs.emplace(request.blobFolder, request.exportName, path == kStandardOutput ? "." : folderOf(path), table,
+                      rules);
     const exports::ByteSink sink = [&](std::string_view piece) {
         file ? file->write(piece) : writeToStandardOutput(piece);
         result.pageBytes += piece.size();
@@ -193,11 +187,13 @@ void nameTable(engine::TTable& table, const PublishRequest& request) {
 std::vector<std::string> writeOutput(engine::TTable& table, const PublishRequest& request,
                                      const page::RegionalSettings& settings, TableResult& result,
                                      std::vector<std::string>& fileNotes) {
+    // Every file written for the table, under one set of rules.
+    const engine::TableOutputRules rules(table.Files(), request.runRules);
     switch (request.format) {
-    case OutputFormat::Html: writePage(table, request, settings, result, fileNotes); return {};
+    case OutputFormat::Html: writePage(table, request, rules, settings, result, fileNotes); return {};
     case OutputFormat::Csv:
-    case OutputFormat::Jsonl: return writeTextExport(table, request, result, fileNotes);
-    case OutputFormat::Sqlite: return writeSqlite(table, request, result);
+    case OutputFormat::Jsonl: return writeTextExport(table, request, rules, result, fileNotes);
+    case OutputFormat::Sqlite: return writeSqlite(table, request, rules, result);
     }
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include "cli/output_format.h"
 #include "cli/table_result.h"
+#include "common/output_rules.h"
 #include "engine/table_file.h"
 #include "page/regional_settings.h"
 
@@ -38,6 +39,9 @@ struct PublishRequest {
     std::string exportName;
     std::string blobFolder;  // --blobs; empty: binary values inline
     bool makeFolder = false;  // the page's folder is made first (a sub-folder of -d)
+    // The run's own rules for its outputs (its registry of names), asked
+    // after the rules every output of a table obeys; null for none.
+    const vel::OutputRules* runRules = nullptr;
     // With -d and sqlite, the one database of the run; pagePath is unused.
     exports::SqliteDatabase* sqlite = nullptr;
 };

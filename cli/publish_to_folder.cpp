@@ -17,6 +17,7 @@
 #include "common/exception.h"
 #include "engine/engine_error.h"
 #include "engine/table_file.h"
+#include "engine/table_output_rules.h"
 #include "export/sqlite_database.h"
 
 namespace cli {
@@ -163,7 +164,8 @@ bool FolderPublisher::writes(const std::string& path) const {
 bool FolderPublisher::openDatabase(std::optional<exports::SqliteDatabase>& sqlite) {
     const std::string databasePath = folder_ + "/" + kDatabaseName;
     try {
-        sqlite.emplace(databasePath);
+        // Its tables are not open yet: the database replaces no table.
+        sqlite.emplace(databasePath, engine::TableOutputRules({}));
     } catch (const vel::Exception& e) {
         printMessage(failureText(e));
         return false;

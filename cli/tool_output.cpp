@@ -11,7 +11,7 @@
 #include "engine/table_file.h"
 #include "common/file_errors.h"
 #include "common/output_file.h"
-#include "engine/table_file_identity.h"
+#include "engine/table_output_rules.h"
 
 namespace cli {
 
@@ -22,13 +22,6 @@ void writeToStandardOutput(std::string_view bytes) {
         if (n <= 0) throw vel::EWriteError("standard output", n < 0 ? errno : 0);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-}
-
-void refuseTableAsOutput(const std::string& path) {
-    if (engine::isTableFile(path))
-        throw vel::Exception(path +
-                             ": The file is a table; a page never replaces one. Several tables are published "
-                             "with -d DIR.");
 }
 
 bool sameOutputFile(const std::string& a, const std::string& b) {
@@ -42,14 +35,10 @@ bool sameOutputFile(const std::string& a, const std::string& b) {
 
 void writeToolFile(const std::string& path, std::string_view bytes, const std::vector<std::string>& tableFiles) {
     if (path == kStandardOutput) return writeToStandardOutput(bytes);
-    engine::refuseOutputOverFiles(tableFiles, path);
-    refuseTableAsOutput(path);
     // A failed table lists no files; a name only its files have is refused
     // whatever they hold.
-    if (engine::isCompanionFileName(path))
-        throw vel::Exception(path + ": The name is that of a file belonging to a table (memo, BLOB, index, "
-                                    "schema); it is never replaced.");
-    const std::string notice = vel::writeOutputFile(bytes, path);
+    const engine::TableOutputRules rules(tableFiles, nullptr, engine::TableOutputRules::CompanionNames::Refused);
+    const std::string notice = vel::writeOutputFile(bytes, path, vel::systemFileOps(), &rules);
     if (!notice.empty()) printMessage(path + ": " + notice);
 }
 

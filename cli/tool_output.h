@@ -14,11 +14,6 @@ inline constexpr std::string_view kStandardOutput = "-";
 // Writes all of `bytes` to standard output; throws vel::EWriteError.
 void writeToStandardOutput(std::string_view bytes);
 
-// Throws vel::Exception when the file at `path` is a table: a name that
-// names another table is a slip far more often than a wish
-// ("veltrano-publish *.dbf" with two tables would replace the second).
-void refuseTableAsOutput(const std::string& path);
-
 // Whether two names of files a run writes lead to the same file: resolved
 // through the links and folders that exist, and compared without regard to
 // ASCII case, as the run's own page names are (FAT media ignore it).

@@ -4,7 +4,6 @@
 
 #include "common/output_file.h"
 #include "common/output_folder.h"
-#include "engine/table_file_identity.h"
 #include "export/unique_names.h"
 
 namespace exports {
@@ -24,8 +23,8 @@ std::string safeFileName(std::string_view name) {
 }
 
 BlobFiles::BlobFiles(const std::string& folder, const std::string& tableName, const std::string& readFrom,
-                     engine::TTable& table)
-    : table_(table), folder_(folder + "/" + safeFileName(tableName)) {
+                     engine::TTable& table, const vel::OutputRules& rules)
+    : rules_(rules), folder_(folder + "/" + safeFileName(tableName)) {
     namespace fs = std::filesystem;
     shownAs_ = fs::proximate(fs::absolute(folder_), fs::absolute(readFrom)).generic_string();
     // Two fields whose safe names are alike (or alike but for case, as FAT
@@ -42,8 +41,7 @@ std::string BlobFiles::write(std::size_t field, std::uint64_t record, std::strin
         vel::makeOutputFolder(folder_ + "/" + fieldFolders_[field]);
         created_[field] = true;
     }
-    engine::refuseOutputOverTable(table_, path);
-    vel::writeOutputFile(bytes, path);
+    vel::writeOutputFile(bytes, path, vel::systemFileOps(), &rules_);
     return shownAs_ + "/" + relative;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/output_rules.h"
 #include "engine/ttable.h"
 
 namespace exports {
@@ -20,17 +21,17 @@ std::string safeFileName(std::string_view name);
 
 class BlobFiles {
 public:
-    // The files of `table` (open) in `folder`/`tableName`; paths in cells are
-    // relative to `readFrom`.
+    // The files of `table` (open) in `folder`/`tableName`, written under
+    // `rules` (which outlive this); paths in cells are relative to `readFrom`.
     BlobFiles(const std::string& folder, const std::string& tableName, const std::string& readFrom,
-              engine::TTable& table);
+              engine::TTable& table, const vel::OutputRules& rules);
 
     // Writes one value's bytes; returns the relative path for the cell.
     // Failures: EFCreateError, EWriteError naming the file.
     std::string write(std::size_t field, std::uint64_t record, std::string_view bytes);
 
 private:
-    const engine::TTable& table_;
+    const vel::OutputRules& rules_;
     std::string folder_;    // DIR/TABLE
     std::string shownAs_;   // DIR/TABLE relative to where the export is read
     std::vector<std::string> fieldFolders_;

@@ -54,7 +54,8 @@ void bindText(sqlite3_stmt* statement, int column, const std::string& text) {
 
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(const std::string& fileName) : fileName_(fileName), file_(fileName) {
+SqliteDatabase::SqliteDatabase(const std::string& fileName, const vel::OutputRules& rules)
+    : fileName_(fileName), file_(fileName, vel::systemFileOps(), &rules) {
     const std::string path = file_.temporaryPath();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
         fail();

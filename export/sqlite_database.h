@@ -35,8 +35,9 @@ namespace exports {
 
 class SqliteDatabase : public ExportWriter {
 public:
+    // The database replaces `fileName` where `rules` allow.
     // Failures: EFCreateError naming the file.
-    explicit SqliteDatabase(const std::string& fileName);
+    SqliteDatabase(const std::string& fileName, const vel::OutputRules& rules);
     ~SqliteDatabase() override;
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;

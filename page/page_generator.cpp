@@ -4,7 +4,7 @@
 #include "common/exception.h"
 #include "engine/engine_error.h"
 #include "page/page_format.h"
-#include "engine/table_file_identity.h"
+#include "engine/table_output_rules.h"
 #include "page/record_rows.h"
 
 namespace page {
@@ -117,12 +117,12 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
         reading({});
     }
     if (!saveDialog.Execute()) return;
-    engine::refuseOutputOverTable(table, saveDialog.FileName);
+    const engine::TableOutputRules rules(table.Files());
     if (!page.file) {
-        vel::writeOutputFile(page.lines.bytes(), saveDialog.FileName, fileOps);
+        vel::writeOutputFile(page.lines.bytes(), saveDialog.FileName, fileOps, &rules);
         return;
     }
-    vel::OutputFile output(saveDialog.FileName, fileOps);
+    vel::OutputFile output(saveDialog.FileName, fileOps, &rules);
     output.commitFrom(page.file->descriptor());
 }
 

@@ -54,7 +54,7 @@ TEST(PageTarget, ATableNamedAsThePageIsLeftAlone) {
         const ToolRun run = callTool({dir / "first.dbf", dir / c.page});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "veltrano-publish: " + (dir / c.page).string() +
-                               ": The file is a table; a page never replaces one. Several tables are published with -d DIR.\n");
+                               ": The file is a table; an output never replaces one. Several tables are published with -d DIR.\n");
         EXPECT_TRUE(readFile(dir / c.page) == c.bytes);
         EXPECT_EQ(fileNames(dir.path()), before);
     }

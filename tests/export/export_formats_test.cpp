@@ -13,6 +13,7 @@
 
 #include "common/file_errors.h"
 #include "engine/table_format.h"
+#include "engine/table_output_rules.h"
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
 #include "support/dbf_builder.h"
@@ -144,7 +145,7 @@ TEST(ExportFormats, EachKindInSqlite) {
         engine::TTable table;
         openWithOneRecord(table, c);
         const std::string path = (dir.path() / "kinds.sqlite").string();
-        exports::SqliteDatabase database(path);
+        exports::SqliteDatabase database(path, engine::TableOutputRules({}));
         exports::exportTable(table, "memory", database);
         database.commit();
         Database read(path);
@@ -219,7 +220,7 @@ TEST(ExportFormats, CsvHeaderAndJsonKeysAreQuotedAsTheirSyntaxNeeds) {
 TEST(ExportFormats, SqliteDescribesEveryFieldAndKeepsNamesApart) {
     testing_support::TempDir dir;
     const std::string path = (dir.path() / "all.sqlite").string();
-    exports::SqliteDatabase database(path);
+    exports::SqliteDatabase database(path, engine::TableOutputRules({}));
     for (const char* name : {"People", "people", "veltrano_fields"}) {
         engine::TTable table;
         auto data = std::make_shared<MemoryTable>();
@@ -261,7 +262,7 @@ TEST(ExportFormats, SqliteTableThatFailsIsTakenBackAndTheOldFileKept) {
     const std::string path = (dir.path() / "kept.sqlite").string();
     testing_support::writeFile(path, "the user's old file");
     {
-        exports::SqliteDatabase database(path);
+        exports::SqliteDatabase database(path, engine::TableOutputRules({}));
         engine::TTable table;
         engine::TableFormat failing;
         failing.bid = [](const engine::TableFile&) { return true; };
@@ -290,7 +291,7 @@ std::string fieldFacts(const std::filesystem::path& path, const std::string& fie
         engine::TTable table;
         table.SetTableName(path.string());
         table.Open();
-        exports::SqliteDatabase out(database);
+        exports::SqliteDatabase out(database, engine::TableOutputRules({}));
         exports::exportTable(table, "t", out);
         out.commit();
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/salvage.h"
+#include "engine/table_output_rules.h"
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
 #include "support/binary_edge_tables.h"
@@ -69,7 +70,7 @@ Exported exportOf(const fs::path& table, Format format, const exports::ExportPla
         t.SetTableName(table.string());
         t.Open();
         if (format == Format::Sqlite) {
-            exports::SqliteDatabase database((dir / "t.sqlite").string());
+            exports::SqliteDatabase database((dir / "t.sqlite").string(), engine::TableOutputRules({}));
             exported.notes = exports::exportTable(t, "t", database, {}, plan);
             database.commit();
             exported.bytesOrError = databaseCells(dir / "t.sqlite");

@@ -10,6 +10,7 @@
 #include "common/binary_text.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/memo_bytes.h"
+#include "engine/table_output_rules.h"
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
 #include "support/real_table_files.h"
@@ -75,7 +76,7 @@ TEST(MemoBytes, PicturesInFoxProTextMemosLeaveAsTheirStoredBytes) {
     engine::TTable t;
     t.SetTableName(table.string());
     t.Open();
-    exports::SqliteDatabase database((dir / "t.sqlite").string());
+    exports::SqliteDatabase database((dir / "t.sqlite").string(), engine::TableOutputRules({}));
     const std::vector<std::string> notes = exports::exportTable(t, "t", database);
     database.commit();
 

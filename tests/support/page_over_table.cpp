@@ -18,6 +18,7 @@ const std::vector<PageOverTableCase>& pageOverTableCases() {
         {"hard link to the table", "t.dbf", "hard-link.html"},
         {"symbolic link to the memo file", "memotest.dbf", "memo-link.html"},
         {"other spelling of the data file", "tv.txt", "sub/../tv.txt"},
+        {"another table", "t.dbf", "packet.xml", true},
     };
     return cases;
 }

@@ -14,11 +14,12 @@ struct PageOverTableCase {
     const char* name;
     const char* table;  // in the folder
     const char* page;   // as the user gives it, relative to the folder
+    bool otherTable = false;  // the page names another table, not a file of this one
 };
 
-// The table itself (of every kind), its memo, schema and BLOB files, and the
+// The table itself (of every kind), its memo, schema and BLOB files, the
 // same files reached through a hard link, a symbolic link and another
-// spelling.
+// spelling, and another table.
 const std::vector<PageOverTableCase>& pageOverTableCases();
 
 // Writes every table the cases name, with its companions and the links,
