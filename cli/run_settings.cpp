@@ -2,6 +2,7 @@
 
 #include "cli/diagnostics.h"
 #include "cli/help.h"
+#include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
 #include "page/locale_settings.h"
 
@@ -21,7 +22,7 @@ std::optional<TextCodePageRequest> textCodePageRequest(const std::optional<std::
     if (*encoding == "auto") return TextCodePageRequest{Request::Guess, nullptr};
     if (const engine::CodePage* forced = engine::CodePage::named(*encoding))
         return TextCodePageRequest{Request::Forced, forced};
-    printUsageError("--encoding: no code page is called " + *encoding);
+    printUsageError("--encoding: no code page is called " + vel::quoteForMessage(*encoding));
     return std::nullopt;
 }
 

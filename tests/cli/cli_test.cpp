@@ -305,6 +305,12 @@ TEST(CliEncoding, TheGuessIsNamedOnStderrAndTheOverrideWinsOverLabelAndGuess) {
 
     const ToolRun unknown = callTool({"--encoding", "no-such-page", big5, dir / "x.html"});
     EXPECT_EQ(unknown.exitCode, 64);
-    EXPECT_NE(unknown.err.find("no code page is called no-such-page"), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("no code page is called \"no-such-page\"\n"), std::string::npos) << unknown.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.html"));
+    // A name of any length is cut, as every quoted value is.
+    const ToolRun overlong = callTool({"--encoding", std::string(100000, 'x'), big5, dir / "x.html"});
+    EXPECT_EQ(overlong.exitCode, 64);
+    EXPECT_NE(overlong.err.find("no code page is called \"" + std::string(60, 'x') + "...\"\n"), std::string::npos)
+        << overlong.err.size();
+    EXPECT_LT(overlong.err.size(), 300u);
 }
