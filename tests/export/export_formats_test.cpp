@@ -198,7 +198,7 @@ TEST(ExportFormats, StoredBytesThatAreNoDateAreEmptyAndCountedOncePerField) {
               "{\"DAY\":null,\"DUE\":\"2020-01-01\"}\n{\"DAY\":null,\"DUE\":null}\n{\"DAY\":null,\"DUE\":null}\n"
               "{\"DAY\":null,\"DUE\":\"2024-02-29\"}\n");
     EXPECT_EQ(notes, expected);
-    exports::SqliteDatabase database((dir / "t.sqlite").string());
+    exports::SqliteDatabase database((dir / "t.sqlite").string(), engine::TableOutputRules({}));
     EXPECT_EQ(exports::exportTable(table, "t", database), expected);
     database.commit();
     EXPECT_EQ(Database((dir / "t.sqlite").string()).rows("SELECT count(*) FROM t WHERE DAY IS NULL"),
