@@ -1,6 +1,9 @@
 // The information window: its layout, what each item does, the keyboard,
-// and that hiding and showing it again keeps its state.
+// that hiding and showing it again keeps its state, and the rule that keeps
+// a window's frame inside the screen (seen in an X server at twice the
+// scale in smoke/reading_in_x_server.cpp).
 #include "ui/app_identity.h"
+#include "ui/frame_position.h"
 #include "ui/unit2.h"
 #include "ui_test_support.h"
 
@@ -22,6 +25,25 @@ class InformationWindowTest : public QObject {
 private slots:
     void init() { form = std::make_unique<ui::TForm2>(); }
     void cleanup() { form.reset(); }
+
+    void frameKeptInsideTheScreen_data() {
+        QTest::addColumn<QPoint>("corner");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("placed");
+        // A 640 x 512 screen: 1280 x 1024 pixels at twice the scale.
+        QTest::newRow("inside: stays") << QPoint(192, 114) << QSize(313, 100) << QPoint(192, 114);
+        QTest::newRow("touching the right edge: stays") << QPoint(340, 234) << QSize(300, 224) << QPoint(340, 234);
+        QTest::newRow("6 px past the right edge") << QPoint(346, 234) << QSize(300, 224) << QPoint(340, 234);
+        QTest::newRow("past the bottom") << QPoint(100, 400) << QSize(300, 224) << QPoint(100, 288);
+        QTest::newRow("left of and above the screen") << QPoint(-20, -5) << QSize(300, 224) << QPoint(0, 0);
+        QTest::newRow("wider than the screen: its left edge") << QPoint(50, 10) << QSize(700, 100) << QPoint(0, 10);
+    }
+    void frameKeptInsideTheScreen() {
+        QFETCH(QPoint, corner);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, placed);
+        QCOMPARE(ui::cornerInside(corner, size, QRect(0, 0, 640, 512)), placed);
+    }
 
     void createdHiddenWithItsStoredLayout() {
         QCOMPARE(ui::Form2, form.get());

@@ -88,7 +88,6 @@ class ReadingInXServerTest : public QObject {
     Q_OBJECT
 
     testing_support::TempDir dir;
-    std::filesystem::path table;
 
 private slots:
     void initTestCase() {
@@ -105,8 +104,6 @@ private slots:
             }
         QVERIFY(::sched_setaffinity(0, sizeof two, &two) == 0);
         qputenv("XDG_CACHE_HOME", QFile::encodeName(QString::fromStdString((dir / "cache").string())));
-        table = dir / "large.dbf";
-        writeLargeTable(table);
     }
 
     void longReadingKeepsDrawingAndIsCancelled_data() {
@@ -117,6 +114,8 @@ private slots:
     void longReadingKeepsDrawingAndIsCancelled() {
         QFETCH(bool, byEsc);
         const QString name = byEsc ? QStringLiteral("esc") : QStringLiteral("cancel");
+        const std::filesystem::path table = dir / "large.dbf";
+        if (!std::filesystem::exists(table)) writeLargeTable(table);
         ui::TForm1 form;
         ScriptedDialogs dialogs;
         form.setDialogPresenter(dialogs);
