@@ -125,6 +125,8 @@ private slots:
         const std::string page = (dir / "page.html").string();
         dialogs.answers = {page::DialogChoice{table.string(), 1}, page::DialogChoice{page, 1}};
 
+        QElapsedTimer reading;
+        qint64 cancelledAtMs = -1;
         bool acted = false;
         double mainWindowDiffers = 1, cancelDiffers = 1;
         int mainWindowColours = 0;
@@ -155,6 +157,7 @@ private slots:
             mainWindowDiffers = differingShare(mainWindow, form.grab().toImage());
             auto* cancel = window->findChild<QPushButton*>();
             cancelDiffers = differingShare(onScreen(onScreenRect(*cancel)), cancel->grab().toImage());
+            cancelledAtMs = reading.elapsed();
             if (byEsc) {
                 QTest::keyClick(window, Qt::Key_Escape);
             } else {
@@ -162,12 +165,11 @@ private slots:
             }
         });
         look.start();
-        QElapsedTimer reading;
         reading.start();
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         const qint64 readMs = reading.elapsed();
-        qInfo("%s: the run ended after %lld ms, %zu dialogs shown", qPrintable(name), static_cast<long long>(readMs),
-              dialogs.shown.size());
+        qInfo("%s: cancelled after %lld ms of reading, the run ended %lld ms later", qPrintable(name),
+              static_cast<long long>(cancelledAtMs), static_cast<long long>(readMs - cancelledAtMs));
 
         QVERIFY2(acted, "no progress window came up");
         QVERIFY2(mainWindowColours > 3, "the main window is blank on the screen");
