@@ -107,6 +107,9 @@ void ReadingWithProgress::showProgressWindow() {
     window_->setAutoClose(false);
     window_->setAutoReset(false);
     connect(window_.get(), &QProgressDialog::canceled, this, &ReadingWithProgress::cancel);
+    // Esc reaching the window as a key rather than as its shortcut (the
+    // window not yet active) rejects it as a dialog: that cancels too.
+    connect(window_.get(), &QDialog::rejected, this, &ReadingWithProgress::cancel);
     refreshProgressWindow();
     // Below the main window, which stays in sight.
     window_->adjustSize();
