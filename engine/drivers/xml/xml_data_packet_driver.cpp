@@ -86,6 +86,7 @@
 #include "engine/drivers/drivers.h"
 #include "engine/drivers/xml/xml_change_log.h"
 #include "engine/drivers/xml/xml_document.h"
+#include "engine/drivers/xml/xml_row_source.h"
 #include "engine/drivers/xml/xml_table_parser.h"
 #include "engine/drivers/xml/xml_value_text.h"
 #include "engine/engine_error.h"
@@ -142,9 +143,7 @@ public:
     std::vector<LeftOutField> leftOutFields() const override { return packet_->head.leftOut; }
     std::vector<std::string> files() const override { return {packet_->path}; }
     bool first() override;
-    bool next() override {
-        return packet_->mapping->readChecked([&] { return packet_->published ? nextPublished() : nextInOrder(); });
-    }
+    bool next() override { return packet_->published ? nextPublished() : nextInOrder(); }
     void read(std::size_t index, Value& out) override;
     bool readContents(std::size_t index, std::string& out) override;
     std::optional<std::uint64_t> recordCountHint() const override {
@@ -185,57 +184,45 @@ private:
     std::optional<std::string_view> cellText(std::size_t index) const;
 
     std::shared_ptr<const XmlPacket> packet_;
-    std::unique_ptr<XmlTableParser> parser_;
-    std::optional<xml_document::Pieces> pieces_;
-    std::size_t batchFirst_ = 0;  // the document row of the parser's first row at hand
+    std::unique_ptr<XmlRowSource> source_;
+    XmlRows batch_;               // the rows at hand
+    std::size_t batchFirst_ = 0;  // the document row of the first of them
     std::size_t batchNext_ = 0;   // the next of them
     std::size_t documentRow_ = 0;  // of the row last moved to
-    bool reported_ = false;
     std::uint64_t published_ = 0;  // records of this walk so far
     std::vector<std::pair<std::size_t, KeptRow>> kept_;  // by document row
     RowView row_;
 };
 
 bool XmlPacketCursor::first() {
-    parser_ = std::make_unique<XmlTableParser>(packet_->path, packet_->parserEncoding(), XmlTableParser::Rows::Values);
-    pieces_.emplace(packet_->pieces());
+    source_.reset();
+    source_ = std::make_unique<XmlRowSource>(packet_->path, *packet_->mapping, packet_->convertFrom);
+    batch_.clear();
     batchFirst_ = batchNext_ = 0;
-    reported_ = false;
     published_ = 0;
     kept_.clear();
     return next();
 }
 
 bool XmlPacketCursor::nextDocumentRow() {
-    XmlRows& rows = parser_->rows;
-    while (batchNext_ >= rows.size()) {
-        batchFirst_ += rows.size();
+    if (batchNext_ >= batch_.size()) {
+        const std::size_t passed = batch_.size();
+        if (!source_->next(batch_)) return false;
+        batchFirst_ += passed;
         batchNext_ = 0;
-        rows.clear();
-        std::string_view piece;
-        bool last = false;
-        if (parser_->done() || !pieces_->next(piece, last)) {
-            if (!reported_) {
-                reported_ = true;
-                parser_->finish(true);
-            }
-            return false;
-        }
-        if (parser_->parse(piece, last) != XmlTableParser::Result::Parsed)
-            throwEngineError(EngineStatus::DamagedData, parser_->problem(), packet_->path);
     }
     documentRow_ = batchFirst_ + batchNext_++;
     return true;
 }
 
 void XmlPacketCursor::showDocumentRow() {
-    const XmlRows& rows = parser_->rows;
+    const XmlRows& rows = batch_;
     const std::size_t row = documentRow_ - batchFirst_;
     row_ = {rows.cells.data() + rows.cellsBegin(row), rows.cells.data() + rows.rowEnds[row], rows.texts.data()};
 }
 
 void XmlPacketCursor::keepDocumentRow() {
-    const XmlRows& rows = parser_->rows;
+    const XmlRows& rows = batch_;
     const std::size_t row = documentRow_ - batchFirst_;
     KeptRow kept;
     for (std::size_t c = rows.cellsBegin(row); c < rows.rowEnds[row]; ++c) {
@@ -249,7 +236,7 @@ void XmlPacketCursor::keepDocumentRow() {
 
 bool XmlPacketCursor::nextInOrder() {
     while (nextDocumentRow()) {
-        if (parser_->rows.states[documentRow_ - batchFirst_] & xml_change_log::kDeleted) continue;
+        if (batch_.states[documentRow_ - batchFirst_] & xml_change_log::kDeleted) continue;
         showDocumentRow();
         ++published_;
         return true;

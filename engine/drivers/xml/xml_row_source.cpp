@@ -1,0 +1,118 @@
+#include "engine/drivers/xml/xml_row_source.h"
+
+#include <system_error>
+#include <utility>
+
+#include "engine/table_walk.h"
+
+namespace engine {
+
+namespace {
+
+// Parsed batches that may wait for the walk: the memory ahead stays a few
+// pieces' worth.
+constexpr std::size_t kMostReady = 3;
+// A smaller document is parsed on the walk's thread: a thread of its own
+// would cost more than it saves.
+constexpr std::size_t kLeastBytesAhead = std::size_t{4} << 20;
+
+}  // namespace
+
+XmlRowSource::XmlRowSource(const std::string& path, const MappedFile& file, const CodePage* convertFrom)
+    : path_(path),
+      file_(file),
+      parser_(path, convertFrom ? "UTF-8" : nullptr, XmlTableParser::Rows::Values),
+      pieces_(file, convertFrom) {
+    if (file.size() < kLeastBytesAhead || PartsPlan::forThisMachine().threads < 2) return;
+    try {
+        parsing_ = std::thread([this] { parseAhead(); });
+    } catch (const std::system_error&) {
+        // Parsed on the walk's thread, then.
+    }
+}
+
+XmlRowSource::~XmlRowSource() {
+    if (!parsing_.joinable()) return;
+    {
+        std::lock_guard hold(lock_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    parsing_.join();
+}
+
+bool XmlRowSource::parseNext(XmlRows& rows) {
+    rows.clear();
+    while (rows.size() == 0) {
+        std::string_view piece;
+        bool last = false;
+        if (parser_.done() || !pieces_.next(piece, last)) return false;
+        const XmlTableParser::Result result = file_.readChecked([&] { return parser_.parse(piece, last); });
+        if (result != XmlTableParser::Result::Parsed)
+            throwEngineError(EngineStatus::DamagedData, parser_.problem(), path_);
+        std::swap(rows, parser_.rows);
+        parser_.rows.clear();
+    }
+    return true;
+}
+
+void XmlRowSource::parseAhead() {
+    try {
+        for (;;) {
+            XmlRows rows;
+            {
+                std::unique_lock hold(lock_);
+                changed_.wait(hold, [&] { return stop_ || ready_.size() < kMostReady; });
+                if (stop_) return;
+                if (!spare_.empty()) {
+                    rows = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            const bool more = parseNext(rows);
+            {
+                std::lock_guard hold(lock_);
+                if (more) ready_.push_back(std::move(rows));
+                else ended_ = true;
+            }
+            changed_.notify_all();
+            if (!more) return;
+        }
+    } catch (...) {
+        {
+            std::lock_guard hold(lock_);
+            failure_ = std::current_exception();
+            ended_ = true;
+        }
+        changed_.notify_all();
+    }
+}
+
+bool XmlRowSource::next(XmlRows& rows) {
+    bool more = false;
+    if (!parsing_.joinable()) {
+        more = parseNext(rows);
+    } else {
+        std::unique_lock hold(lock_);
+        changed_.wait(hold, [&] { return !ready_.empty() || ended_; });
+        if (!ready_.empty()) {
+            spare_.push_back(std::move(rows));
+            rows = std::move(ready_.front());
+            ready_.pop_front();
+            more = true;
+        } else if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        hold.unlock();
+        changed_.notify_all();
+    }
+    if (more) return true;
+    // The parse has ended (its thread is done with the parser).
+    if (!reported_) {
+        reported_ = true;
+        parser_.finish(true);
+    }
+    return false;
+}
+
+}  // namespace engine
