@@ -148,8 +148,7 @@ std::vector<std::string> writeTextExport(engine::TTable& table, const PublishReq
     openOutput(request, rules, file);
     std::optional<exports::BlobFiles> blobs;
     if (!request.blobFolder.empty())
-        blobs.emplace(request.blobFolder, request.exportName, path == kStandardOutput ? "." : folderOf(path), table,
-                      rules);
+        blobs.emplace(request.blobFolder, path == kStandardOutput ? "." : folderOf(path), table, rules);
     const exports::ByteSink sink = [&](std::string_view piece) {
         file ? file->write(piece) : writeToStandardOutput(piece);
         result.pageBytes += piece.size();

@@ -35,9 +35,11 @@ struct PublishRequest {
     // An interactive page's link back to the site index; empty for none.
     std::string indexLink;
     // An export's name for the table: the file stem of its output, or its
-    // table's name in a database.
+    // table's name in a database, as the run's names gave it.
     std::string exportName;
-    std::string blobFolder;  // --blobs; empty: binary values inline
+    // --blobs: the table's own folder in it, DIR/TABLE; empty: binary
+    // values inline.
+    std::string blobFolder;
     bool makeFolder = false;  // the page's folder is made first (a sub-folder of -d)
     // The run's own rules for its outputs (its registry of names), asked
     // after the rules every output of a table obeys; null for none.
@@ -47,7 +49,8 @@ struct PublishRequest {
 };
 
 // A table's name for outputs named after it: its file's base name, and for
-// a table of a database file "_TABLE" after it.
+// a table of a database file "_TABLE" after it (the run's names may give it
+// another, see run_names.h).
 std::string tableStem(const std::string& tablePath, const std::string& innerTable);
 
 // How an interactive page's heading names a table: `shownPath` (its file's

@@ -53,18 +53,19 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
                                const std::string& innerTable, const std::string& stem,
                                std::shared_ptr<const engine::TableFile> file) {
     const std::string table = describeTable(tablePath, innerTable);
-    const PageNames::Claim page = names_.claim(stem, table);
-    if (!page.earlierOwner.empty())
-        printMessage(table + ": " + page.wantedName + " is the page of " + page.earlierOwner +
-                     "; this table's page is " + page.fileName + ".");
+    const RunNames::TableNames names = names_.claim(stem, table);
     TableResult listed;
     listed.path = tablePath;
     listed.shownPath = shownPath;
     listed.innerTable = innerTable;
+    for (const std::string& note : names.notes) {
+        listed.messages.push_back(table + ": " + note);
+        printMessage(listed.messages.back());
+    }
     PublishRequest request;
     request.tablePath = tablePath;
     request.innerTable = innerTable;
-    request.pagePath = folder_ + "/" + page.fileName;
+    request.pagePath = folder_ + "/" + names.file;
     request.salvage = salvage_;
     request.recordProgress = false;
     request.makeFolder = true;
@@ -73,10 +74,10 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
     request.style = style_;
     if (style_ == PageStyle::Interactive) {
         request.heading = tableHeading(shownPath, innerTable);
-        if (!indexPage_.empty()) request.indexLink = linkFromPage(page.fileName, indexPage_);
+        if (!indexPage_.empty()) request.indexLink = linkFromPage(names.file, indexPage_);
     }
-    request.exportName = page.fileName.substr(0, page.fileName.size() - names_.extension().size());
-    if (!blobFolder_.empty()) request.blobFolder = blobFolder_;
+    request.exportName = names.exportName;
+    if (!blobFolder_.empty()) request.blobFolder = blobFolder_ + "/" + names.blobFolder;
     planned_.push_back({results_.size(), std::move(request)});
     results_.push_back(std::move(listed));
 }
@@ -201,6 +202,7 @@ void FolderPublisher::publishPlannedTable(Planned& planned, const page::Regional
     request.file.reset();
     TableResult& listed = results_[planned.result];
     result.shownPath = std::move(listed.shownPath);
+    result.messages.insert(result.messages.begin(), listed.messages.begin(), listed.messages.end());
     listed = std::move(result);
 }
 

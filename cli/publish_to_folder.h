@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/folder_walk.h"
-#include "cli/page_names.h"
+#include "cli/run_names.h"
 #include "cli/publish.h"
 #include "cli/table_result.h"
 
@@ -31,13 +31,13 @@ public:
           salvage_(salvage),
           format_(format),
           blobFolder_(std::move(blobFolder)),
-          names_(outputExtension(format)) {}
+          names_(format, true, !blobFolder_.empty()) {}
 
     static constexpr const char* kDatabaseName = "tables.sqlite";
 
     // Keeps DIR/`stem`.html for a file of the run's own (the site index),
     // named `owner` when a table would have had it. Before add().
-    void reservePage(const std::string& stem, const std::string& owner) { names_.claim(stem, owner); }
+    void reservePage(const std::string& stem, const std::string& owner) { names_.reserveFile(stem, owner); }
 
     // Pages in `style`; interactive ones link back to DIR/`indexPage` when
     // it is not empty. Before add().
@@ -98,7 +98,7 @@ private:
     PageStyle style_ = PageStyle::Plain;
     std::string indexPage_;
     std::string blobFolder_;
-    PageNames names_;
+    RunNames names_;
     std::vector<Planned> planned_;
     std::vector<TableResult> results_;
     unsigned companions_ = 0;

@@ -1,8 +1,10 @@
 #include "cli/single_table_run.h"
 
+#include "cli/diagnostics.h"
 #include "cli/exit_status.h"
 #include "cli/publish.h"
 #include "cli/run_listing.h"
+#include "cli/run_names.h"
 #include "cli/run_report.h"
 #include "cli/tool_output.h"
 
@@ -16,11 +18,19 @@ int publishSingleTable(const Options& options, const page::RegionalSettings& set
     request.salvage = options.salvage;
     request.format = options.format;
     request.style = options.style;
-    request.exportName = tableStem(options.operands[0], options.innerTable);
-    request.blobFolder = options.blobFolder.value_or("");
     if (options.report && sameOutputFile(*options.report, request.pagePath))
         return refuseReportOverPage(request.pagePath);
-    const TableResult result = publishTable(request, settings);
+    RunNames runNames(options.format, false, options.blobFolder.has_value());
+    const RunNames::TableNames names = runNames.claim(tableStem(options.operands[0], options.innerTable), request.tablePath);
+    request.exportName = names.exportName;
+    if (options.blobFolder) request.blobFolder = *options.blobFolder + "/" + names.blobFolder;
+    std::vector<std::string> nameNotes;
+    for (const std::string& note : names.notes) {
+        nameNotes.push_back(request.tablePath + ": " + note);
+        printMessage(nameNotes.back());
+    }
+    TableResult result = publishTable(request, settings);
+    result.messages.insert(result.messages.begin(), nameNotes.begin(), nameNotes.end());
     const bool reported = !options.report || writeListing(*options.report, runReport({result}), {result});
     return exitStatus(reported ? outcomeOf(result.status) : Outcome::Failed);
 }

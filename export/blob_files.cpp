@@ -4,7 +4,7 @@
 
 #include "common/output_file.h"
 #include "common/output_folder.h"
-#include "export/unique_names.h"
+#include "common/unique_names.h"
 
 namespace exports {
 
@@ -22,14 +22,14 @@ std::string safeFileName(std::string_view name) {
     return safe;
 }
 
-BlobFiles::BlobFiles(const std::string& folder, const std::string& tableName, const std::string& readFrom,
-                     engine::TTable& table, const vel::OutputRules& rules)
-    : rules_(rules), folder_(folder + "/" + safeFileName(tableName)) {
+BlobFiles::BlobFiles(const std::string& tableFolder, const std::string& readFrom, engine::TTable& table,
+                     const vel::OutputRules& rules)
+    : rules_(rules), folder_(tableFolder) {
     namespace fs = std::filesystem;
     shownAs_ = fs::proximate(fs::absolute(folder_), fs::absolute(readFrom)).generic_string();
     // Two fields whose safe names are alike (or alike but for case, as FAT
     // media compare them) get folders of their own: "A", "A-2", ...
-    UniqueNames folders;
+    vel::UniqueNames folders;
     for (int i = 0; i < table.FieldCount(); ++i) fieldFolders_.push_back(folders.claim(safeFileName(table.Fields(i).FieldName())));
     created_.assign(fieldFolders_.size(), false);
 }

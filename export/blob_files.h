@@ -21,10 +21,12 @@ std::string safeFileName(std::string_view name);
 
 class BlobFiles {
 public:
-    // The files of `table` (open) in `folder`/`tableName`, written under
-    // `rules` (which outlive this); paths in cells are relative to `readFrom`.
-    BlobFiles(const std::string& folder, const std::string& tableName, const std::string& readFrom,
-              engine::TTable& table, const vel::OutputRules& rules);
+    // The files of `table` (open) in `tableFolder`, DIR/TABLE, whose TABLE
+    // the run gave it (a safe file name no other table of the run has),
+    // written under `rules` (which outlive this); paths in cells are
+    // relative to `readFrom`.
+    BlobFiles(const std::string& tableFolder, const std::string& readFrom, engine::TTable& table,
+              const vel::OutputRules& rules);
 
     // Writes one value's bytes; returns the relative path for the cell.
     // Failures: EFCreateError, EWriteError naming the file.

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/file_errors.h"
-#include "export/unique_names.h"
+#include "common/unique_names.h"
 #include "export/value_text.h"
 
 namespace exports {
@@ -73,7 +73,12 @@ SqliteDatabase::SqliteDatabase(const std::string& fileName, const vel::OutputRul
             "CREATE TABLE veltrano_fields (table_name TEXT, position INTEGER, field_name TEXT, column_name TEXT,"
             " kind TEXT, type_code TEXT, width INTEGER, decimals INTEGER, code_page TEXT)");
     describe_ = prepare("INSERT INTO veltrano_fields VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    tableNames_.claim("veltrano_fields");
+}
+
+vel::UniqueNames SqliteDatabase::tableNames() {
+    vel::UniqueNames names("sqlite_");
+    names.claim("veltrano_fields", "the description of the fields");
+    return names;
 }
 
 SqliteDatabase::~SqliteDatabase() {
@@ -103,7 +108,7 @@ void SqliteDatabase::beginTable(const ExportTable& table) {
     const std::string name = tableNames_.claim(table.name);
     std::string create = "CREATE TABLE " + quotedName(name) + " (";
     std::string insert = "INSERT INTO " + quotedName(name) + " VALUES (";
-    UniqueNames columns;
+    vel::UniqueNames columns;
     cells_.emplace(table);
     decimalText_.clear();
     for (std::size_t i = 0; i < table.fields.size(); ++i) {

@@ -26,7 +26,7 @@
 #include "common/output_file.h"
 #include "export/export_cell.h"
 #include "export/export_writer.h"
-#include "export/unique_names.h"
+#include "common/unique_names.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,8 +42,14 @@ public:
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
-    // A table: its name in the database is table.name, or with "-2", "-3",
-    // ... when a table of that name (in any ASCII case) is already there.
+    // The names of a database's tables, as tableNames() gives them: the
+    // table describing the fields is there from the start, and names that
+    // SQLite keeps for itself (sqlite_...) are given with '_' before them.
+    static vel::UniqueNames tableNames();
+
+    // A table: its name in the database is table.name as tableNames() gives
+    // it, with "-2", "-3", ... when a table of that name (in any ASCII case)
+    // is already there.
     void beginTable(const ExportTable& table) override;
     void convertRecord(ExportRecord& record, vel::ByteBuffer& out) const override;
     void takeRecords(std::string_view converted, std::uint64_t count) override;
@@ -69,7 +75,7 @@ private:
     std::vector<bool> decimalText_;
     bool inTable_ = false;
     std::string rollbackFailed_;  // SQLite's reason, where a failed table could not be taken back
-    UniqueNames tableNames_;
+    vel::UniqueNames tableNames_ = tableNames();
 };
 
 }  // namespace exports

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/binary_text.h"
-#include "export/unique_names.h"
+#include "common/unique_names.h"
 #include "export/value_text.h"
 
 namespace exports {
@@ -162,7 +162,7 @@ void CsvWriter::convertRecord(ExportRecord& record, vel::ByteBuffer& out) const 
 std::string JsonLinesWriter::header(const ExportTable& table) {
     keys_.clear();
     // A JSON reader keeps one value of a key given twice.
-    UniqueNames keys;
+    vel::UniqueNames keys;
     for (const engine::FieldDef& field : table.fields) keys_.push_back(quotedName(keys.claim(field.name)) + ':');
     return {};
 }

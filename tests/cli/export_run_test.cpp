@@ -65,6 +65,67 @@ TEST(ExportRun, FolderRunsNameFilesByFormatAndPutEveryTableInOneDatabase) {
     EXPECT_EQ(tableNames(dir / "db" / "tables.sqlite"), (std::vector<std::string>{"veltrano_fields", "t", "t-2"}));
 }
 
+namespace {
+
+// A data packet of one record whose only field P holds `bytes` (base64).
+std::string binaryPacket(const std::string& base64) {
+    return R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+           R"(<FIELD attrname="P" fieldtype="bin.hex" SUBTYPE="Binary"/></FIELDS></METADATA>)"
+           R"(<ROWDATA><ROW P=")" + base64 + R"("/></ROWDATA></DATAPACKET>)";
+}
+
+}  // namespace
+
+// Tables whose outputs would share a name (here two tables' BLOB folders:
+// "sub/t" and "sub_t" are both "sub_t" as one file name) get names of their
+// own by the run's one rule, and stderr says which.
+TEST(ExportRun, NoTwoTablesOfARunShareABlobFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "tree" / "sub");
+    writeFile(dir / "tree" / "sub" / "t.xml", binaryPacket("AAECAw=="));
+    writeFile(dir / "tree" / "sub_t.xml", binaryPacket("BAUG"));
+    const ToolRun run = callTool({"--format=csv", "--blobs", dir / "bl", "-d", dir / "out", dir / "tree"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find((dir / "tree" / "sub_t.xml").string() +
+                           ": the BLOB folder sub_t is that of " + (dir / "tree" / "sub" / "t.xml").string() +
+                           "; this table's is sub_t-2.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(readFile(dir / "out" / "sub" / "t.csv"), "P\r\n../../bl/sub_t/P/1.bin\r\n");
+    EXPECT_EQ(readFile(dir / "out" / "sub_t.csv"), "P\r\n../bl/sub_t-2/P/1.bin\r\n");
+    EXPECT_EQ(readFile(dir / "bl" / "sub_t" / "P" / "1.bin"), std::string("\x00\x01\x02\x03", 4));
+    EXPECT_EQ(readFile(dir / "bl" / "sub_t-2" / "P" / "1.bin"), "\x04\x05\x06");
+}
+
+// A name SQLite keeps for itself, or the one of the table describing the
+// fields, is taken like any other: the table gets a free name, said on stderr.
+TEST(ExportRun, TablesNamedAsTheDatabasesOwnGetFreeNames) {
+    TempDir dir;
+    fs::create_directories(dir / "tree");
+    for (const char* name : {"sqlite_master", "SQLite_x", "veltrano_fields", "_sqlite_master"})
+        writeFile(dir / "tree" / (std::string(name) + ".dbf"), singleValueDbf("A1"));
+    const ToolRun folder = callTool({"--format=sqlite", "-d", dir / "db", dir / "tree"});
+    EXPECT_EQ(folder.exitCode, 0) << folder.err;
+    EXPECT_EQ(tableNames(dir / "db" / "tables.sqlite"),
+              (std::vector<std::string>{"veltrano_fields", "_SQLite_x", "_sqlite_master", "_sqlite_master-2",
+                                        "veltrano_fields-2"}));
+    const auto said = [&](const ToolRun& run, const std::string& line) {
+        EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+    };
+    said(folder, "/SQLite_x.dbf: \"SQLite_x\" is a name SQLite keeps for its own tables; this table's is \"_SQLite_x\".");
+    said(folder, "/sqlite_master.dbf: \"sqlite_master\" is a name SQLite keeps for its own tables; this table's is "
+                 "\"_sqlite_master-2\".");
+    said(folder, "/veltrano_fields.dbf: the database's table \"veltrano_fields\" is the description of the fields; "
+                 "this table's is \"veltrano_fields-2\".");
+
+    const ToolRun one = callTool({"--format=sqlite", dir / "tree" / "sqlite_master.dbf", dir / "one.sqlite"});
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.err, "veltrano-publish: " + (dir / "tree" / "sqlite_master.dbf").string() +
+                           ": \"sqlite_master\" is a name SQLite keeps for its own tables; this table's is "
+                           "\"_sqlite_master\".\n");
+    EXPECT_EQ(tableNames(dir / "one.sqlite"), (std::vector<std::string>{"veltrano_fields", "_sqlite_master"}));
+}
+
 TEST(ExportRun, AnExportNeverReplacesATableAndAFailureKeepsTheOldFile) {
     TempDir dir;
     const std::string dbf = singleValueDbf("A1");

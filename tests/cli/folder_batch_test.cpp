@@ -175,7 +175,7 @@ TEST(FolderBatch, TheIndexAndTheReportListEveryTableWithItsFactsAndNothingIsWrit
         {"CUSTOMER.DB", "published", "Paradox 7", "windows-1252", "CUSTOMER.html", ""},
         {"goods.sch", "", "", "", "", ""},  // a companion: not listed
         {"goods.txt", "published", "Text table (fixed)", "cp850", "goods.html", ""},
-        {"index.dbf", "published", "dBASE III", "windows-1251", "index-2.html", ""},
+        {"index.dbf", "published", "dBASE III", "windows-1251", "index-2.html", "this table's page is index-2.html"},
         {"locked.db", "failed", "", "", "", "password-protected"},
         {"readme.doc", "skipped", "", "", "", "Skipped: the file is no table."},
         {"sub/CUSTOMER.DB", "published", "Paradox 7", "windows-1252", "sub/CUSTOMER.html", ""},
@@ -215,7 +215,7 @@ TEST(FolderBatch, TheIndexAndTheReportListEveryTableWithItsFactsAndNothingIsWrit
         EXPECT_EQ(entry.at("records"), 1);
         EXPECT_EQ(entry.at("fields"), 1);
         EXPECT_EQ(entry.at("page_bytes"), fs::file_size(out / row.page));
-        EXPECT_TRUE(entry.at("messages").empty());
+        EXPECT_EQ(entry.at("messages").empty(), !*row.message);
     }
     EXPECT_EQ(listed.size(), report.size()) << "each table once";
     EXPECT_EQ(report.size(), 8u);
