@@ -50,7 +50,8 @@ std::vector<std::string> listAccessTables(const TableFile& database);
 std::unique_ptr<TableDriver> makeAccessDriver(const TableFile& database, const std::string& tableName);
 
 // XML data packets of a client dataset (DATAPACKET) and ADO persisted
-// recordsets (rs:data / z:row); each file is one table.
+// recordsets (rs:data / z:row); each file is one table. A data packet in
+// the binary form is recognised too, and refused.
 bool isXmlDataPacket(Bytes head);
 std::unique_ptr<TableDriver> makeXmlDataPacketDriver(std::shared_ptr<const MappedFile> packet);
 

@@ -616,3 +616,41 @@ TEST(AccessDriver, LargeNumbersAreSixtyFourBitIntegers) {
     for (const std::vector<std::string>& record : describeRecords(table)) salaries.push_back(record[6]);
     EXPECT_EQ(salaries, (std::vector<std::string>{"10000000000", "-10000", "0", "1000000"}));
 }
+
+// An Access 2007+ database encrypted with a password: its masked encoding
+// key is set and the description of its encryption names which; it is
+// refused as needing the password, never read as damage by libmdb.
+TEST(AccessDriver, EncryptedDatabasesNeedTheirPassword) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    struct Case {
+        std::uint16_t major, minor;
+        std::uint32_t flags;
+        const char* named;
+    };
+    for (const Case& c : {Case{4, 4, 0x40, "Office agile encryption"}, Case{4, 2, 0x04, "RC4 CryptoAPI encryption"},
+                          Case{3, 2, 0x24, "Office standard (AES) encryption"}}) {
+        SCOPED_TRACE(c.named);
+        std::string bytes = readFile(jackcessDir() / "calcFieldTestV2010.accdb");
+        bytes[0x3E] = static_cast<char>(bytes[0x3E] ^ 0x5A);  // a key under the header's mask
+        const auto put = [&](std::size_t at, std::uint32_t value, int size) {
+            for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+        };
+        put(0x299, 0x200, 2);
+        put(0x29B, c.major, 2);
+        put(0x29D, c.minor, 2);
+        put(0x29F, c.flags, 4);
+        const std::filesystem::path file = dir / "locked.accdb";
+        writeFile(file, bytes);
+        try {
+            engine::TTable table;
+            openInner(table, file, "");
+            FAIL() << "opened an encrypted database";
+        } catch (const engine::EDBEngineError& e) {
+            EXPECT_EQ(e.status(), engine::EngineStatus::NeedsPassword);
+            EXPECT_EQ(std::string(e.what()), "The Access database is encrypted (" + std::string(c.named) +
+                                                 ") and needs its password, which this program does not take.\n"
+                                                 "Table: " + file.string());
+        }
+    }
+}

@@ -14,6 +14,7 @@
 
 #include "common/utf8.h"
 #include "engine/engine_error.h"
+#include "engine/salvage.h"
 #include "engine/ttable.h"
 #include "support/dbf_builder.h"
 #include "support/real_table_files.h"
@@ -266,6 +267,61 @@ TEST(DbaseCorruption, RecordsOrBytesTheCountLeavesOutAreDamage) {
         } catch (const engine::EDBEngineError& e) {
             EXPECT_EQ(e.status(), engine::EngineStatus::DamagedData);
             EXPECT_EQ(std::string(e.what()), c.problem + "\nTable: " + path.string());
+        }
+    }
+}
+
+// A header whose first bytes were written twice over: its lengths no longer
+// fit the file and its descriptors start inside the copy. It is refused for
+// what disagrees, with or without salvage, as is a table of no fields whose
+// records do not fill the file; an intact table of no fields still opens.
+TEST(DbaseCorruption, HeaderLengthsThatDisagreeWithTheFileAreNamed) {
+    testing_support::DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 10}, {"AGE", 'N', 3}};
+    for (const char* name : {"Alice      30", "Bob        41", "Carol       7"})
+        definition.records.push_back(testing_support::dbfRecord({name}));
+    const std::string intact = testing_support::buildDbf(definition);
+    testing_support::DbfSpec noFields;
+    noFields.records = {" "};
+    const std::string fieldless = testing_support::buildDbf(noFields);
+    const std::string lengths = "The table header is damaged: its header length (97), record length (14) and record "
+                                "count (3) disagree with the file's size: they end the records at byte 139 of ";
+    struct Case {
+        const char* label;
+        std::string file;
+        std::string problem;  // empty: opens
+    };
+    const Case cases[] = {
+        {"first 16 bytes twice", intact.substr(0, 16) + intact,
+         lengths + "156, and its field descriptors do not describe its records."},
+        {"first 32 bytes twice", intact.substr(0, 32) + intact,
+         lengths + "172, and its field descriptors do not describe its records."},
+        {"no fields, bytes after the records", fieldless + "garbage",
+         "The table header is damaged: its header length (33), record length (1) and record count (1) disagree with "
+         "the file's size: they end the records at byte 34 of " + std::to_string(fieldless.size() + 7) +
+             ", and it describes no field."},
+        {"no fields, intact", fieldless, ""},
+    };
+    testing_support::TempDir dir;
+    const fs::path path = dir / "t.dbf";
+    for (const Case& c : cases) {
+        for (const bool salvage : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (salvage ? " with salvage" : ""));
+            testing_support::writeFile(path, c.file);
+            engine::SalvageLog log;
+            std::optional<engine::SalvageScope> salvaging;
+            if (salvage) salvaging.emplace(log);
+            engine::TTable table;
+            table.SetTableName(path.string());
+            try {
+                table.Open();
+                EXPECT_EQ(c.problem, "") << "opened";
+                EXPECT_EQ(table.FieldCount(), 0);
+            } catch (const engine::EDBEngineError& e) {
+                EXPECT_EQ(e.status(), engine::EngineStatus::DamagedHeader);
+                EXPECT_EQ(std::string(e.what()), c.problem + "\nTable: " + path.string());
+            }
+            EXPECT_TRUE(log.empty());
         }
     }
 }

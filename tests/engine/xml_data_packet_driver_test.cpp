@@ -218,6 +218,10 @@ TEST(XmlDataPacket, RefusedAndDamagedFiles) {
              Case{"external DTD", "<!DOCTYPE DATAPACKET SYSTEM \"http://example.com/p.dtd\">" + packetStart +
                                       "</ROWDATA></DATAPACKET>",
                   engine::EngineStatus::NotATable, dtdRefused},
+             Case{"binary client dataset", std::string("\x96\x19\xE0\xBD\x01\x00\x00\x00\x00\x03", 10),
+                  engine::EngineStatus::Unsupported,
+                  "The file is a client dataset saved in binary form, which this program does not read; saved as "
+                  "XML (an XML data packet), it can be published."},
              Case{"neither flavour", "<root><DATAPACKET/></root>", engine::EngineStatus::NotATable,
                   "The XML file is neither a data packet nor an ADO recordset."},
              Case{"cut off", country.substr(0, country.size() / 2), engine::EngineStatus::DamagedData,

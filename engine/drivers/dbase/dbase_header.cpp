@@ -279,6 +279,22 @@ std::uint32_t settleRecordLength(Bytes file, std::vector<FieldLayout>& fields, s
     return static_cast<std::uint32_t>(needed);
 }
 
+// A header whose lengths do not fit the file while its field descriptors do
+// not describe its records is no table's header: a file whose first bytes
+// were written twice over looked so (its descriptors start inside the
+// copy). Nothing in it can be trusted, so salvage does not step round it,
+// nor publishes a table of no fields. `descriptors` says what is wrong
+// with them.
+[[noreturn]] void lengthsDisagree(Bytes file, std::uint64_t start, std::uint64_t recordLength, std::uint64_t count,
+                                  const std::string& descriptors, const std::string& path) {
+    headerDamaged("its header length (" + std::to_string(start) + "), record length (" + std::to_string(recordLength) +
+                      ") and record count (" + std::to_string(count) +
+                      ") disagree with the file's size: they end the records at byte " +
+                      std::to_string(start + count * recordLength) + " of " + std::to_string(file.size()) + ", and " +
+                      descriptors,
+                  path);
+}
+
 }  // namespace
 
 TableLayout readTableLayout(Bytes file, const std::string& path) {
@@ -300,12 +316,32 @@ TableLayout readTableLayout(Bytes file, const std::string& path) {
     if (layout.dialect == Dialect::DBase7)
         layout.languageName = asciizName(file.data() + kDBase7LanguageNameOffset, kDBase7LanguageNameSize);
 
-    DescriptorScan scan = scanDescriptors(file, layout.dialect, headerLength, statedRecordLength, path);
-    layout.fields = std::move(scan.fields);
-    layout.recordLength = settleRecordLength(file, layout.fields, statedRecordLength, headerLength, headerCount, path);
+    DescriptorScan scan;
+    try {
+        scan = scanDescriptors(file, layout.dialect, headerLength, statedRecordLength, path);
+        layout.fields = std::move(scan.fields);
+        layout.recordLength =
+            settleRecordLength(file, layout.fields, statedRecordLength, headerLength, headerCount, path);
+    } catch (const EDBEngineError& e) {
+        if (e.status() != EngineStatus::DamagedHeader ||
+            recordsFillFile(file, headerLength, headerCount, statedRecordLength))
+            throw;
+        lengthsDisagree(file, headerLength, statedRecordLength, headerCount,
+                        "its field descriptors do not describe its records", path);
+    }
     layout.dataStart = layout.dialect == Dialect::VisualFoxPro
                            ? vfpDataStart(file, headerLength, scan.end, headerCount, layout.recordLength)
                            : headerLength;
+    std::uint64_t described = 0;
+    for (const FieldLayout& f : layout.fields) described += f.length;
+    if ((layout.fields.empty() || described + 1 < layout.recordLength) &&
+        !recordsFillFile(file, layout.dataStart, headerCount, layout.recordLength))
+        lengthsDisagree(file, layout.dataStart, layout.recordLength, headerCount,
+                        layout.fields.empty() ? "it describes no field"
+                                              : "its field descriptors describe " + std::to_string(described) +
+                                                    " of the " + std::to_string(layout.recordLength - 1) +
+                                                    " bytes of a record",
+                        path);
     settleRecordCount(layout, file, headerCount, path);
     return layout;
 }

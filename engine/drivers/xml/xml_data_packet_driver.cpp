@@ -434,9 +434,19 @@ void planPublishedRows(XmlPacket& packet) {
 
 }  // namespace
 
-bool isXmlDataPacket(Bytes head) { return xml_document::looksLikeXmlTable(head); }
+// A client dataset saved in its binary form (.cds) starts 96 19 E0 BD.
+bool isBinaryDataPacket(Bytes head) {
+    return head.size() >= 4 && head[0] == 0x96 && head[1] == 0x19 && head[2] == 0xE0 && head[3] == 0xBD;
+}
+
+bool isXmlDataPacket(Bytes head) { return xml_document::looksLikeXmlTable(head) || isBinaryDataPacket(head); }
 
 std::unique_ptr<TableDriver> makeXmlDataPacketDriver(std::shared_ptr<const MappedFile> file) {
+    if (isBinaryDataPacket(file->bytes()))
+        throwEngineError(EngineStatus::Unsupported,
+                         "The file is a client dataset saved in binary form, which this program does not read; "
+                         "saved as XML (an XML data packet), it can be published.",
+                         file->path());
     auto packet = std::make_shared<XmlPacket>();
     packet->path = file->path();
     packet->mapping = std::move(file);
