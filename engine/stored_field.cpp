@@ -15,23 +15,6 @@ constexpr std::int64_t kIntegerMax = 2147483647;
 
 bool isBlankByte(std::uint8_t b) { return b == ' ' || b == 0; }
 
-// Blank-padded text: whatever a NUL cuts off is gone anyway, and blanks
-// before it are trimmed either way, so the blanks at the end go first.
-std::string_view blankPaddedText(Bytes field) {
-    std::string_view text = withoutTrailingBlanks(field);
-    if (const void* nul = std::memchr(text.data(), 0, text.size())) {
-        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::string_view nulEndedText(Bytes field) {
-    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(field.data(), 0, field.size()));
-    const std::size_t length = nul ? static_cast<std::size_t>(nul - field.data()) : field.size();
-    return {reinterpret_cast<const char*>(field.data()), length};
-}
-
 }  // namespace
 
 // Wide text fields are mostly padding, so the bytes are read from the end
@@ -58,9 +41,10 @@ std::string_view withoutTrailingBlanks(Bytes field) {
     return {reinterpret_cast<const char*>(field.data()), end};
 }
 
-StoredForm directForm(StoredForm stored, TFieldType kind) {
+StoredField storedFieldOf(StoredForm form, TFieldType kind, std::uint32_t offset, std::uint32_t width,
+                          const CodePage* codePage) {
     bool serves = false;
-    switch (stored) {
+    switch (form) {
     case StoredForm::BlankPaddedText: case StoredForm::NulEndedText: serves = isTextKind(kind); break;
     case StoredForm::AsciiNumber: serves = kind == ftFloat || kind == ftSmallint || kind == ftInteger; break;
     case StoredForm::AsciiDate: case StoredForm::FlippedDay: serves = kind == ftDate; break;
@@ -75,12 +59,23 @@ StoredForm directForm(StoredForm stored, TFieldType kind) {
     case StoredForm::FlippedTimestamp: case StoredForm::FoxDateTime: serves = kind == ftDateTime; break;
     case StoredForm::ReadOnly: break;
     }
-    return serves ? stored : StoredForm::ReadOnly;
+    if (!serves) return {};
+    const bool text = form == StoredForm::BlankPaddedText || form == StoredForm::NulEndedText;
+    return {form, kind, offset, width, text ? codePage : nullptr};
 }
 
-std::string_view storedText(StoredForm form, Bytes field) {
-    return form == StoredForm::BlankPaddedText ? blankPaddedText(field) : nulEndedText(field);
+std::string_view textUpToNul(std::string_view text, bool padded) {
+    const void* nul = std::memchr(text.data(), 0, text.size());
+    if (!nul) return text;
+    text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    if (padded)
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
 }
+
+// Whatever a NUL cuts off is gone anyway, and blanks before it are trimmed
+// either way, so the blanks at the end go first.
+std::string_view blankPaddedText(Bytes field) { return textUpToNul(withoutTrailingBlanks(field), true); }
 
 // The digits as an integer and the power of ten they are divided by are
 // both exact doubles, and one division rounds correctly, so the quotient is
@@ -128,36 +123,13 @@ std::optional<StoredDecimal> plainStoredDecimal(std::string_view text) {
     return d;
 }
 
-// One scan finds the sign, the digits before the point without their
-// leading zeros and those after it without their trailing zeros: every
-// number cell of a page asks this.
-std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view text) {
-    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-    const char* s = text.data();
-    const char* const e = s + text.size();
-    StoredDecimalText d;
-    d.negative = s < e && *s == '-';
-    s += d.negative;
-    if (e - s > StoredDecimal::kMostDigits + 1) return std::nullopt;  // more than a point and fifteen digits
-    const char* const first = s;
-    while (s < e && *s == '0') ++s;
-    const char* const whole = s;
-    while (s < e && isDigit(*s)) ++s;
-    const char* const wholeEnd = s;
-    const char* fraction = e;
-    const char* fractionEnd = e;
-    if (s < e) {
-        if (*s != '.') return std::nullopt;
-        fraction = ++s;
-        while (s < e && isDigit(*s)) ++s;
-        if (s < e) return std::nullopt;
-        while (fractionEnd > fraction && fractionEnd[-1] == '0') --fractionEnd;
-    }
-    const std::ptrdiff_t digits = (wholeEnd - first) + (e - fraction);
-    if (digits == 0 || digits > StoredDecimal::kMostDigits) return std::nullopt;
-    d.whole = {whole, static_cast<std::size_t>(wholeEnd - whole)};
-    d.fraction = {fraction, static_cast<std::size_t>(fractionEnd - fraction)};
-    return d;
+double StoredDecimalText::value() const {
+    StoredDecimal d;
+    d.negative = negative;
+    for (const char c : whole) d.digits = d.digits * 10 + static_cast<std::uint64_t>(c - '0');
+    for (const char c : fraction) d.digits = d.digits * 10 + static_cast<std::uint64_t>(c - '0');
+    d.decimals = static_cast<int>(fraction.size());
+    return d.value();
 }
 
 bool StoredDecimalText::fitsWholeKind(TFieldType kind) const {
@@ -201,15 +173,18 @@ bool isBlankStoredDate(Bytes field) {
     return std::all_of(field.begin(), field.end(), [](std::uint8_t b) { return isBlankByte(b) || b == '0'; });
 }
 
-std::optional<CivilDate> storedDateText(Bytes field) {
-    if (!isStoredDate(field)) return std::nullopt;
-    const auto* digits = reinterpret_cast<const char*>(field.data());
-    const auto number = [&](int from, int count) {
+CivilDate dateOfStoredDigits(const char* digits) {
+    const auto number = [digits](int from, int count) {
         int value = 0;
         for (int i = from; i < from + count; ++i) value = value * 10 + (digits[i] - '0');
         return value;
     };
     return CivilDate{number(0, 4), static_cast<std::uint8_t>(number(4, 2)), static_cast<std::uint8_t>(number(6, 2))};
+}
+
+std::optional<CivilDate> storedDateText(Bytes field) {
+    if (!isStoredDate(field)) return std::nullopt;
+    return dateOfStoredDigits(reinterpret_cast<const char*>(field.data()));
 }
 
 }  // namespace engine

@@ -1,9 +1,8 @@
-// How a field's value lies in a record's bytes, for a reader that turns the
-// bytes into text itself instead of taking a Value from read(): the page
-// writes the cells of the common stored forms straight from the record,
-// and asks read() for everything else. A driver that offers this describes
-// each field once per table (storedFields()) and shows the current
-// record's bytes (recordBytes()); see table_driver.h.
+// How a field's value lies in a record's bytes, for the outputs that take
+// its cell from the bytes (engine/stored_cell.h) instead of a Value from
+// read(). A driver that offers this describes each field once per table
+// (storedFields()), its form a column of its format's type table, and
+// shows the current record's bytes (recordBytes()); see table_driver.h.
 #pragma once
 
 #include <cstdint>
@@ -41,30 +40,34 @@ enum class StoredForm : std::uint8_t {
 
 struct StoredField {
     StoredForm form = StoredForm::ReadOnly;
+    // The kind the field reports.
+    TFieldType kind = ftUnknown;
     std::uint32_t offset = 0;  // from the record's first byte
     std::uint32_t width = 0;
     // The text forms: the code page of the stored bytes.
     const CodePage* codePage = nullptr;
 };
 
-// The form in which a reader of the record's bytes takes a field of `kind`:
-// its stored form where that form serves the kind (the text forms the text
-// kinds; ASCII numbers ftFloat, ftSmallint and ftInteger; binary integers
-// the whole-number kinds, binary doubles ftFloat and ftCurrency; dates
-// ftDate, times ftTime, date-times ftDateTime, logicals ftBoolean),
-// ReadOnly where only read() gives the value.
-StoredForm directForm(StoredForm stored, TFieldType kind);
-constexpr bool isTextForm(StoredForm form) {
-    return form == StoredForm::BlankPaddedText || form == StoredForm::NulEndedText;
-}
+// A field of `kind` stored in `form`, as a driver describes it: its form
+// where that form serves the kind (the text forms the text kinds; ASCII
+// numbers ftFloat, ftSmallint and ftInteger; binary integers the
+// whole-number kinds, binary doubles ftFloat and ftCurrency; dates ftDate,
+// times ftTime, date-times ftDateTime, logicals ftBoolean), ReadOnly where
+// only read() gives the value. `codePage` is kept for the text forms.
+StoredField storedFieldOf(StoredForm form, TFieldType kind, std::uint32_t offset, std::uint32_t width,
+                          const CodePage* codePage = nullptr);
 
 // A field's bytes in its record.
 inline Bytes bytesAt(const std::uint8_t* record, std::uint32_t offset, std::uint32_t width) {
     return {record + offset, width};
 }
 
-// The stored bytes of a text form, cut and trimmed as the form says.
-std::string_view storedText(StoredForm form, Bytes field);
+// Stored text up to its first NUL, where it holds one; `padded`: text
+// padded with blanks, whose blanks before that NUL go as well.
+std::string_view textUpToNul(std::string_view text, bool padded);
+// The text of a BlankPaddedText field: up to its first NUL, without the
+// blanks at its end.
+std::string_view blankPaddedText(Bytes field);
 // A field's bytes without the blanks at their end: the first step of a
 // BlankPaddedText field's text.
 std::string_view withoutTrailingBlanks(Bytes field);
@@ -99,6 +102,9 @@ struct StoredDecimalText {
     std::string_view whole;
     std::string_view fraction;
 
+    // The very double a full decimal reader gives for the text, as
+    // StoredDecimal::value().
+    double value() const;
     // Whether StoredDecimal::wholeNumber gives the decimal a value. Fewer
     // digits than the kind's largest number has always fit, which every
     // cell of a whole-number field asks: that is answered here.
@@ -112,7 +118,39 @@ private:
     static constexpr std::size_t kIntegerDigits = 10;
     bool fitsWholeKind(TFieldType kind) const;
 };
-std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view text);
+// One scan finds the sign, the digits before the point without their
+// leading zeros and those after it without their trailing zeros: every
+// number cell of a page asks this, inline, so that the decimal is made
+// where its cell is.
+inline std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view text) {
+    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    const char* s = text.data();
+    const char* const e = s + text.size();
+    StoredDecimalText d;
+    d.negative = s < e && *s == '-';
+    s += d.negative;
+    if (e - s > StoredDecimal::kMostDigits + 1) return std::nullopt;  // more than a point and fifteen digits
+    const char* const first = s;
+    while (s < e && *s == '0') ++s;
+    const char* const whole = s;
+    while (s < e && isDigit(*s)) ++s;
+    const char* const wholeEnd = s;
+    const char* fraction = e;
+    const char* fractionEnd = e;
+    if (s < e) {
+        if (*s != '.') return std::nullopt;
+        fraction = ++s;
+        while (s < e && isDigit(*s)) ++s;
+        if (s < e) return std::nullopt;
+        while (fractionEnd > fraction && fractionEnd[-1] == '0') --fractionEnd;
+    }
+    const std::ptrdiff_t digits = (wholeEnd - first) + (e - fraction);
+    if (digits == 0 || digits > StoredDecimal::kMostDigits) return std::nullopt;
+    d.whole = {whole, static_cast<std::size_t>(wholeEnd - whole)};
+    d.fraction = {fraction, static_cast<std::size_t>(fractionEnd - fraction)};
+    return d;
+}
+
 // An AsciiNumber field's text without the blanks or NULs around it and
 // without a leading '+'.
 std::string_view unpaddedNumber(Bytes field);
@@ -127,5 +165,7 @@ bool isStoredDate(Bytes field);
 bool isBlankStoredDate(Bytes field);
 // The date of an AsciiDate field; nothing where isStoredDate is false.
 std::optional<CivilDate> storedDateText(Bytes field);
+// The date of eight digits YYYYMMDD of which isStoredDate is true.
+CivilDate dateOfStoredDigits(const char* digits);
 
 }  // namespace engine

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/stored_binary.h"
+#include "engine/stored_cell.h"
 #include "export/value_text.h"
 
 namespace exports {
 
 namespace {
 
-using engine::StoredForm;
+using StoredKind = engine::StoredCell::Kind;
 
 constexpr const char* kNoDate = "written as empty: the table stores no date of the calendar there";
 
@@ -78,14 +78,11 @@ CellReader::CellReader(const ExportTable& table) {
         field.kind = table.fields[i].type;
         field.contents = engine::hasContents(field.kind);
         field.single = table.fields[i].singlePrecision;
-        if (i < table.stored.size()) {
-            const engine::StoredField& s = table.stored[i];
-            field.form = engine::directForm(s.form, field.kind);
-            field.offset = s.offset;
-            field.width = s.width;
-            // Text of a multi-byte code page goes through read().
-            if (engine::isTextForm(field.form)) field.text = s.codePage ? engine::singleByteTable<TextForms>(*s.codePage) : nullptr;
-            if (engine::isTextForm(field.form) && !field.text) field.form = StoredForm::ReadOnly;
+        if (i < table.stored.size() && !field.contents) field.stored = table.stored[i];
+        // Text of a multi-byte code page goes through read().
+        if (engine::cellKindOf(field.stored.form) == StoredKind::Text) {
+            field.text = field.stored.codePage ? engine::singleByteTable<TextForms>(*field.stored.codePage) : nullptr;
+            if (!field.text) field.stored = {};
         }
         fields_.push_back(field);
     }
@@ -98,159 +95,85 @@ std::size_t CellReader::mostBytes(std::size_t index, TextSyntax syntax) const {
     constexpr std::size_t kIsoDateBytes = 10;
     constexpr std::size_t kMostLogicalBytes = 5;  // "false"
     const Field& field = fields_[index];
-    if (field.contents) return 0;
-    switch (field.form) {
-    case StoredForm::BlankPaddedText: case StoredForm::NulEndedText:
-        return field.text->in(syntax).mostBytes(field.width) + kQuotes;
+    switch (engine::cellKindOf(field.stored.form)) {
+    case StoredKind::Text: return field.text->in(syntax).mostBytes(field.stored.width) + kQuotes;
     // Tidying adds at most a '0' before the point.
-    case StoredForm::AsciiNumber: return std::max<std::size_t>(field.width + 1, kMostIntegerBytes) + kQuotes;
-    case StoredForm::AsciiDate: return kIsoDateBytes + kQuotes;
-    case StoredForm::AsciiLogical: return kMostLogicalBytes;
+    case StoredKind::Decimal: return std::max<std::size_t>(field.stored.width + 1, kMostIntegerBytes) + kQuotes;
+    case StoredKind::DateDigits: return kIsoDateBytes + kQuotes;
+    case StoredKind::Boolean: return kMostLogicalBytes;
     // A number's text, or a date and time in ISO 8601 with a year of up
     // to nine digits and its sign.
-    case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::FlippedDouble:
-    case StoredForm::FlippedDay: case StoredForm::FlippedTime: case StoredForm::FlippedTimestamp:
-    case StoredForm::FlagByte: case StoredForm::LeLong: case StoredForm::LeDouble: case StoredForm::LeCurrency:
-    case StoredForm::FoxDateTime:
+    case StoredKind::Integer: case StoredKind::Real: case StoredKind::Date: case StoredKind::Time:
+    case StoredKind::DateTime:
         return kMostRealBytes + kQuotes;
-    case StoredForm::ReadOnly: break;
+    case StoredKind::Unread: case StoredKind::Null: case StoredKind::NoDate: break;
     }
     return 0;
 }
 
+// The cell the stored bytes give is the one readValue makes of the value
+// read() gives; damage and numbers only a full reader reads are left to
+// read().
 Cell CellReader::read(ExportRecord& record, std::size_t index) const {
     const Field& field = fields_[index];
     if (field.contents) return readContents(record, index);
-    if (field.form == StoredForm::ReadOnly) return readValue(record, index);
-    const std::uint8_t* bytes = record.recordBytes();
-    switch (field.form) {
-    case StoredForm::BlankPaddedText: case StoredForm::NulEndedText: {
-        const std::string_view text = engine::storedText(field.form, engine::bytesAt(bytes, field.offset, field.width));
-        if (text.empty() && field.form == StoredForm::NulEndedText) return {};
-        Cell cell = ofType(Cell::Type::Text);
-        cell.text = text;
-        cell.forms = field.text;
-        return cell;
-    }
-    case StoredForm::AsciiNumber: {
-        Cell cell;
-        if (readNumber(field, record, cell)) return cell;
-        break;
-    }
-    case StoredForm::AsciiDate: {
-        const engine::Bytes stored = engine::bytesAt(bytes, field.offset, field.width);
-        if (!engine::isStoredDate(stored)) {
-            if (!engine::isBlankStoredDate(stored)) record.note(index, kNoDate);
-            return {};
+    return engine::takeStoredCell(field.stored, record.recordBytes(), [&](const engine::StoredCell& stored) {
+        switch (stored.kind) {
+        case StoredKind::Unread: break;
+        case StoredKind::Null: return Cell{};
+        case StoredKind::NoDate: record.note(index, kNoDate); return Cell{};
+        case StoredKind::Text: {
+            Cell cell = ofType(Cell::Type::Text);
+            cell.text = stored.shownText();
+            cell.forms = field.text;
+            return cell;
         }
-        // A possible stored date has a year of 1 to 9999 in four digits,
-        // which are its ISO 8601 digits as they stand.
-        const auto* digits = reinterpret_cast<const char*>(stored.data());
-        const char iso[] = {digits[0], digits[1], digits[2], digits[3], '-', digits[4], digits[5], '-', digits[6], digits[7]};
-        Cell cell = ofType(Cell::Type::Text);
-        cell.text = {static_cast<const char*>(std::memcpy(record.shortText(), iso, sizeof iso)), sizeof iso};
-        cell.plain = true;
-        return cell;
-    }
-    case StoredForm::AsciiLogical:
-        switch (bytes[field.offset]) {
-        case 'T': case 't': case 'Y': case 'y': return booleanCell(true);
-        case 'F': case 'f': case 'N': case 'n': return booleanCell(false);
-        default: return {};
+        case StoredKind::Decimal: return decimalCell(field, stored, record);
+        case StoredKind::DateDigits: {
+            // A possible stored date has a year of 1 to 9999 in four digits,
+            // which are its ISO 8601 digits as they stand.
+            const char* digits = stored.text.data();
+            const char iso[] = {digits[0], digits[1], digits[2], digits[3], '-', digits[4], digits[5], '-', digits[6], digits[7]};
+            Cell cell = ofType(Cell::Type::Text);
+            cell.text = {static_cast<const char*>(std::memcpy(record.shortText(), iso, sizeof iso)), sizeof iso};
+            cell.plain = true;
+            return cell;
         }
-    case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::FlippedDouble:
-    case StoredForm::FlippedDay: case StoredForm::FlippedTime: case StoredForm::FlippedTimestamp:
-    case StoredForm::FlagByte: case StoredForm::LeLong: case StoredForm::LeDouble: case StoredForm::LeCurrency:
-    case StoredForm::FoxDateTime: {
-        Cell cell;
-        if (readBinary(field, record, cell)) return cell;
-        break;
-    }
-    case StoredForm::ReadOnly: break;
-    }
-    return readValue(record, index);
+        case StoredKind::Boolean: return booleanCell(stored.integer != 0);
+        case StoredKind::Integer: return integerCell(stored.integer);
+        case StoredKind::Real: return realCell(stored.real);
+        case StoredKind::Date: case StoredKind::Time: case StoredKind::DateTime:
+            return isoCell(record, field.kind, stored.when.date, stored.when.msOfDay);
+        }
+        return readValue(record, index);
+    });
 }
 
-// Each form through the decoder the driver's read() uses, so that the value
-// and what is null are read()'s; the cell is then the one readValue makes of
-// such a value. Damage is left to read(), which names it.
-bool CellReader::readBinary(const Field& field, ExportRecord& record, Cell& cell) const {
-    const std::uint8_t* at = record.recordBytes() + field.offset;
-    cell = {};
-    switch (field.form) {
-    case StoredForm::FlippedShort:
-        if (const std::optional<std::int16_t> v = engine::storedFlippedShort(at)) cell = integerCell(*v);
-        return true;
-    case StoredForm::FlippedLong:
-        if (const std::optional<std::int32_t> v = engine::storedFlippedLong(at)) cell = integerCell(*v);
-        return true;
-    case StoredForm::LeLong: cell = integerCell(engine::storedLeLong(at)); return true;
-    case StoredForm::FlagByte:
-        if (const std::optional<bool> v = engine::storedFlagByte(at)) cell = booleanCell(*v);
-        return true;
-    case StoredForm::FlippedDouble:
-        if (const std::optional<double> v = engine::storedFlippedDouble(at)) cell = realCell(*v);
-        return true;
-    case StoredForm::LeDouble: cell = realCell(engine::storedLeDouble(at)); return true;
-    case StoredForm::LeCurrency: cell = realCell(engine::storedLeCurrency(at)); return true;
-    case StoredForm::FlippedDay:
-        if (const std::optional<engine::CivilDate> date = engine::storedFlippedDay(at))
-            cell = isoCell(record, field.kind, *date, 0);
-        return true;
-    case StoredForm::FlippedTime: {
-        std::int32_t ms = 0;
-        const engine::StoredState state = engine::storedFlippedTime(at, ms);
-        if (state == engine::StoredState::Present) cell = isoCell(record, field.kind, {}, ms);
-        return state != engine::StoredState::Damaged;
-    }
-    case StoredForm::FlippedTimestamp: {
-        engine::StoredDateTime when;
-        const engine::StoredState state = engine::storedFlippedTimestamp(at, when);
-        if (state == engine::StoredState::Present) cell = isoCell(record, field.kind, when.date, when.msOfDay);
-        return state != engine::StoredState::Damaged;
-    }
-    case StoredForm::FoxDateTime:
-        if (const std::optional<engine::StoredDateTime> when = engine::storedFoxDateTime(at))
-            cell = isoCell(record, field.kind, when->date, when->msOfDay);
-        return true;
-    default: return false;
-    }
-}
-
-bool CellReader::readNumber(const Field& field, ExportRecord& record, Cell& cell) const {
-    const std::string_view number =
-        engine::unpaddedNumber(engine::bytesAt(record.recordBytes(), field.offset, field.width));
-    if (number.empty()) {  // blank: null
-        cell = {};
-        return true;
-    }
+Cell CellReader::decimalCell(const Field& field, const engine::StoredCell& stored, ExportRecord& record) const {
+    const engine::StoredDecimalText& d = stored.decimal;
     if (field.kind == engine::ftFloat) {
-        const std::optional<engine::StoredDecimal> d = engine::plainStoredDecimal(number);
-        if (!d) return false;
         // At most 15 digits: a double reads the text back exactly.
-        cell = ofType(Cell::Type::Decimal);
-        cell.real = d->value();
+        Cell cell = ofType(Cell::Type::Decimal);
+        cell.real = d.value();
         std::string& tidy = record.scratch();
         tidy.clear();
-        appendTidyDecimal(tidy, number);
+        appendTidyDecimal(tidy, stored.text);
         cell.text = tidy;
-        return true;
+        return cell;
     }
-    const std::optional<engine::StoredDecimalText> d = engine::plainStoredDecimalText(number);
-    if (!d || !d->isWholeNumber(field.kind)) return false;
-    cell = ofType(Cell::Type::Integer);
-    for (const char c : d->whole) cell.integer = cell.integer * 10 + (c - '0');
-    if (d->negative) cell.integer = -cell.integer;
+    Cell cell = ofType(Cell::Type::Integer);
+    for (const char c : d.whole) cell.integer = cell.integer * 10 + (c - '0');
+    if (d.negative) cell.integer = -cell.integer;
     // The whole digits without their leading zeros are the number's own
     // text, with the sign where it stands right before them; a zero has no
     // sign. Any other sign leaves the text to the writer.
-    if (d->whole.empty())
+    if (d.whole.empty())
         cell.text = "0";
-    else if (!d->negative)
-        cell.text = d->whole;
-    else if (d->whole.data() == number.data() + 1)
-        cell.text = number.substr(0, d->whole.size() + 1);
-    return true;
+    else if (!d.negative)
+        cell.text = d.whole;
+    else if (d.whole.data() == stored.text.data() + 1)
+        cell.text = stored.text.substr(0, d.whole.size() + 1);
+    return cell;
 }
 
 Cell CellReader::readContents(ExportRecord& record, std::size_t index) const {

@@ -1,10 +1,10 @@
 // One value of a record as every export format takes it: what it is, with
 // a view of its text or bytes, so that no value is copied on its way but
-// into the writer's own buffer. A table's fields are planned once: cells
-// stored in forms the exports read themselves (text of a single-byte code
-// page, ASCII numbers, dates and logicals) come straight from the record's
-// bytes; every other value, and every cell a direct reader cannot vouch
-// for, through the driver's read(). Both give the same cells.
+// into the writer's own buffer. A table's fields are planned once: the
+// engine's cells of the record's bytes (engine/stored_cell.h) are taken as
+// they come, text of a single-byte code page among them; every other
+// value, and every cell the engine leaves to read(), comes through the
+// driver's read(). Both give the same cells.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/stored_cell.h"
 #include "export/export_writer.h"
 #include "export/text_forms.h"
 
@@ -67,19 +68,15 @@ private:
         engine::TFieldType kind = engine::ftUnknown;
         bool contents = false;
         bool single = false;  // a 32-bit float (FieldDef::singlePrecision)
-        // The form read from the record's bytes; ReadOnly: read().
-        engine::StoredForm form = engine::StoredForm::ReadOnly;
-        std::uint32_t offset = 0;
-        std::uint32_t width = 0;
+        // Where the engine decodes the cell from the record's bytes; a
+        // ReadOnly form: read().
+        engine::StoredField stored;
         const TextForms* text = nullptr;
     };
 
     Cell readValue(ExportRecord& record, std::size_t field) const;
     Cell readContents(ExportRecord& record, std::size_t field) const;
-    // False when the stored number is one only read() reads.
-    bool readNumber(const Field& field, ExportRecord& record, Cell& cell) const;
-    // False when the stored bytes are damage, which read() reports.
-    bool readBinary(const Field& field, ExportRecord& record, Cell& cell) const;
+    Cell decimalCell(const Field& field, const engine::StoredCell& stored, ExportRecord& record) const;
 
     std::vector<Field> fields_;
 };

@@ -199,25 +199,19 @@ char* writeFraction(char* p, std::string_view fraction, std::string_view separat
 
 // A decimal of at most fifteen digits has its whole part within the
 // positional range, so only one below 0.0001 takes the exponent form.
-char* writeStoredNumber(char* p, engine::Bytes field, engine::TFieldType kind, std::string_view separator) {
-    const std::string_view number = engine::unpaddedNumber(field);
-    if (number.empty()) return p;  // blank: null
-    const std::optional<engine::StoredDecimalText> d = engine::plainStoredDecimalText(number);
-    if (!d) return nullptr;
-    // read() rounds a fraction in a whole-number field, and makes too much null.
-    if (kind != engine::ftFloat && !d->isWholeNumber(kind)) return nullptr;
-    if (d->whole.empty() && d->fraction.empty()) {
+char* writeStoredNumber(char* p, const engine::StoredDecimalText& d, std::string_view separator) {
+    if (d.whole.empty() && d.fraction.empty()) {
         *p++ = '0';  // a zero has no sign
         return p;
     }
-    if (d->negative) *p++ = '-';
-    if (d->whole.empty()) return writeFraction(p, d->fraction, separator);
-    const char* const wholeEnd = d->whole.data() + d->whole.size();
-    if (d->fraction.empty()) return putRange(p, d->whole.data(), wholeEnd);
+    if (d.negative) *p++ = '-';
+    if (d.whole.empty()) return writeFraction(p, d.fraction, separator);
+    const char* const wholeEnd = d.whole.data() + d.whole.size();
+    if (d.fraction.empty()) return putRange(p, d.whole.data(), wholeEnd);
     // The stored point stands between the digits as they are to be written.
-    const char* const fractionEnd = d->fraction.data() + d->fraction.size();
-    if (separator == ".") return putRange(p, d->whole.data(), fractionEnd);
-    return putRange(putBytes(putRange(p, d->whole.data(), wholeEnd), separator), d->fraction.data(), fractionEnd);
+    const char* const fractionEnd = d.fraction.data() + d.fraction.size();
+    if (separator == ".") return putRange(p, d.whole.data(), fractionEnd);
+    return putRange(putBytes(putRange(p, d.whole.data(), wholeEnd), separator), d.fraction.data(), fractionEnd);
 }
 
 void appendCurrency(std::string& out, double value, const RegionalSettings& s) {

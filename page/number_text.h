@@ -25,22 +25,17 @@ void appendZeroPadded(std::string& out, std::int64_t value, int minDigits);
 // "NAN", "INF" and "-INF" for the values that are not finite.
 void appendGeneralNumber(std::string& out, double value, const RegionalSettings& settings);
 
-// The page text of an AsciiNumber field of `kind` (ftFloat, ftSmallint,
-// ftInteger), written from its stored bytes by engine::plainStoredDecimalText's
-// one scan and one copy: the text appendGeneralNumber gives a float, and
-// appendInteger a whole number, of the value read() reads. The bytes are those of a plain
-// decimal (engine::plainStoredDecimalText) with blanks or NULs around it
-// and perhaps a '+' first; fifteen significant digits are what a double
-// keeps of any decimal, so the double nearest to one of at most fifteen
-// digits shows them all, and none needs to be worked out. `separator` is
-// the decimal separator in the bytes wanted (its page form, say: every
-// other byte of the text is an ASCII digit, sign or letter that the page
-// keeps). Gives the end written: `p` itself for a blank field (null), or
-// nullptr for bytes only read() can tell (an exponent, more digits, a ','
-// as the point, a fraction or more than the kind takes in a whole number).
-// Writes at most kMostStoredDecimalBytes + separator.size() bytes.
+// The page text of a stored decimal (engine::plainStoredDecimalText), by
+// its one scan and one copy: the text appendGeneralNumber gives a float,
+// and appendInteger a whole number, of the value read() reads. Fifteen
+// significant digits are what a double keeps of any decimal, so the double
+// nearest to one of at most fifteen digits shows them all, and none needs
+// to be worked out. `separator` is the decimal separator in the bytes
+// wanted (its page form, say: every other byte of the text is an ASCII
+// digit, sign or letter that the page keeps). Gives the end written; writes
+// at most kMostStoredDecimalBytes + separator.size() bytes.
 constexpr std::size_t kMostStoredDecimalBytes = 24;
-char* writeStoredNumber(char* p, engine::Bytes field, engine::TFieldType kind, std::string_view separator);
+char* writeStoredNumber(char* p, const engine::StoredDecimalText& d, std::string_view separator);
 
 // The currency decimals, thousands grouping and symbol arranged by the
 // positive or negative currency pattern; from 10^15 on the general form.

@@ -5,12 +5,11 @@
 
 #include "page/cell_text.h"
 #include "page/number_text.h"
-#include "engine/stored_binary.h"
 #include "page/page_encoding.h"
 
 namespace page {
 
-using engine::StoredForm;
+using StoredKind = engine::StoredCell::Kind;
 using vel::putBytes;
 
 namespace {
@@ -46,27 +45,12 @@ RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         Field field;
         field.kind = kinds[i];
-        if (i < stored.size()) {
-            const engine::StoredField& s = stored[i];
-            field.form = engine::directForm(s.form, field.kind);
-            field.offset = s.offset;
-            field.width = s.width;
-            switch (field.form) {
-            case StoredForm::BlankPaddedText: case StoredForm::NulEndedText:
-                field.text = s.codePage ? engine::singleByteTable<SingleBytePageText>(*s.codePage) : nullptr;
-                if (field.text) field.writer = Writer::Text;
-                break;
-            case StoredForm::AsciiNumber: field.writer = Writer::Number; break;
-            case StoredForm::AsciiDate: field.writer = Writer::Date; break;
-            case StoredForm::AsciiLogical: field.writer = Writer::Logical; break;
-            case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::FlippedDouble:
-            case StoredForm::FlippedDay: case StoredForm::FlippedTime: case StoredForm::FlippedTimestamp:
-            case StoredForm::FlagByte: case StoredForm::LeLong: case StoredForm::LeDouble:
-            case StoredForm::LeCurrency: case StoredForm::FoxDateTime:
-                field.writer = Writer::Binary;
-                break;
-            case StoredForm::ReadOnly: break;
-            }
+        if (i < stored.size()) field.stored = stored[i];
+        // Text of a multi-byte code page goes through read().
+        if (engine::cellKindOf(field.stored.form) == StoredKind::Text) {
+            field.text = field.stored.codePage ? engine::singleByteTable<SingleBytePageText>(*field.stored.codePage)
+                                               : nullptr;
+            if (!field.text) field.stored = {};
         }
         field.mostBytes = kCellStart.size() + std::max(mostContentBytes(field), sizeof kEmptyCell) + kCellEnd.size();
         fields_.push_back(field);
@@ -80,38 +64,29 @@ RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector
 }
 
 // Cells read() gives have no bound: their room is asked for when their
-// text is known.
+// text is known; so are the other made cells.
 std::size_t RowPlan::mostContentBytes(const Field& field) const {
-    switch (field.writer) {
-    case Writer::Text: return field.text->mostBytes(field.width);
-    case Writer::Number: return kMostStoredDecimalBytes + pageSeparator_.size();
-    case Writer::Date: return date_ ? date_->mostStoredBytes() : 1;
-    case Writer::Logical: return kMostLogicalBytes;
-    case Writer::Binary: return mostBinaryBytes(field);
-    case Writer::Read: break;
+    switch (engine::cellKindOf(field.stored.form)) {
+    case StoredKind::Text: return field.text->mostBytes(field.stored.width);
+    case StoredKind::Decimal: return kMostStoredDecimalBytes + pageSeparator_.size();
+    case StoredKind::DateDigits: case StoredKind::Date: return date_ ? date_->mostStoredBytes() : 1;
+    case StoredKind::Boolean: return kMostLogicalBytes;
+    case StoredKind::Integer: return kMostIntegerBytes;
+    case StoredKind::Real:
+        return field.kind == engine::ftFloat && plainSeparator_ ? kMostStoredDecimalBytes + pageSeparator_.size() : 1;
+    case StoredKind::Time: case StoredKind::DateTime: case StoredKind::Unread: case StoredKind::Null:
+    case StoredKind::NoDate:
+        break;
     }
     return 1;
 }
 
-// What a binary cell writes in place; the rest are made cells.
-std::size_t RowPlan::mostBinaryBytes(const Field& field) const {
-    switch (field.form) {
-    case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::LeLong: return kMostIntegerBytes;
-    case StoredForm::FlagByte: return kMostLogicalBytes;
-    case StoredForm::FlippedDay: return date_ ? date_->mostStoredBytes() : 1;
-    case StoredForm::FlippedDouble: case StoredForm::LeDouble:
-        return field.kind == engine::ftFloat && plainSeparator_ ? kMostStoredDecimalBytes + pageSeparator_.size() : 1;
-    default: return 1;
-    }
-}
-
-// The field's bytes past its text may be read: its text is written in
-// blocks.
-inline char* RowPlan::writeText(char* p, const Field& field, const std::uint8_t* record) const {
-    const engine::Bytes stored = engine::bytesAt(record, field.offset, field.width);
-    if (field.form == StoredForm::BlankPaddedText)
-        return field.text->writeBlankPadded(p, engine::withoutTrailingBlanks(stored), field.width);
-    return field.text->write(p, {reinterpret_cast<const char*>(stored.data()), stored.size()}, field.width);
+// The field's bytes past its text, which starts at the field's first
+// byte, may be read: its text is written in blocks. The writer finds
+// where a NUL ends the text.
+inline char* RowPlan::writeText(char* p, const Field& field, const engine::StoredCell& cell) const {
+    if (cell.padded) return field.text->writeBlankPadded(p, cell.text, field.stored.width);
+    return field.text->write(p, cell.text, field.stored.width);
 }
 
 void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratch& scratch) const {
@@ -122,40 +97,25 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
         p = putBytes(p, kCellStart);
         // Cells written in place are checked for an empty text here; a made
         // cell, which may move the row's room, writes its own placeholder.
-        switch (field.writer) {
-        case Writer::Text: p = orEmptyCell(p, writeText(p, field, record)); break;
-        case Writer::Number:
-            if (char* end = writeNumber(p, field, record))
-                p = orEmptyCell(p, end);
-            else
-                p = writeReadCell(lines, p, field, i, cursor, scratch);
-            break;
-        case Writer::Date:
-            if (date_) {
-                p = orEmptyCell(p, writeStoredDate(p, field, record));
-            } else if (const std::optional<engine::CivilDate> date =
-                           engine::storedDateText(engine::bytesAt(record, field.offset, field.width))) {
-                scratch.value.setDate(*date);
-                p = writeValueCell(lines, p, field, scratch);
-            } else {
-                p = emptyCell(p);
+        p = engine::takeStoredCell(field.stored, record, [&](const engine::StoredCell& cell) __attribute__((always_inline)) {
+            switch (cell.kind) {
+            case StoredKind::Unread: return writeReadCell(lines, p, field, i, cursor, scratch);
+            case StoredKind::Null: case StoredKind::NoDate: return emptyCell(p);
+            case StoredKind::Text: return orEmptyCell(p, writeText(p, field, cell));
+            case StoredKind::Decimal: return orEmptyCell(p, writeStoredNumber(p, cell.decimal, pageSeparator_));
+            case StoredKind::DateDigits:
+                if (date_) return orEmptyCell(p, writeStoredDate(p, cell.text));
+                scratch.value.setDate(cell.dateOfDigits());
+                return writeValueCell(lines, p, field, scratch);
+            case StoredKind::Boolean: return putBytes(p, cell.integer ? "True" : "False");
+            case StoredKind::Integer: return writeInteger(p, cell.integer);
+            case StoredKind::Real: return writeDouble(lines, p, field, cell.real, scratch);
+            case StoredKind::Date: return writeDate(lines, p, field, cell.when.date, scratch);
+            case StoredKind::Time: scratch.value.setTime(cell.when.msOfDay); break;
+            case StoredKind::DateTime: scratch.value.setDateTime(cell.when.date, cell.when.msOfDay); break;
             }
-            break;
-        case Writer::Binary:
-            if (char* end = writeBinaryCell(lines, p, field, record, scratch))
-                p = end;
-            else
-                p = writeReadCell(lines, p, field, i, cursor, scratch);
-            break;
-        case Writer::Logical:
-            switch (record[field.offset]) {
-            case 'T': case 't': case 'Y': case 'y': p = putBytes(p, "True"); break;
-            case 'F': case 'f': case 'N': case 'n': p = putBytes(p, "False"); break;
-            default: p = emptyCell(p); break;
-            }
-            break;
-        case Writer::Read: p = writeReadCell(lines, p, field, i, cursor, scratch); break;
-        }
+            return writeValueCell(lines, p, field, scratch);
+        });
         p = putBytes(p, kCellEnd);
         ++i;
     }
@@ -163,64 +123,7 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
     lines.linesWritten(fields_.size() + 2);
 }
 
-char* RowPlan::writeNumber(char* p, const Field& field, const std::uint8_t* record) const {
-    return writeStoredNumber(p, engine::bytesAt(record, field.offset, field.width), field.kind, pageSeparator_);
-}
-
-char* RowPlan::writeStoredDate(char* p, const Field& field, const std::uint8_t* record) const {
-    const engine::Bytes stored = engine::bytesAt(record, field.offset, field.width);
-    if (!engine::isStoredDate(stored)) return p;  // blank or impossible: null
-    return date_->writeStored(p, reinterpret_cast<const char*>(stored.data()));
-}
-
-char* RowPlan::writeBinaryCell(PageLines& lines, char* p, const Field& field, const std::uint8_t* record,
-                               RowScratch& scratch) const {
-    const std::uint8_t* at = record + field.offset;
-    switch (field.form) {
-    case StoredForm::FlippedShort:
-        if (const std::optional<std::int16_t> v = engine::storedFlippedShort(at)) return writeInteger(p, *v);
-        return emptyCell(p);
-    case StoredForm::FlippedLong:
-        if (const std::optional<std::int32_t> v = engine::storedFlippedLong(at)) return writeInteger(p, *v);
-        return emptyCell(p);
-    case StoredForm::LeLong: return writeInteger(p, engine::storedLeLong(at));
-    case StoredForm::FlagByte:
-        if (const std::optional<bool> v = engine::storedFlagByte(at)) return putBytes(p, *v ? "True" : "False");
-        return emptyCell(p);
-    case StoredForm::FlippedDouble:
-        if (const std::optional<double> v = engine::storedFlippedDouble(at)) return writeDouble(lines, p, field, *v, scratch);
-        return emptyCell(p);
-    case StoredForm::LeDouble: return writeDouble(lines, p, field, engine::storedLeDouble(at), scratch);
-    case StoredForm::LeCurrency: return writeDouble(lines, p, field, engine::storedLeCurrency(at), scratch);
-    case StoredForm::FlippedDay:
-        if (const std::optional<engine::CivilDate> date = engine::storedFlippedDay(at))
-            return writeDate(lines, p, field, *date, scratch);
-        return emptyCell(p);
-    case StoredForm::FlippedTime: {
-        std::int32_t ms = 0;
-        const engine::StoredState state = engine::storedFlippedTime(at, ms);
-        if (state == engine::StoredState::Damaged) return nullptr;
-        if (state == engine::StoredState::Null) return emptyCell(p);
-        scratch.value.setTime(ms);
-        return writeValueCell(lines, p, field, scratch);
-    }
-    case StoredForm::FlippedTimestamp: {
-        engine::StoredDateTime when;
-        const engine::StoredState state = engine::storedFlippedTimestamp(at, when);
-        if (state == engine::StoredState::Damaged) return nullptr;
-        if (state == engine::StoredState::Null) return emptyCell(p);
-        scratch.value.setDateTime(when.date, when.msOfDay);
-        return writeValueCell(lines, p, field, scratch);
-    }
-    case StoredForm::FoxDateTime:
-        if (const std::optional<engine::StoredDateTime> when = engine::storedFoxDateTime(at)) {
-            scratch.value.setDateTime(when->date, when->msOfDay);
-            return writeValueCell(lines, p, field, scratch);
-        }
-        return emptyCell(p);
-    default: return nullptr;
-    }
-}
+char* RowPlan::writeStoredDate(char* p, std::string_view digits) const { return date_->writeStored(p, digits.data()); }
 
 // A float's general text is ASCII but for the separator, and at most
 // mostBinaryBytes() long: in place where the separator needs no escape.

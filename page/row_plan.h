@@ -1,11 +1,10 @@
 // How the rows of one table are written: compiled once when the page
-// starts, a writer for each field. Fields stored in a form the page reads
-// itself (text of a single-byte code page, ASCII numbers, dates and
-// logicals, the binary numbers, dates, times and logicals) are written
-// from the record's bytes straight into the page, without a value or a
-// UTF-8 copy between; every other field, and every cell a fast writer
-// cannot vouch for, goes through the driver's read() and the general cell
-// text. Both give the same bytes.
+// starts. The engine's cells of the record's bytes (engine/stored_cell.h:
+// text of a single-byte code page, stored decimals and dates, numbers,
+// dates, times and logicals) are written straight into the page, without a
+// value or a UTF-8 copy between; every other field, and every cell the
+// engine leaves to read(), goes through the driver's read() and the
+// general cell text. Both give the same bytes.
 #pragma once
 
 #include <optional>
@@ -13,7 +12,7 @@
 #include <vector>
 
 #include "engine/field_type.h"
-#include "engine/stored_field.h"
+#include "engine/stored_cell.h"
 #include "engine/table_driver.h"
 #include "engine/value.h"
 #include "page/date_writer.h"
@@ -44,13 +43,11 @@ public:
     void appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratch& scratch) const;
 
 private:
-    enum class Writer : std::uint8_t { Read, Text, Number, Date, Logical, Binary };
     struct Field {
-        Writer writer = Writer::Read;
         engine::TFieldType kind = engine::ftUnknown;
-        engine::StoredForm form = engine::StoredForm::ReadOnly;
-        std::uint32_t offset = 0;
-        std::uint32_t width = 0;
+        // Where the engine decodes the cell from the record's bytes; a
+        // ReadOnly form: read().
+        engine::StoredField stored;
         const SingleBytePageText* text = nullptr;
         // The most page bytes of the cell's line written in place.
         std::size_t mostBytes = 0;
@@ -60,17 +57,11 @@ private:
     };
 
     // Each writes the cell's content in page bytes at `p` (nothing for an
-    // empty text) and gives the end written; writeNumber gives nullptr
-    // when the cell must go through read().
-    char* writeText(char* p, const Field& field, const std::uint8_t* record) const;
-    char* writeNumber(char* p, const Field& field, const std::uint8_t* record) const;
-    char* writeStoredDate(char* p, const Field& field, const std::uint8_t* record) const;
+    // empty text) and gives the end written.
+    char* writeText(char* p, const Field& field, const engine::StoredCell& cell) const;
+    char* writeStoredDate(char* p, std::string_view digits) const;
     // The functions from here on write whole cells, the placeholder of an
     // empty one included, and may move the row's room.
-    // A binary form (engine/stored_binary.h), decoded as read() decodes it;
-    // nullptr for bytes only read() can name (damage).
-    char* writeBinaryCell(PageLines& lines, char* p, const Field& field, const std::uint8_t* record,
-                          RowScratch& scratch) const;
     char* writeDouble(PageLines& lines, char* p, const Field& field, double value, RowScratch& scratch) const;
     char* writeDate(PageLines& lines, char* p, const Field& field, const engine::CivilDate& date,
                     RowScratch& scratch) const;
@@ -83,8 +74,9 @@ private:
     char* writeMadeCell(PageLines& lines, char* p, const Field& field, const std::string& cell) const;
     // The general display text of scratch.value, in page bytes.
     void appendValueText(std::string& out, engine::TFieldType kind, RowScratch& scratch) const;
+    // The most page bytes a cell the engine decodes writes in place; 1 for
+    // those that are made cells.
     std::size_t mostContentBytes(const Field& field) const;
-    std::size_t mostBinaryBytes(const Field& field) const;
 
     std::vector<Field> fields_;
     const RegionalSettings& settings_;

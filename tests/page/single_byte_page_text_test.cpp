@@ -124,7 +124,7 @@ TEST(SingleBytePageText, TextInFieldsGivesTheGeneralPageTextWhateverItsBytes) {
                 << "field " << testing::PrintToString(field);
 
             const engine::Bytes bytes(reinterpret_cast<const std::uint8_t*>(field.data()), field.size());
-            const std::string_view padded = engine::storedText(engine::StoredForm::BlankPaddedText, bytes);
+            const std::string_view padded = engine::blankPaddedText(bytes);
             const std::string_view trimmed = engine::withoutTrailingBlanks(bytes);
             ASSERT_EQ(inRoom(table.mostBytes(width),
                              [&](char* p) { return table.writeBlankPadded(p, trimmed, width); }),

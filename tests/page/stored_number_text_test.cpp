@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/stored_field.h"
+#include "engine/stored_cell.h"
 #include "page/number_text.h"
 
 namespace {
@@ -44,12 +44,21 @@ std::string parsedText(const std::string& field, engine::TFieldType kind, const 
     return out;
 }
 
+// The engine's cell of the field.
+engine::StoredCell storedCell(const std::string& field, engine::TFieldType kind) {
+    const engine::StoredField stored = engine::storedFieldOf(engine::StoredForm::AsciiNumber, kind, 0,
+                                                             static_cast<std::uint32_t>(field.size()));
+    return engine::takeStoredCell(stored, reinterpret_cast<const std::uint8_t*>(field.data()),
+                                  [](const engine::StoredCell& cell) { return cell; });
+}
+
+// The text written from the engine's cell of the field.
 std::string storedDigitsText(const std::string& field, engine::TFieldType kind, const Separator& separator) {
+    const engine::StoredCell cell = storedCell(field, kind);
+    if (cell.kind == engine::StoredCell::Kind::Unread) return "refused";
+    if (cell.kind == engine::StoredCell::Kind::Null) return "null";
     std::string out(page::kMostStoredDecimalBytes + separator.utf8.size(), '\0');
-    const char* end = page::writeStoredNumber(out.data(), bytesOf(field), kind, separator.utf8);
-    if (!end) return "refused";
-    // Every number has a text: only a blank field writes none.
-    if (end == out.data()) return "null";
+    const char* end = page::writeStoredNumber(out.data(), cell.decimal, separator.utf8);
     out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }
@@ -68,6 +77,8 @@ void expectTheParsedText(const std::string& field) {
     const std::optional<engine::StoredDecimal> parsed = engine::plainStoredDecimal(text);
     ASSERT_EQ(digits.has_value(), parsed.has_value()) << "\"" << field << "\"";
     if (!digits) return;
+    // And floats through the value of the cell's digits: the very double.
+    EXPECT_EQ(storedCell(field, engine::ftFloat).decimal.value(), parsed->value()) << "\"" << field << "\"";
     for (const engine::TFieldType kind : {engine::ftSmallint, engine::ftInteger})
         EXPECT_EQ(digits->isWholeNumber(kind), parsed->wholeNumber(kind).has_value()) << "\"" << field << "\"";
 }

@@ -200,25 +200,12 @@ private:
     StoredField storedField(const Column& column) const;
 };
 
-// The stored forms a reader of the record's bytes can take as they are;
-// nullable Visual FoxPro fields need their flags, which only read() looks at.
+// The form of the field's type; nullable Visual FoxPro fields need their
+// flags, which only read() looks at.
 StoredField DbaseTable::storedField(const Column& column) const {
     if (column.nullBit >= 0) return {};
-    const auto at = [&](StoredForm form, const CodePage* codePage = nullptr) {
-        return StoredField{form, column.offset, column.length, codePage};
-    };
-    const DecodeFunction decode = column.type.decode;
-    if (decode == decodeCharacter) return at(StoredForm::BlankPaddedText, column.binaryText ? &untranslated : &text);
-    if (decode == decodeNumeric) return at(StoredForm::AsciiNumber);
-    if (decode == decodeLogical) return at(StoredForm::AsciiLogical);
-    if (decode == decodeDateText) return at(StoredForm::AsciiDate);
-    if (decode == decodeLeInteger) return at(StoredForm::LeLong);
-    if (decode == decodeLeDouble) return at(StoredForm::LeDouble);
-    if (decode == decodeFoxCurrency) return at(StoredForm::LeCurrency);
-    if (decode == decodeFoxDateTime) return at(StoredForm::FoxDateTime);
-    if (decode == decodeFlippedInteger) return at(StoredForm::FlippedLong);
-    if (decode == decodeFlippedDouble) return at(StoredForm::FlippedDouble);
-    return {};
+    return storedFieldOf(column.type.form, column.type.kind, column.offset, column.length,
+                         column.binaryText ? &untranslated : &text);
 }
 
 // A field the table gives no name (its descriptor starts with a NUL) is

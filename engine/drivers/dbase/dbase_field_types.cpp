@@ -68,33 +68,38 @@ struct TypeRow {
     Widths widths;
     TFieldType kind;
     DecodeFunction decode;
+    // The form in which the outputs take the field from the record's bytes
+    // (engine/stored_cell.h); ReadOnly: only decode gives its value.
+    StoredForm form;
 };
+
+using Form = StoredForm;
 
 // A letter's first row whose dialect and width fit the field is its type.
 constexpr TypeRow kTypes[] = {
-    {'C', kAllDialects, kAnyWidth, ftString, decodeCharacter},
-    {'V', kAllDialects, kAnyWidth, ftString, decodeVarchar},
-    {'N', kAllDialects, kAnyWidth, kKindByWidth, decodeNumeric},
-    {'F', kAllDialects, kAnyWidth, kKindByWidth, decodeNumeric},
-    {'L', kAllDialects, kAnyWidth, ftBoolean, decodeLogical},
-    {'D', kAllDialects, {3, 4}, ftDate, decodeJulianDate},
-    {'D', kAllDialects, {8}, ftDate, decodeDateText},
-    {'T', kAllDialects, {4}, ftTime, decodeTimeOfDay},
-    {'T', kAllDialects, {8}, ftDateTime, decodeFoxDateTime},
-    {'@', kLevel7, {8}, ftDateTime, decodeDBase7Timestamp},
-    {'@', kBelowLevel7, {8}, ftDateTime, decodeJulianDateTime},
-    {'I', kLevel7, {4}, ftInteger, decodeFlippedInteger},
-    {'I', kBelowLevel7, {4}, ftInteger, decodeLeInteger},
-    {'+', kAllDialects, {4}, ftAutoInc, decodeFlippedInteger},
-    {'O', kAllDialects, {8}, ftFloat, decodeFlippedDouble},
-    {'Y', kAllDialects, {8}, ftCurrency, decodeFoxCurrency},
-    {'B', kVisualFoxPro, {8}, ftFloat, decodeLeDouble},
-    {'B', kNotVisualFoxPro, kMemoPointer, ftBlob, decodeMemoPointer},
-    {'M', kAllDialects, kMemoPointer, ftMemo, decodeMemoPointer},
-    {'G', kAllDialects, kMemoPointer, ftDBaseOle, decodeMemoPointer},
-    {'P', kAllDialects, kMemoPointer, ftGraphic, decodeMemoPointer},
-    {'W', kAllDialects, kMemoPointer, ftBlob, decodeMemoPointer},
-    {'Q', kAllDialects, kAnyWidth, ftVarBytes, decodeVarBinary},
+    {'C', kAllDialects, kAnyWidth, ftString, decodeCharacter, Form::BlankPaddedText},
+    {'V', kAllDialects, kAnyWidth, ftString, decodeVarchar, Form::ReadOnly},
+    {'N', kAllDialects, kAnyWidth, kKindByWidth, decodeNumeric, Form::AsciiNumber},
+    {'F', kAllDialects, kAnyWidth, kKindByWidth, decodeNumeric, Form::AsciiNumber},
+    {'L', kAllDialects, kAnyWidth, ftBoolean, decodeLogical, Form::AsciiLogical},
+    {'D', kAllDialects, {3, 4}, ftDate, decodeJulianDate, Form::ReadOnly},
+    {'D', kAllDialects, {8}, ftDate, decodeDateText, Form::AsciiDate},
+    {'T', kAllDialects, {4}, ftTime, decodeTimeOfDay, Form::ReadOnly},
+    {'T', kAllDialects, {8}, ftDateTime, decodeFoxDateTime, Form::FoxDateTime},
+    {'@', kLevel7, {8}, ftDateTime, decodeDBase7Timestamp, Form::ReadOnly},
+    {'@', kBelowLevel7, {8}, ftDateTime, decodeJulianDateTime, Form::ReadOnly},
+    {'I', kLevel7, {4}, ftInteger, decodeFlippedInteger, Form::FlippedLong},
+    {'I', kBelowLevel7, {4}, ftInteger, decodeLeInteger, Form::LeLong},
+    {'+', kAllDialects, {4}, ftAutoInc, decodeFlippedInteger, Form::FlippedLong},
+    {'O', kAllDialects, {8}, ftFloat, decodeFlippedDouble, Form::FlippedDouble},
+    {'Y', kAllDialects, {8}, ftCurrency, decodeFoxCurrency, Form::LeCurrency},
+    {'B', kVisualFoxPro, {8}, ftFloat, decodeLeDouble, Form::LeDouble},
+    {'B', kNotVisualFoxPro, kMemoPointer, ftBlob, decodeMemoPointer, Form::ReadOnly},
+    {'M', kAllDialects, kMemoPointer, ftMemo, decodeMemoPointer, Form::ReadOnly},
+    {'G', kAllDialects, kMemoPointer, ftDBaseOle, decodeMemoPointer, Form::ReadOnly},
+    {'P', kAllDialects, kMemoPointer, ftGraphic, decodeMemoPointer, Form::ReadOnly},
+    {'W', kAllDialects, kMemoPointer, ftBlob, decodeMemoPointer, Form::ReadOnly},
+    {'Q', kAllDialects, kAnyWidth, ftVarBytes, decodeVarBinary, Form::ReadOnly},
 };
 
 // N and F fields without decimals report the smallest integer kind that every
@@ -126,7 +131,7 @@ std::optional<FieldType> fieldTypeOf(const FieldLayout& field, Dialect dialect, 
         if (row.letter != field.type || !(row.dialects & dialectBit(dialect))) continue;
         letterKnown = true;
         if (!row.widths.allow(field.length)) continue;
-        return FieldType{row.kind == kKindByWidth ? numericKind(field) : row.kind, row.decode};
+        return FieldType{row.kind == kKindByWidth ? numericKind(field) : row.kind, row.decode, row.form};
     }
     if (letterKnown) badWidth(field, path);
     return std::nullopt;  // letters unknown in this dialect

@@ -1,6 +1,7 @@
 // The field types of the dBASE family: one table from type letter (with the
 // dialect and width, where the same letter means different things) to the
-// kind the field reports, the widths it may have and its decoder.
+// kind the field reports, the widths it may have, its decoder and the form
+// its bytes are stored in.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include "engine/drivers/dbase/dbase_layout.h"
 #include "engine/drivers/dbase/dbase_values.h"
 #include "engine/field_type.h"
+#include "engine/stored_field.h"
 
 namespace engine::dbase {
 
@@ -16,6 +18,7 @@ namespace engine::dbase {
 struct FieldType {
     TFieldType kind;
     DecodeFunction decode;
+    StoredForm form;
 };
 
 // The kind and decoder of a field; nullopt for type letters this engine

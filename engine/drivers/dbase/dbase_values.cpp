@@ -117,7 +117,7 @@ void decodeText(std::string_view text, const StoredValue& stored, Value& out) {
 
 }  // namespace
 
-std::string_view characterBytes(Bytes field) { return storedText(StoredForm::BlankPaddedText, field); }
+std::string_view characterBytes(Bytes field) { return blankPaddedText(field); }
 
 std::string_view varcharBytes(Bytes field, bool lengthInLastByte) {
     std::size_t size = field.size();

@@ -251,23 +251,6 @@ bool belongsToParadoxTable(std::string_view extension) {
 
 namespace {
 
-// The form in which a reader of the record's bytes takes a field of the
-// type `code`, decoded as read() decodes it (engine/stored_binary); BLOBs,
-// bytes and BCD go through read().
-StoredForm storedForm(std::uint8_t code) {
-    switch (code) {
-    case paradox::kTypeAlpha: return StoredForm::NulEndedText;
-    case paradox::kTypeShort: return StoredForm::FlippedShort;
-    case paradox::kTypeLong: case paradox::kTypeAutoInc: return StoredForm::FlippedLong;
-    case paradox::kTypeMoney: case paradox::kTypeNumber: return StoredForm::FlippedDouble;
-    case paradox::kTypeDate: return StoredForm::FlippedDay;
-    case paradox::kTypeTime: return StoredForm::FlippedTime;
-    case paradox::kTypeTimestamp: return StoredForm::FlippedTimestamp;
-    case paradox::kTypeLogical: return StoredForm::FlagByte;
-    default: return StoredForm::ReadOnly;
-    }
-}
-
 // The open table: what every cursor over it shares, read-only once built.
 struct ParadoxTable {
     explicit ParadoxTable(std::shared_ptr<const MappedFile> tableFile)
@@ -285,12 +268,8 @@ struct ParadoxTable {
             records += block.count;
         }
         recordsBefore.push_back(records);
-        for (const paradox::FieldLayout& layout : header.layouts) {
-            const StoredForm form = storedForm(layout.type->code);
-            stored.push_back(form == StoredForm::ReadOnly
-                                 ? StoredField{}
-                                 : StoredField{form, layout.offset, layout.size, isTextForm(form) ? &codePage : nullptr});
-        }
+        for (const paradox::FieldLayout& layout : header.layouts)
+            stored.push_back(storedFieldOf(layout.type->form, layout.type->kind, layout.offset, layout.size, &codePage));
         for (const FieldDef& field : header.fields)
             if (isBlobKind(field.type)) {
                 blobFile = paradox::BlobFile::open(path);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 
 #include "engine/byte_reader.h"
 #include "engine/stored_binary.h"
+#include "engine/stored_field.h"
 
 namespace engine::paradox {
 
@@ -91,14 +91,13 @@ const char* decodeBcd(const std::uint8_t* p, std::uint8_t decimals, Value& out) 
 }
 
 const char* decodeAlpha(const std::uint8_t* p, const FieldLayout& layout, TextTarget& text, Value& out) {
-    const auto* end = static_cast<const std::uint8_t*>(std::memchr(p, 0, layout.size));
-    const std::size_t length = end ? static_cast<std::size_t>(end - p) : layout.size;
-    if (length == 0) {
+    const std::string_view stored = textUpToNul({reinterpret_cast<const char*>(p), layout.size}, false);
+    if (stored.empty()) {
         out.setNull();
         return nullptr;
     }
     text.scratch.clear();
-    text.codePage.appendUtf8(text.scratch, std::string_view(reinterpret_cast<const char*>(p), length));
+    text.codePage.appendUtf8(text.scratch, stored);
     out.setText(text.scratch);
     return nullptr;
 }
@@ -170,23 +169,23 @@ const char* decodeTimestamp(const std::uint8_t* p, const FieldLayout&, TextTarge
 }
 
 constexpr std::array<FieldType, 17> kFieldTypes{{
-    {kTypeAlpha, ftString, "Alpha", 1, 255, decodeAlpha},
-    {kTypeDate, ftDate, "Date", 4, 4, decodeDate},
-    {kTypeShort, ftSmallint, "Short", 2, 2, decodeShort},
-    {kTypeLong, ftInteger, "Long", 4, 4, decodeLong},
-    {kTypeMoney, ftCurrency, "Money", 8, 8, decodeDouble},
-    {kTypeNumber, ftFloat, "Number", 8, 8, decodeDouble},
-    {kTypeLogical, ftBoolean, "Logical", 1, 1, decodeLogical},
-    {kTypeMemo, ftMemo, "Memo", kBlobPointerSize, 255, decodeBlob},
-    {kTypeBinary, ftBlob, "Binary", kBlobPointerSize, 255, decodeBlob},
-    {kTypeFmtMemo, ftFmtMemo, "Formatted memo", kBlobPointerSize, 255, decodeBlob},
-    {kTypeOle, ftParadoxOle, "OLE", kBlobPointerSize, 255, decodeBlob},
-    {kTypeGraphic, ftGraphic, "Graphic", kBlobPointerSize, 255, decodeBlob},
-    {kTypeTime, ftTime, "Time", 4, 4, decodeTime},
-    {kTypeTimestamp, ftDateTime, "Timestamp", 8, 8, decodeTimestamp},
-    {kTypeAutoInc, ftAutoInc, "Autoincrement", 4, 4, decodeLong},
-    {kTypeBcd, ftBCD, "BCD", 0, kBcdMaxDecimals, decodeBcdField},
-    {kTypeBytes, ftBytes, "Bytes", 1, 255, decodeBytes},
+    {kTypeAlpha, ftString, "Alpha", 1, 255, decodeAlpha, StoredForm::NulEndedText},
+    {kTypeDate, ftDate, "Date", 4, 4, decodeDate, StoredForm::FlippedDay},
+    {kTypeShort, ftSmallint, "Short", 2, 2, decodeShort, StoredForm::FlippedShort},
+    {kTypeLong, ftInteger, "Long", 4, 4, decodeLong, StoredForm::FlippedLong},
+    {kTypeMoney, ftCurrency, "Money", 8, 8, decodeDouble, StoredForm::FlippedDouble},
+    {kTypeNumber, ftFloat, "Number", 8, 8, decodeDouble, StoredForm::FlippedDouble},
+    {kTypeLogical, ftBoolean, "Logical", 1, 1, decodeLogical, StoredForm::FlagByte},
+    {kTypeMemo, ftMemo, "Memo", kBlobPointerSize, 255, decodeBlob, StoredForm::ReadOnly},
+    {kTypeBinary, ftBlob, "Binary", kBlobPointerSize, 255, decodeBlob, StoredForm::ReadOnly},
+    {kTypeFmtMemo, ftFmtMemo, "Formatted memo", kBlobPointerSize, 255, decodeBlob, StoredForm::ReadOnly},
+    {kTypeOle, ftParadoxOle, "OLE", kBlobPointerSize, 255, decodeBlob, StoredForm::ReadOnly},
+    {kTypeGraphic, ftGraphic, "Graphic", kBlobPointerSize, 255, decodeBlob, StoredForm::ReadOnly},
+    {kTypeTime, ftTime, "Time", 4, 4, decodeTime, StoredForm::FlippedTime},
+    {kTypeTimestamp, ftDateTime, "Timestamp", 8, 8, decodeTimestamp, StoredForm::FlippedTimestamp},
+    {kTypeAutoInc, ftAutoInc, "Autoincrement", 4, 4, decodeLong, StoredForm::FlippedLong},
+    {kTypeBcd, ftBCD, "BCD", 0, kBcdMaxDecimals, decodeBcdField, StoredForm::ReadOnly},
+    {kTypeBytes, ftBytes, "Bytes", 1, 255, decodeBytes, StoredForm::ReadOnly},
 }};
 
 }  // namespace

@@ -62,6 +62,7 @@
 
 #include "engine/code_pages/code_page.h"
 #include "engine/field_type.h"
+#include "engine/stored_field.h"
 #include "engine/value.h"
 
 namespace engine::paradox {
@@ -117,6 +118,10 @@ struct FieldType {
     std::uint8_t minSize;     // range of the descriptor's size byte
     std::uint8_t maxSize;
     DecodeFunction decode;
+    // The form in which the outputs take the field from the record's bytes
+    // (engine/stored_cell.h), decoded as `decode` decodes it; BLOBs, bytes
+    // and BCD go through read().
+    StoredForm form;
 };
 
 // The type of a field type code; nullptr for a code no Paradox level uses.
