@@ -3,6 +3,10 @@
 // ranks. Only the rows in view are in the document: they are drawn again
 // as the view scrolls. Sorting counts ranks, filtering searches each
 // column's text as one string, so both take time in proportion to the rows.
+//
+// This script comes before the blocks: it draws the first rows at once
+// from a short block of them, while the browser reads the rest of the
+// page; sorting and searching start once it has (DOMContentLoaded).
 "use strict";
 (function () {
   const table = document.getElementById("grid");
@@ -26,13 +30,30 @@
     return { name: th.textContent, kind: th.dataset.kind, cells: "", starts: null, known: 0,
              ranks: null, rankText: "", digits: 1, searchText: null, searchStarts: null };
   });
-  Array.from(document.querySelectorAll("script.cells")).forEach(function (element, i) {
-    columns[i].cells = takeText(element);
-  });
-  Array.from(document.querySelectorAll("script.ranks")).forEach(function (element, i) {
-    columns[i].digits = Number(element.dataset.digits);
-    columns[i].rankText = takeText(element);
-  });
+  // The first rows: the first lines of every column, one column after another.
+  const firstRows = document.getElementById("first-rows");
+  let available = Number(firstRows.dataset.rows);
+  (function () {
+    const lines = takeText(firstRows).split("\n");
+    columns.forEach(function (column, c) {
+      column.cells = lines.slice(c * available, (c + 1) * available).join("\n") + "\n";
+    });
+  })();
+  let loaded = false;
+
+  function takeBlocks() {
+    Array.from(document.querySelectorAll("script.cells")).forEach(function (element, i) {
+      columns[i].cells = takeText(element);
+      columns[i].starts = null;
+      columns[i].known = 0;
+    });
+    Array.from(document.querySelectorAll("script.ranks")).forEach(function (element, i) {
+      columns[i].digits = Number(element.dataset.digits);
+      columns[i].rankText = takeText(element);
+    });
+    loaded = true;
+    available = rowCount;
+  }
 
   // --- Cells ---------------------------------------------------------------
 
@@ -109,19 +130,34 @@
 
   // --- Filtering -----------------------------------------------------------
 
-  // A column's text as the search sees it: cells unescaped on one line
-  // each (their line breaks as blanks), nulls empty, in lower case.
-  const SEARCH_ESCAPES = { "\\": "\\", n: " ", r: " ", t: " ", "0": " ", l: "<", N: "" };
+  // A column's text as the search sees it: its block itself in lower case.
+  // A query is looked for in its escaped form ("<" as "\l"), and a match
+  // counts only where it starts a character of its own, not inside an
+  // escape: after an even run of backslashes. A null ("\N", "\n" in
+  // lower case) could match only a line break, which no query holds.
   function searchable(column) {
     if (column.searchText === null) {
-      let text = column.cells;
-      if (text.indexOf("\\") >= 0)
-        text = text.replace(/\\([\s\S])/g, function (match, escape) { return SEARCH_ESCAPES[escape] || escape; });
-      column.searchText = text.toLowerCase();
-      column.searchStarts = new Uint32Array(rowCount + 1);
-      extendStarts(column.searchStarts, column.searchText, 0, rowCount);
+      ensureStarts(column, rowCount - 1);
+      column.searchText = column.cells.toLowerCase();
+      if (column.searchText.length === column.cells.length) {
+        column.searchStarts = column.starts;
+      } else {
+        column.searchStarts = new Uint32Array(rowCount + 1);
+        extendStarts(column.searchStarts, column.searchText, 0, rowCount);
+      }
     }
     return column;
+  }
+
+  const QUERY_ESCAPES = { "\\": "\\\\", "<": "\\l", "\t": "\\t", "\r": "\\r", "\n": "\\n", "\0": "\\0" };
+  function escapedQuery(text) {
+    return text.replace(/[\\<\t\r\n\0]/g, function (c) { return QUERY_ESCAPES[c]; });
+  }
+
+  function startsCharacter(text, at) {
+    let backslashes = 0;
+    while (at > backslashes && text.charCodeAt(at - backslashes - 1) === 92) ++backslashes;
+    return backslashes % 2 === 0;
   }
 
   // The row whose line holds offset `at`.
@@ -137,18 +173,34 @@
   let generation = 0;
   const hits = new Uint32Array(rowCount);
 
-  // Marks with the generation every row one of whose cells holds `query`.
+  // Marks with the generation every row one of whose cells holds `query`
+  // (in lower case).
   function markMatches(query) {
     ++generation;
+    const wanted = escapedQuery(query);
     columns.forEach(function (plain) {
       const column = searchable(plain);
       const text = column.searchText, starts = column.searchStarts;
-      for (let at = text.indexOf(query); at >= 0;) {
+      for (let at = text.indexOf(wanted); at >= 0;) {
+        if (!startsCharacter(text, at)) {
+          at = text.indexOf(wanted, at + 1);
+          continue;
+        }
         const row = rowAt(starts, at);
         hits[row] = generation;
-        at = text.indexOf(query, starts[row + 1]);
+        at = text.indexOf(wanted, starts[row + 1]);
       }
     });
+  }
+
+  // The columns made ready for searching one at a time while nothing else
+  // is going on, so that the first keystroke finds them ready.
+  function prepareSearch(next) {
+    if (next >= columns.length) return;
+    setTimeout(function () {
+      searchable(columns[next]);
+      prepareSearch(next + 1);
+    }, 0);
   }
 
   // --- State ---------------------------------------------------------------
@@ -156,7 +208,7 @@
   let order = null;   // the rows in the sort chosen; null: the table's order
   let query = "";
   let shown = null;   // the rows matching the query, in order; null: all of them
-  let shownCount = rowCount;
+  let shownCount = available;
 
   function shownRow(i) {
     const position = shown ? shown[i] : i;
@@ -168,7 +220,7 @@
     ++shownVersion;
     if (!query) {
       shown = null;
-      shownCount = rowCount;
+      shownCount = available;
       return;
     }
     markMatches(query);
@@ -185,6 +237,10 @@
 
   function showStatus() {
     const rows = rowCount === 1 ? " row" : " rows";
+    if (!loaded) {
+      status.textContent = "Reading " + countText(rowCount) + rows + "\u2026";
+      return;
+    }
     status.textContent = query ? countText(shownCount) + " of " + countText(rowCount) + rows
                                : countText(rowCount) + rows;
   }
@@ -311,7 +367,10 @@
     body.replaceChildren(fragment);
     if (!drawn) {
       drawn = true;
-      performance.mark("grid-first-rows");
+      // Once the frame holding them has been drawn.
+      requestAnimationFrame(function () {
+        setTimeout(function () { performance.mark("grid-first-rows"); }, 0);
+      });
     }
   }
 
@@ -363,7 +422,22 @@
   view.addEventListener("scroll", drawSoon);
   window.addEventListener("resize", drawSoon);
 
+  // Nothing that needs every row works before they are all read.
+  function allowControls(allowed) {
+    search.disabled = !allowed;
+    heads.forEach(function (th) { th.querySelector("button").disabled = !allowed; });
+  }
+
   measureRow();
+  allowControls(false);
   showStatus();
   draw();
+  document.addEventListener("DOMContentLoaded", function () {
+    takeBlocks();
+    allowControls(true);
+    refilter();
+    showStatus();
+    draw();
+    prepareSearch(0);
+  });
 })();

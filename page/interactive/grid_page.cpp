@@ -33,6 +33,9 @@ std::string securityPolicy() {
            "; img-src 'self'; base-uri 'none'; form-action 'none'";
 }
 
+// Rows the page draws before it has read the rest: more than any screen shows.
+constexpr std::uint64_t kFirstRows = 100;
+
 void appendText(PageLines& lines, std::string_view text) {
     lines.appendLines(text, 0);
     lines.handOnIfLarge();
@@ -97,10 +100,35 @@ std::vector<RankDigits> rankedColumns(const std::vector<GridColumn>& columns) {
     return ranked;
 }
 
+// The first rows of every column, one column after another, so that the
+// script can draw them before the browser has read the rest of the page.
+std::string firstRows(const GridPage& page) {
+    const std::uint64_t rows = std::min<std::uint64_t>(page.rows, kFirstRows);
+    std::string out = "<script type=\"text/plain\" id=\"first-rows\" data-rows=\"" + std::to_string(rows) + "\">";
+    std::string block;
+    for (const GridColumn& column : page.columns) {
+        std::uint64_t left = rows;
+        for (const ColumnCells& piece : column.cells) {
+            const std::string& cells = piece.block();
+            std::size_t end = 0;
+            for (; left > 0 && end < cells.size(); --left) end = cells.find('\n', end) + 1;
+            block.append(cells, 0, end);
+            if (left == 0) break;
+        }
+    }
+    // The script splits the lines; the last one's LF would make one more.
+    if (!block.empty()) block.pop_back();
+    return out + block + "</script>\n";
+}
+
 }  // namespace
 
 void appendGridPage(PageLines& lines, const GridPage& page) {
     appendHead(lines, page);
+    std::string script = firstRows(page) + "<script>";
+    script += kGridScript;
+    script += "</script>\n";
+    appendText(lines, script);
     for (const GridColumn& column : page.columns) {
         appendText(lines, "<script type=\"text/plain\" class=\"cells\">");
         for (const ColumnCells& piece : column.cells) appendText(lines, piece.block());
@@ -112,10 +140,7 @@ void appendGridPage(PageLines& lines, const GridPage& page) {
         appendText(lines, ranks.text);
         appendText(lines, "</script>\n");
     }
-    std::string end = "<script>";
-    end += kGridScript;
-    end += "</script>\n</body>\n</html>\n";
-    appendText(lines, end);
+    appendText(lines, "</body>\n</html>\n");
 }
 
 }  // namespace page::interactive
