@@ -15,9 +15,12 @@ std::uint64_t wordAt(std::string_view key, std::size_t at) {
 }
 
 // A row while its key is sorted eight bytes at a time: those bytes, and how
-// many of its bytes are left from them on (9: more than these eight).
+// many of its bytes are left from them on (9: more than these eight). The
+// key goes with it, so the deeper rounds need not look it up by row.
 struct Entry {
     std::uint64_t word;
+    const char* key;
+    std::uint32_t size;
     std::uint32_t rest;
     std::uint32_t row;
 };
@@ -59,7 +62,6 @@ void radixSort(Entry* entries, std::size_t n, std::vector<Entry>& scratch, std::
 
 class KeySort {
 public:
-    explicit KeySort(const std::vector<std::string_view>& keys) : keys_(keys) {}
 
     // Sorts entries [begin, end), whose keys agree in their first `at`
     // bytes and which come in the order of their rows, by the rest of
@@ -68,9 +70,9 @@ public:
     // within the same word and agree in it are equal.
     void sortFrom(std::vector<Entry>& entries, std::size_t begin, std::size_t end, std::size_t at) {
         for (std::size_t i = begin; i < end; ++i) {
-            const std::string_view key = keys_[entries[i].row];
-            entries[i].word = wordAt(key, at);
-            entries[i].rest = static_cast<std::uint32_t>(std::min<std::size_t>(key.size() - at, kGoesOn));
+            Entry& e = entries[i];
+            e.word = wordAt({e.key, e.size}, at);
+            e.rest = static_cast<std::uint32_t>(std::min<std::size_t>(e.size - at, kGoesOn));
         }
         if (end - begin >= kLeastRadixRun)
             radixSort(entries.data() + begin, end - begin, scratch_, counts_);
@@ -88,7 +90,6 @@ public:
     }
 
 private:
-    const std::vector<std::string_view>& keys_;
     std::vector<Entry> scratch_;
     std::vector<std::uint32_t> counts_;
 };
@@ -98,17 +99,20 @@ private:
 // Most keys differ in their first eight bytes, so rows are sorted by those
 // as numbers; only the rows that share them are sorted by the next eight.
 std::vector<std::uint32_t> denseRanks(const std::vector<SortKeys>& pieces) {
-    std::vector<std::string_view> keys;
+    std::vector<Entry> entries;
     for (const SortKeys& piece : pieces)
-        for (std::size_t i = 0; i < piece.size(); ++i) keys.push_back(piece.key(i));
-    const std::size_t n = keys.size();
-    std::vector<Entry> entries(n);
-    for (std::size_t i = 0; i < n; ++i) entries[i].row = static_cast<std::uint32_t>(i);
-    KeySort(keys).sortFrom(entries, 0, n, 0);
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            const std::string_view key = piece.key(i);
+            entries.push_back({0, key.data(), static_cast<std::uint32_t>(key.size()), 0,
+                               static_cast<std::uint32_t>(entries.size())});
+        }
+    const std::size_t n = entries.size();
+    KeySort().sortFrom(entries, 0, n, 0);
+    const auto keyOf = [](const Entry& e) { return std::string_view(e.key, e.size); };
     std::vector<std::uint32_t> ranks(n);
     std::uint32_t rank = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && keys[entries[i].row] != keys[entries[i - 1].row]) ++rank;
+        if (i > 0 && keyOf(entries[i]) != keyOf(entries[i - 1])) ++rank;
         ranks[entries[i].row] = rank;
     }
     return ranks;
