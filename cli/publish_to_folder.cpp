@@ -207,20 +207,30 @@ void FolderPublisher::publishPlannedTable(Planned& planned, const page::Regional
 }
 
 void FolderPublisher::publishPlanned(const page::RegionalSettings& settings, unsigned jobs) {
+    // The tables of one database go to one job, one after another, so that
+    // the one reader its listing started serves them all.
+    std::vector<std::size_t> runStarts;
+    for (std::size_t i = 0; i < planned_.size(); ++i) {
+        const std::shared_ptr<const engine::TableFile>& file = planned_[i].request.file;
+        if (i == 0 || !file || file != planned_[i - 1].request.file) runStarts.push_back(i);
+    }
+    runStarts.push_back(planned_.size());
     std::atomic<std::size_t> next{0};
     std::size_t done = 0;
     std::mutex progressLock;
     ProgressLine progress(std::nullopt);
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < planned_.size();) {
-            publishPlannedTable(planned_[i], settings);
-            const std::lock_guard<std::mutex> hold(progressLock);
-            progress.say(std::to_string(++done) + " of " + std::to_string(planned_.size()) + ": " +
-                         planned_[i].request.tablePath);
+        for (std::size_t run; (run = next++) + 1 < runStarts.size();) {
+            for (std::size_t i = runStarts[run]; i < runStarts[run + 1]; ++i) {
+                publishPlannedTable(planned_[i], settings);
+                const std::lock_guard<std::mutex> hold(progressLock);
+                progress.say(std::to_string(++done) + " of " + std::to_string(planned_.size()) + ": " +
+                             planned_[i].request.tablePath);
+            }
         }
     };
     std::vector<std::thread> workers;
-    for (unsigned j = 1; j < std::min<std::size_t>(jobs, planned_.size()); ++j) workers.emplace_back(work);
+    for (unsigned j = 1; j < std::min<std::size_t>(jobs, runStarts.size() - 1); ++j) workers.emplace_back(work);
     work();
     for (std::thread& worker : workers) worker.join();
     progress.clear();
