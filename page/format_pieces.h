@@ -1,6 +1,5 @@
-// A date or time format read into pieces, whoever wrote it (Qt's format
-// strings, the C library's strftime formats), and the patterns of the
-// regional settings written from those pieces.
+// A date or time format read into pieces (the C library's strftime formats),
+// and the patterns of the regional settings built from those pieces.
 #pragma once
 
 #include <optional>
@@ -25,26 +24,40 @@ using FormatPieces = std::vector<FormatPiece>;
 // Adds literal text, joining it to a literal piece that ends the list.
 void addLiteral(FormatPieces& pieces, char32_t c);
 
-// The date fields in the pattern language of the regional settings; time
-// fields are left out. Literal text stays as it is; a literal "/" becomes
-// the separator piece when the date separator is "/" anyway, and literals
-// that would read as pieces are quoted.
-std::string datePattern(const FormatPieces& pieces, char32_t dateSeparator);
-
-// The time fields in the pattern language; date fields are left out. A
-// literal equal to the time separator becomes the separator piece, so that
-// the short time pattern (the long one without ":ss") is found.
-std::string timePattern(const FormatPieces& pieces, char32_t timeSeparator);
-
-// The text between the first two fields ("." in dd.MM.yyyy, empty in
-// yyyyMMdd); nothing when there are fewer than two fields.
-std::optional<std::u32string> firstFieldSeparator(const FormatPieces& pieces);
-
-// The text after the first hour field up to the next field; nothing when
-// there is no hour or no field after it.
-std::optional<std::u32string> separatorAfterHour(const FormatPieces& pieces);
-
 // Whether a piece is a field of the time of day.
 bool isTimeField(const FormatPiece& piece);
+
+// A pattern of the regional settings and the separator its "/" or ":"
+// pieces stand for.
+struct SeparatedPattern {
+    std::string pattern;
+    char32_t separator;
+};
+
+// The short date pattern made of a date format's items only: its day, month
+// and year fields in their order and forms (day names and other text left
+// out), joined by the date separator piece "/". The separator is the one
+// character that stands between every two fields, blanks around it aside
+// ("%d. %m. %Y" gives "."); where there is none, "/". Nothing when the
+// format has no such field.
+std::optional<SeparatedPattern> shortDatePattern(const FormatPieces& pieces);
+
+// The long time pattern made of a time format's items only: "h", or "hh"
+// when its hour has a leading zero, then ":mm:ss", and on a 12-hour clock
+// " AMPM" after it, or "AMPM " before it when the marker comes before the
+// hour. The separator is the one character that stands between the hours
+// and minutes and, when there are seconds, between minutes and seconds
+// ("%H.%M.%S" gives "."); where there is none, ":". Nothing when the
+// format has no hour.
+std::optional<SeparatedPattern> longTimePattern(const FormatPieces& pieces);
+
+// The long date pattern in a date-and-time format: the date fields, with
+// the text between them, of the longest stretch without a time field. Of
+// the text before its first field only what touches the field stays, and
+// of the text after its last field only what touches the field, without a
+// comma ("%Y年%m月%d日 (%A) %H時" gives "yyyy年MM月dd日 (dddd)", "%d. %b %Y
+// kl. %H" gives "dd. MMM yyyy"). Letters in that text are quoted; a "/"
+// becomes the separator piece when the date separator is "/" anyway.
+std::string longDatePattern(const FormatPieces& dateAndTime, char32_t dateSeparator);
 
 }  // namespace page

@@ -1,22 +1,23 @@
 #include "page/strftime_translation.h"
 
-#include <algorithm>
-
 #include "common/utf8.h"
 
 namespace page {
 
 namespace {
 
-// A compound conversion stands for a format of its own; %r is filled in by
-// the caller. A compound inside a compound is read only one level down.
-std::string_view compound(char32_t conversion, std::string_view twelveHourTime) {
+// A compound conversion stands for a format of its own; %x, %X and %r are
+// the locale's. A compound inside a compound is read only one level down.
+std::string_view compound(char32_t conversion, const LocaleFormats& locale) {
+    const auto either = [](std::string_view own, std::string_view fallback) { return own.empty() ? fallback : own; };
     switch (conversion) {
     case U'D': return "%m/%d/%y";
     case U'F': return "%Y-%m-%d";
     case U'T': return "%H:%M:%S";
     case U'R': return "%H:%M";
-    case U'r': return twelveHourTime.empty() ? "%I:%M:%S %p" : twelveHourTime;
+    case U'x': return either(locale.date, "%m/%d/%y");
+    case U'X': return either(locale.time, "%H:%M:%S");
+    case U'r': return either(locale.twelveHourTime, "%I:%M:%S %p");
     default: return {};
     }
 }
@@ -47,7 +48,7 @@ FormatPiece fieldOf(char32_t conversion, bool unpadded) {
     }
 }
 
-void read(FormatPieces& pieces, std::u32string_view format, std::string_view twelveHourTime, int depth) {
+void read(FormatPieces& pieces, std::u32string_view format, const LocaleFormats& locale, int depth) {
     std::size_t i = 0;
     while (i < format.size()) {
         if (format[i] != U'%' || i + 1 == format.size()) {
@@ -70,7 +71,7 @@ void read(FormatPieces& pieces, std::u32string_view format, std::string_view twe
         case U't': addLiteral(pieces, U'\t'); continue;
         default: break;
         }
-        if (const std::string_view inner = compound(conversion, twelveHourTime); !inner.empty()) {
+        if (const std::string_view inner = compound(conversion, locale); !inner.empty()) {
             if (depth == 0) read(pieces, vel::utf32FromUtf8(inner), {}, depth + 1);
             continue;
         }
@@ -78,24 +79,12 @@ void read(FormatPieces& pieces, std::u32string_view format, std::string_view twe
     }
 }
 
-bool leadsUpToAField(char32_t c) { return c == U' ' || c == U',' || c == U';' || c == U'-' || c == U'\u00A0'; }
-
 }  // namespace
 
-FormatPieces piecesOfStrftime(std::string_view format, std::string_view twelveHourTime) {
+FormatPieces piecesOfStrftime(std::string_view format, const LocaleFormats& locale) {
     FormatPieces pieces;
-    read(pieces, vel::utf32FromUtf8(format), twelveHourTime, 0);
+    read(pieces, vel::utf32FromUtf8(format), locale, 0);
     return pieces;
-}
-
-FormatPieces datePart(const FormatPieces& dateAndTime) {
-    FormatPieces date(dateAndTime.begin(), std::find_if(dateAndTime.begin(), dateAndTime.end(), isTimeField));
-    if (!date.empty() && date.back().letter == 0) {
-        std::u32string& tail = date.back().literal;
-        while (!tail.empty() && leadsUpToAField(tail.back())) tail.pop_back();
-        if (tail.empty()) date.pop_back();
-    }
-    return date;
 }
 
 }  // namespace page

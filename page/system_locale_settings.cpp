@@ -3,7 +3,10 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <optional>
 #include <string_view>
 
 #include "common/utf8.h"
@@ -54,22 +57,23 @@ void takeText(std::string& setting, std::string item) {
 
 // How the monetary items place an amount, in the letters of the currency
 // templates, following the POSIX rules for *_cs_precedes, *_sep_by_space
-// and *_sign_posn. An empty sign is no item at all, so the blank that would
-// go with it goes too.
-std::string currencyShape(bool symbolFirst, int separation, int signPosition, bool signed_) {
+// and *_sign_posn as the C library's strfmon applies them. A sign the
+// templates cannot show (an empty one, a "+") keeps its place for the
+// blanks: with the symbol first, a blank between symbol and sign and the
+// sign right after the symbol (Danish kroner), an empty sign leaves
+// "kr. 2,50".
+std::string currencyShape(bool symbolFirst, int separation, int signPosition, bool shownSign) {
     if (signPosition == 0) {
         const char* inner = symbolFirst ? (separation == 1 ? "$ n" : "$n") : (separation == 1 ? "n $" : "n$");
         return std::string("(") + inner + ")";
     }
     std::string items = symbolFirst ? "$n" : "n$";
-    if (signed_) {
-        const std::size_t symbol = items.find('$');
-        switch (signPosition) {
-        case 2: items += '-'; break;
-        case 3: items.insert(symbol, 1, '-'); break;
-        case 4: items.insert(symbol + 1, 1, '-'); break;
-        default: items.insert(0, 1, '-'); break;
-        }
+    const std::size_t symbol = items.find('$');
+    switch (signPosition) {
+    case 2: items += '-'; break;
+    case 3: items.insert(symbol, 1, '-'); break;
+    case 4: items.insert(symbol + 1, 1, '-'); break;
+    default: items.insert(0, 1, '-'); break;
     }
     const auto adjacent = [&items](std::size_t k, char a, char b) {
         return (items[k] == a && items[k + 1] == b) || (items[k] == b && items[k + 1] == a);
@@ -86,7 +90,22 @@ std::string currencyShape(bool symbolFirst, int separation, int signPosition, bo
         if (blank) shape += ' ';
         shape += items[k + 1];
     }
+    if (shownSign) return shape;
+    // The sign goes, and a blank it leaves at either end with it.
+    shape.erase(shape.find('-'), 1);
+    while (shape.front() == ' ') shape.erase(0, 1);
+    while (shape.back() == ' ') shape.pop_back();
     return shape;
+}
+
+// The number of the Windows pattern of `shape`; where none has it (the
+// sign and a blank between symbol and number, "$- n"), the one that has
+// its items in its order without blanks.
+template <std::size_t N>
+std::optional<int> nearestCurrencyPattern(const std::array<std::string_view, N>& patterns, std::string shape) {
+    if (const std::optional<int> exact = currencyPatternNumber(patterns, shape)) return exact;
+    shape.erase(std::remove(shape.begin(), shape.end(), ' '), shape.end());
+    return currencyPatternNumber(patterns, shape);
 }
 
 }  // namespace
@@ -104,33 +123,34 @@ bool readSystemCurrency(RegionalSettings& s, const std::string& name) {
     if (!data) return false;
     s.currencyString = data.text(CURRENCY_SYMBOL);
     s.currencyDecimals = data.number(FRAC_DIGITS, s.currencyDecimals);
-    // A positive sign the templates cannot show ("+") leaves the pattern as it was.
-    const std::string positiveSign = data.text(POSITIVE_SIGN);
+    // The positive templates show no sign.
     const std::string positive = currencyShape(data.number(P_CS_PRECEDES, 1) == 1, data.number(P_SEP_BY_SPACE, 0),
-                                               data.number(P_SIGN_POSN, 1), !positiveSign.empty());
-    s.currencyFormat = currencyPatternNumber(kPositiveCurrencyPatterns, positive).value_or(s.currencyFormat);
+                                               data.number(P_SIGN_POSN, 1), false);
+    s.currencyFormat = nearestCurrencyPattern(kPositiveCurrencyPatterns, positive).value_or(s.currencyFormat);
     const std::string negative = currencyShape(data.number(N_CS_PRECEDES, 1) == 1, data.number(N_SEP_BY_SPACE, 0),
                                                data.number(N_SIGN_POSN, 1), true);
-    s.negCurrFormat = currencyPatternNumber(kNegativeCurrencyPatterns, negative).value_or(s.negCurrFormat);
+    s.negCurrFormat = nearestCurrencyPattern(kNegativeCurrencyPatterns, negative).value_or(s.negCurrFormat);
     return true;
 }
 
 bool readSystemDatesAndTimes(RegionalSettings& s, const std::string& name) {
     const LocaleData data(LC_TIME_MASK, name);
     if (!data) return false;
+    const std::string dateFormat = data.text(D_FMT), timeFormat = data.text(T_FMT);
     const std::string twelveHourTime = data.text(T_FMT_AMPM);
+    const LocaleFormats formats{dateFormat, timeFormat, twelveHourTime};
 
-    const FormatPieces date = piecesOfStrftime(data.text(D_FMT));
-    if (const auto separator = firstFieldSeparator(date)) s.dateSeparator = separatorOf(*separator, s.dateSeparator);
-    takeText(s.shortDateFormat, datePattern(date, s.dateSeparator));
+    if (const std::optional<SeparatedPattern> date = shortDatePattern(piecesOfStrftime(dateFormat, formats))) {
+        s.shortDateFormat = date->pattern;
+        s.dateSeparator = date->separator;
+    }
     // The locale has no long date of its own; its date-and-time format
     // holds the date as the locale writes it in full.
-    takeText(s.longDateFormat, datePattern(datePart(piecesOfStrftime(data.text(D_T_FMT), twelveHourTime)),
-                                           s.dateSeparator));
-
-    const FormatPieces time = piecesOfStrftime(data.text(T_FMT), twelveHourTime);
-    if (const auto separator = separatorAfterHour(time)) s.timeSeparator = separatorOf(*separator, s.timeSeparator);
-    takeText(s.longTimeFormat, timePattern(time, s.timeSeparator));
+    takeText(s.longDateFormat, longDatePattern(piecesOfStrftime(data.text(D_T_FMT), formats), s.dateSeparator));
+    if (const std::optional<SeparatedPattern> time = longTimePattern(piecesOfStrftime(timeFormat, formats))) {
+        s.longTimeFormat = time->pattern;
+        s.timeSeparator = time->separator;
+    }
     takeText(s.timeAMString, data.text(AM_STR));
     takeText(s.timePMString, data.text(PM_STR));
 

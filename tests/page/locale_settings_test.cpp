@@ -3,7 +3,12 @@
 // of C, which a locale that is named but not installed gets too.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <monetary.h>
+
+#include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -67,23 +72,44 @@ struct LocaleCase {
     const char* money;         // -1234567.891
 };
 
+// The short date, the long time and their separators are made of the
+// locale's items only: its fields in their order and forms, and the one
+// character that stands between every two of them (else "/" and ":").
 const LocaleCase kLocaleCases[] = {
     {"en_US.UTF-8", U'.', U',', "$", 0, 1, 2, U'/', "MM/dd/yyyy", "ddd dd MMM yyyy", U':', "hh:mm:ss AMPM", "AM",
      "March", "Sun", "12/31/2345", "03/05/2024 01:05:09 PM", "-$1,234,567.89"},
-    {"de_DE.UTF-8", U',', U'.', "€", 3, 8, 2, U'.', "dd.MM.yyyy", "ddd dd MMM yyyy", U':', "hh:mm:ss", "am", "März",
+    {"de_DE.UTF-8", U',', U'.', "€", 3, 8, 2, U'.', "dd/MM/yyyy", "ddd dd MMM yyyy", U':', "hh:mm:ss", "am", "März",
      "So", "31.12.2345", "05.03.2024 13:05:09", "-1.234.567,89 €"},
-    {"ru_RU.UTF-8", U',', U'\u202F', "₽", 3, 8, 2, U'.', "dd.MM.yyyy", "ddd dd MMM yyyy", U':', "hh:mm:ss", "am",
+    {"ru_RU.UTF-8", U',', U'\u202F', "₽", 3, 8, 2, U'.', "dd/MM/yyyy", "ddd dd MMM yyyy", U':', "hh:mm:ss", "am",
      "Март", "Вс", "31.12.2345", "05.03.2024 13:05:09", "-1\u202F234\u202F567,89 ₽"},
     // The locale's own short date has a two-digit year, and so has ours.
-    {"uk_UA.UTF-8", U',', U'\u202F', "грн.", 1, 8, 2, U'.', "dd.MM.yy", "ddd, dd-MMM-yyyy", U':', "hh:mm:ss", "am",
+    {"uk_UA.UTF-8", U',', U'\u202F', "грн.", 1, 8, 2, U'.', "dd/MM/yy", "ddd, dd-MMM-yyyy", U':', "hh:mm:ss", "am",
      "березень", "нд", "31.12.45", "05.03.24 13:05:09", "-1\u202F234\u202F567,89 грн."},
-    {"pl_PL.UTF-8", U',', U'\u202F', "zł", 3, 8, 2, U'.', "dd.MM.yyyy", "ddd, d MMM yyyy", U':', "hh:mm:ss", "am",
+    {"pl_PL.UTF-8", U',', U'\u202F', "zł", 3, 8, 2, U'.', "dd/MM/yyyy", "ddd, d MMM yyyy", U':', "hh:mm:ss", "am",
      "marzec", "nie", "31.12.2345", "05.03.2024 13:05:09", "-1\u202F234\u202F567,89 zł"},
     {"fr_FR.UTF-8", U',', U'\u202F', "€", 3, 8, 2, U'/', "dd/MM/yyyy", "ddd dd MMM yyyy", U':', "hh:mm:ss", "am",
      "mars", "dim.", "31/12/2345", "05/03/2024 13:05:09", "-1\u202F234\u202F567,89 €"},
-    // Words between the fields; the time separator is the one after the hour.
-    {"ja_JP.UTF-8", U'.', U',', "￥", 0, 2, 0, U'年', "yyyy年MM月dd日", "yyyy年MM月dd日", U'時', "hh:mm分ss秒", "午前",
-     "3月", "日", "2345年12月31日", "2024年03月05日 13時05分09秒", "￥-1,234,568"},
+    // Words between the fields: no one character separates them, so the
+    // defaults do; the long date keeps its words.
+    {"ja_JP.UTF-8", U'.', U',', "￥", 0, 2, 0, U'/', "yyyy/MM/dd", "yyyy年MM月dd日", U':', "hh:mm:ss", "午前", "3月",
+     "日", "2345/12/31", "2024/03/05 13:05:09", "￥-1,234,568"},
+    {"ko_KR.UTF-8", U'.', U',', "₩", 0, 2, 0, U'/', "yyyy/MM/dd", "yyyy년 MM월 dd일 (ddd)", U':', "hh:mm:ss", "오전",
+     "3월", "일", "2345/12/31", "2024/03/05 13:05:09", "₩-1,234,568"},
+    {"zh_CN.UTF-8", U'.', U',', "￥", 0, 2, 2, U'/', "yyyy/MM/dd", "yyyy年MM月dd日 dddd", U':', "hh:mm:ss", "上午",
+     "三月", "日", "2345/12/31", "2024/03/05 13:05:09", "￥-1,234,567.89"},
+    // "kl. %H.%M %z": the separator between hours and minutes, no "kl.", no
+    // blank where the zone was; "%d. %b %Y" has no one separator.
+    {"nb_NO.UTF-8", U',', U'\u202F', "kr", 0, 2, 2, U'/', "dd/MMM/yyyy", "ddd dd. MMM yyyy", U'.', "hh:mm:ss", "am",
+     "mars", "sø.", "31/des./2345", "05/mars/2024 13.05.09", "kr-1\u202F234\u202F567,89"},
+    // "%I:%M:%S %p %Z": nothing after the marker.
+    {"hi_IN.UTF-8", U'.', U',', "₹", 0, 1, 2, U'/', "d/M/yy", "dddd dd MMM yyyy", U':', "hh:mm:ss AMPM", "पूर्वाह्न",
+     "मार्च", "रवि", "31/12/45", "5/3/24 01:05:09 अपराह्न", "-₹1,234,567.89"},
+    // A blank between the symbol and the sign, even an empty one.
+    {"da_DK.UTF-8", U',', U'.', "kr.", 2, 12, 2, U'-', "dd/MM/yyyy", "ddd dd MMM yyyy", U':', "hh:mm:ss", "am",
+     "marts", "søn", "31-12-2345", "05-03-2024 13:05:09", "kr. -1.234.567,89"},
+    // "CHF- 2.50" has no Windows pattern: the one of its order without the blank.
+    {"de_CH.UTF-8", U'.', U'\u2019', "CHF", 2, 2, 2, U'.', "dd/MM/yyyy", "ddd dd MMM yyyy", U':', "hh:mm:ss", "am",
+     "März", "So", "31.12.2345", "05.03.2024 13:05:09", "CHF-1\u2019234\u2019567.89"},
 };
 
 void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.locale; }
@@ -166,7 +192,7 @@ TEST_F(LocaleSettings, EachCategoryFollowsItsOwnVariable) {
     EXPECT_EQ(page::regionalSettingsFromEnvironment(), s);
     set("LC_ALL", "de_DE.UTF-8");
     s = page::regionalSettingsFromEnvironment();
-    EXPECT_EQ(s.shortDateFormat, "dd.MM.yyyy");
+    EXPECT_EQ(s.shortDateFormat, "dd/MM/yyyy");
     EXPECT_EQ(s.currencyString, "€");
     EXPECT_EQ(s.thousandSeparator, U'.');
 }
@@ -187,7 +213,7 @@ TEST_F(LocaleSettings, ALocaleThatIsNotInstalledGivesTheCValuesAndIsNamed) {
     const RegionalSettings s = page::regionalSettingsFromEnvironment();
     EXPECT_EQ(s.decimalSeparator, RegionalSettings::fallback().decimalSeparator);
     EXPECT_EQ(s.currencyString, RegionalSettings::fallback().currencyString);
-    EXPECT_EQ(s.shortDateFormat, "dd.MM.yyyy") << "an installed category is read as ever";
+    EXPECT_EQ(s.shortDateFormat, "dd/MM/yyyy") << "an installed category is read as ever";
     EXPECT_EQ(page::uninstalledLocalesOfEnvironment(), (std::vector<std::string>{"xx_YY", "nl_NL.UTF-8"}));
 
     set("LC_ALL", "nl_NL.UTF-8");
@@ -200,32 +226,98 @@ TEST_F(LocaleSettings, ALocaleThatIsNotInstalledGivesTheCValuesAndIsNamed) {
     }
 }
 
+// The short date, the long time and the long date of strftime formats: of
+// the short date and the long time only the items, of the long date its
+// fields and the text between them.
 TEST(FormatTranslation, StrftimeFormats) {
+    const page::LocaleFormats korean{"%Y년 %m월 %d일", "%H시 %M분 %S초", "%p %I시 %M분 %S초"};
     const struct {
         const char* format;
-        char32_t separator;  // the date or time separator
         const char* pattern;
+        char32_t separator;
     } dates[] = {
-        {"%m/%d/%Y", U'/', "MM/dd/yyyy"},
-        {"%-d.%-m.%y", U'.', "d.M.yy"},
-        {"%e %B %Y", U'/', "d MMMM yyyy"},
-        {"%D", U'/', "MM/dd/yy"},
-        {"%F", U'-', "yyyy-MM-dd"},
-        {"%a %Od %b %EY", U'/', "ddd dd MMM yyyy"},
-        {"%d de %B, 100%%", U'/', "dd \"de\" MMMM, 100%"},
-        {"%d/%m", U'.', "dd\"/\"MM"},
-        {"%d%d", U'/', "dd\"\"dd"},
+        {"%m/%d/%Y", "MM/dd/yyyy", U'/'},
+        {"%-d.%-m.%y", "d/M/yy", U'.'},
+        {"%e %B %Y", "d/MMMM/yyyy", U' '},
+        {"%D", "MM/dd/yy", U'/'},
+        {"%F", "yyyy/MM/dd", U'-'},
+        {"%a %Od %b %EY", "dd/MMM/yyyy", U' '},  // the day name left out
+        {"%d. %m. %Y", "dd/MM/yyyy", U'.'},      // blanks around the separator
+        {"%Y年%m月%d日", "yyyy/MM/dd", U'/'},     // words between, none after
+        {"%d/%m-%Y", "dd/MM/yyyy", U'/'},         // two separators
+        {"د %Y د %B %e", "yyyy/MMMM/d", U'/'},    // a letter separates nothing
+        {"%x", "yyyy/MM/dd", U'/'},
     }, times[] = {
-        {"%H.%M.%S", U'.', "hh:mm:ss"},
-        {"%r", U':', "hh:mm:ss AMPM"},
-        {"%p %l:%M", U':', "AMPM h:mm"},
-        {"%k h %M", U':', "h \"h\" mm"},
-        {"%M:%S", U':', "nn:ss"},
+        {"%T", "hh:mm:ss", U':'},
+        {"%r", "hh:mm:ss AMPM", U':'},
+        {"%l:%M:%S %p", "h:mm:ss AMPM", U':'},
+        {"%p %I:%M:%S", "AMPM hh:mm:ss", U':'},
+        {"%Z %I:%M:%S %p %Z", "hh:mm:ss AMPM", U':'},
+        {"%H.%M.%S", "hh:mm:ss", U'.'},
+        {"kl. %H.%M %z", "hh:mm:ss", U'.'},
+        {"%k.%M:%S", "h:mm:ss", U':'},
+        {"%H時%M分%S秒", "hh:mm:ss", U':'},
+        {"%X", "hh:mm:ss", U':'},
     };
-    for (const auto& c : dates) EXPECT_EQ(page::datePattern(page::piecesOfStrftime(c.format), c.separator), c.pattern);
-    for (const auto& c : times) EXPECT_EQ(page::timePattern(page::piecesOfStrftime(c.format), c.separator), c.pattern);
-    EXPECT_EQ(page::timePattern(page::piecesOfStrftime("%r", "%I时%M分"), U'时'), "hh:mm分");
-    // The date part of a date-and-time format stops at its first time field.
-    EXPECT_EQ(page::datePattern(page::datePart(page::piecesOfStrftime("%a, %-d %b %Y, %T")), U'/'), "ddd, d MMM yyyy");
-    EXPECT_EQ(page::datePattern(page::datePart(page::piecesOfStrftime("%T %d.%m.%Y")), U'/'), "");
+    for (const auto& c : dates) {
+        const auto date = page::shortDatePattern(page::piecesOfStrftime(c.format, korean));
+        ASSERT_TRUE(date) << c.format;
+        EXPECT_EQ(date->pattern, c.pattern) << c.format;
+        EXPECT_EQ(date->separator, c.separator) << c.format;
+    }
+    for (const auto& c : times) {
+        const auto time = page::longTimePattern(page::piecesOfStrftime(c.format));
+        ASSERT_TRUE(time) << c.format;
+        EXPECT_EQ(time->pattern, c.pattern) << c.format;
+        EXPECT_EQ(time->separator, c.separator) << c.format;
+    }
+    EXPECT_EQ(page::longTimePattern(page::piecesOfStrftime("%r", korean))->pattern, "AMPM hh:mm:ss");
+    EXPECT_FALSE(page::longTimePattern(page::piecesOfStrftime("%M:%S")));
+    EXPECT_FALSE(page::shortDatePattern(page::piecesOfStrftime("%A")));
+
+    const struct {
+        const char* format;
+        char32_t dateSeparator;
+        const char* pattern;
+    } longDates[] = {
+        {"%a, %-d %b %Y, %T", U'/', "ddd, d MMM yyyy"},
+        {"%T %d.%m.%Y", U'.', "dd.MM.yyyy"},
+        {"%a %d. %b %Y kl. %H.%M %z", U'/', "ddd dd. MMM yyyy"},
+        {"%Y年%m月%d日 (%A) %H點%M分%S秒", U'/', "yyyy年MM月dd日 (dddd)"},
+        {"%x (%a) %r", U'/', "yyyy년 MM월 dd일 (ddd)"},
+        {"%A, %-d %B de %Y, %T", U'/', "dddd, d MMMM \"de\" yyyy"},
+        {"و %H:%M:%S ت %d %B %Y", U'/', "dd MMMM yyyy"},
+        {"%d/%m %T", U'.', "dd\"/\"MM"},
+        {"%d%d", U'/', "dd\"\"dd"},
+        {"%T %Z", U'/', ""},
+    };
+    for (const auto& c : longDates)
+        EXPECT_EQ(page::longDatePattern(page::piecesOfStrftime(c.format, korean), c.dateSeparator), c.pattern)
+            << c.format;
+}
+
+// Every currency position as the C library's strfmon places it, for each
+// locale the tests build: symbol, sign, parentheses and blanks (the number
+// aside: its separators and rounding are the regional settings' own).
+TEST(FormatTranslation, MoneyAsStrfmonPlacesItInEveryTestLocale) {
+    const std::regex digits("[0-9][0-9.,\u00A0\u202F\u2019]*[0-9]|[0-9]");
+    int compared = 0;
+    for (const LocaleCase& c : kLocaleCases) {
+        if (!testing_support::localeInstalled(c.locale)) continue;
+        const std::optional<RegionalSettings> s = page::regionalSettingsOfLocale(c.locale);
+        ASSERT_TRUE(s) << c.locale;
+        const locale_t locale = newlocale(LC_ALL_MASK, c.locale, static_cast<locale_t>(nullptr));
+        for (const double amount : {2.3, -2.3}) {
+            char placed[64];
+            ASSERT_GT(strfmon_l(placed, sizeof placed, locale, "%n", amount), 0);
+            std::string expected = std::regex_replace(std::string(placed), digits, "N");
+            // "CHF- N": no Windows pattern has a blank there.
+            if (std::string_view(c.locale).starts_with("de_CH") && amount < 0) std::erase(expected, ' ');
+            EXPECT_EQ(std::regex_replace(cell(engine::ftCurrency, number(amount), *s), digits, "N"), expected)
+                << c.locale << " " << amount << ": " << placed;
+            ++compared;
+        }
+        freelocale(locale);
+    }
+    if (compared == 0) GTEST_SKIP() << "no test locale is built";
 }
