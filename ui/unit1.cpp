@@ -175,7 +175,10 @@ void TForm1::Button1Click() {
     // The window takes input while a table is read, but one run at a time.
     if (reading_.running()) return;
     BusyCursor busy;
-    page::runGeneration(Table1, OpenDialog1, SaveDialog1, regionalSettings_, vel::systemFileOps(),
+    // The run's own copy: a change of the user's formats while the table is
+    // read (changeEvent) applies from the next page on.
+    const page::RegionalSettings settings = regionalSettings_;
+    page::runGeneration(Table1, OpenDialog1, SaveDialog1, settings, vel::systemFileOps(),
                         tableChooser_, pageCacheFolder(),
                         [this](const page::TableReading& reading) { reading_.run(reading); });
 }
