@@ -57,6 +57,8 @@ void ReadingWithProgress::run(const page::TableReading& reading) {
 
     QTimer quiet;
     quiet.setSingleShot(true);
+    // Never early: a reading shorter than the quiet time shows nothing.
+    quiet.setTimerType(Qt::PreciseTimer);
     connect(&quiet, &QTimer::timeout, this, &ReadingWithProgress::showProgressWindow);
     QTimer refresh;
     connect(&refresh, &QTimer::timeout, this, &ReadingWithProgress::refreshProgressWindow);
