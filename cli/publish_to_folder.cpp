@@ -143,6 +143,7 @@ void FolderPublisher::addFolderEntry(FolderEntry& entry, const std::string& inne
         break;
     }
     case FolderEntry::Kind::Companion: ++companions_; break;
+    case FolderEntry::Kind::Unreadable: addFailure(entry.path, shownPath, entry.problem); break;
     case FolderEntry::Kind::Other: {
         TableResult skipped;
         skipped.status = TableResult::Status::Skipped;

@@ -2,7 +2,9 @@
 // no tables becomes a mirrored tree of pages, with a count at the end and the
 // exit status of the worst table; the site index and the report list them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -224,6 +226,44 @@ TEST(FolderBatch, TheIndexAndTheReportListEveryTableWithItsFactsAndNothingIsWrit
     const std::string index = readFile(out / "index.html");
     EXPECT_EQ(linkTargets(index), pages);
     for (const char* reason : {"password-protected", "truncated"}) EXPECT_NE(index.find(reason), std::string::npos);
+}
+
+// A folder or file the walk may not read would leave its tables out without
+// a word: each is a failure, on stderr, in the report and in the index.
+// Root reads everything, so the tool runs as another user.
+TEST(FolderBatch, AFolderOrFileTheWalkCannotReadFailsTheRun) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
+    constexpr uid_t kOtherUser = 4242;
+    TempDir dir;
+    fs::create_directories(dir / "tree" / "closed");
+    writeFile(dir / "tree" / "good.dbf", singleValueDbf("G1"));
+    writeFile(dir / "tree" / "closed" / "hidden.dbf", singleValueDbf("H1"));
+    writeFile(dir / "tree" / "locked.dbf", singleValueDbf("L1"));
+    fs::create_directories(dir / "out");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir / "tree").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir / "tree" / "good.dbf").c_str(), 0644), 0);
+    ASSERT_EQ(::chown((dir / "out").c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod((dir / "tree" / "closed").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((dir / "tree" / "locked.dbf").c_str(), 0), 0);
+    const ToolRun run = runToolAs(kOtherUser, "--index --report=" + quoted(dir / "out" / "report.json") + " -d " +
+                                                  quoted(dir / "out") + " " + quoted(dir / "tree"));
+    if (run.exitCode == 127) GTEST_SKIP() << "setpriv cannot be run: " << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::string closed = (dir / "tree" / "closed").string() + ": The folder cannot be read: Permission denied";
+    const std::string locked = (dir / "tree" / "locked.dbf").string() + ": The file cannot be read: Permission denied";
+    EXPECT_EQ(run.err, "veltrano-publish: " + closed + "\nveltrano-publish: " + locked +
+                           "\n3 tables: 1 published, 0 salvaged, 2 failed, 0 companion files skipped\n");
+    const nlohmann::json report = nlohmann::json::parse(readFile(dir / "out" / "report.json"));
+    ASSERT_EQ(report.size(), 3u) << report.dump();
+    EXPECT_EQ(report[0].at("status"), "failed");
+    EXPECT_EQ(report[0].at("messages"), nlohmann::json::array({closed}));
+    EXPECT_EQ(report[1].at("status"), "published");
+    EXPECT_EQ(report[2].at("status"), "failed");
+    EXPECT_EQ(report[2].at("messages"), nlohmann::json::array({locked}));
+    const std::string index = readFile(dir / "out" / "index.html");
+    for (const char* shown : {"closed", "locked.dbf", "Permission denied"})
+        EXPECT_NE(index.find(shown), std::string::npos) << shown;
 }
 
 // With several folders, the same path below two of them is told apart by

@@ -78,19 +78,30 @@ ToolRun callTool(const std::vector<std::string>& arguments) {
     return run;
 }
 
-ToolRun runTool(std::string_view arguments, std::string_view before) {
+namespace {
+
+ToolRun runToolThrough(std::string_view before, std::string_view wrapper, std::string_view arguments) {
     const TempDir dir;
     std::string command(before);
     if (!command.empty()) command += "; ";
     // The arguments come last, so that a redirection among them wins.
-    command += quoted(VELTRANO_CLI) + " >" + quoted(dir / "out") + " 2>" + quoted(dir / "err") + " " +
-               std::string(arguments);
+    command += std::string(wrapper) + quoted(VELTRANO_CLI) + " >" + quoted(dir / "out") + " 2>" + quoted(dir / "err") +
+               " " + std::string(arguments);
     const int status = std::system(command.c_str());
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = readFile(dir / "out");
     run.err = readFile(dir / "err");
     return run;
+}
+
+}  // namespace
+
+ToolRun runTool(std::string_view arguments, std::string_view before) { return runToolThrough(before, {}, arguments); }
+
+ToolRun runToolAs(uid_t user, std::string_view arguments) {
+    const std::string id = std::to_string(user);
+    return runToolThrough({}, "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups ", arguments);
 }
 
 namespace fs = std::filesystem;

@@ -30,6 +30,11 @@ ToolRun callTool(const std::vector<std::string>& arguments);
 // `before` is shell text run first in the same shell (a `cd`, a `ulimit`).
 ToolRun runTool(std::string_view arguments, std::string_view before = {});
 
+// runTool() as the user `user` (and its group of the same number), through
+// setpriv: for a run the caller's rights would change (root reads every
+// folder). Exit code 127 when setpriv cannot be run.
+ToolRun runToolAs(uid_t user, std::string_view arguments);
+
 // `path` in single quotes for the shell.
 std::string quoted(const std::filesystem::path& path);
 
