@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,16 @@ namespace {
 // (SQLite's REAL) cannot.
 constexpr int kDoubleDigits = 15;
 
+bool isNumberKind(engine::TFieldType kind) {
+    using namespace engine;
+    switch (kind) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftFloat: case ftCurrency:
+    case ftBCD: case ftFMTBcd:
+        return true;
+    default: return false;
+    }
+}
+
 std::string quotedName(const std::string& name) {
     std::string quoted = "\"";
     for (const char c : name) {
@@ -27,18 +38,23 @@ std::string quotedName(const std::string& name) {
     return quoted + '"';
 }
 
-// Fixed-point kinds and decimal text too long for a double keep their
-// digits as text.
-bool keepsDecimalText(const engine::FieldDef& field) {
+bool isDecimalText(const engine::FieldDef& field) {
+    return field.type == engine::ftFloat && (field.typeCode == "N" || field.typeCode == "F");
+}
+
+// Fixed-point kinds and decimal text too long for a double may hold numbers
+// that only text keeps whole.
+bool mayHoldTextNumbers(const engine::FieldDef& field) {
     if (field.type == engine::ftBCD || field.type == engine::ftFMTBcd) return true;
-    if (field.type != engine::ftFloat || (field.typeCode != "N" && field.typeCode != "F")) return false;
+    if (!isDecimalText(field)) return false;
     const int digits = field.width - (field.decimals > 0 ? 1 : 0);
     return digits > kDoubleDigits;
 }
 
 const char* columnType(const engine::FieldDef& field) {
     using namespace engine;
-    if (keepsDecimalText(field)) return "NUMERIC TEXT";
+    if (mayHoldTextNumbers(field)) return "";
+    if (isDecimalText(field) && field.decimals <= 0) return "INTEGER";
     if (isTextContentsKind(field.type)) return "TEXT";
     if (isBinaryContentsKind(field.type)) return "BLOB";
     switch (field.type) {
@@ -71,8 +87,8 @@ SqliteDatabase::SqliteDatabase(const std::string& fileName, const vel::OutputRul
     execute("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
             "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"
             "CREATE TABLE veltrano_fields (table_name TEXT, position INTEGER, field_name TEXT, column_name TEXT,"
-            " kind TEXT, type_code TEXT, width INTEGER, decimals INTEGER, code_page TEXT)");
-    describe_ = prepare("INSERT INTO veltrano_fields VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            " kind TEXT, type_code TEXT, width INTEGER, decimals INTEGER, code_page TEXT, text_numbers INTEGER)");
+    describe_ = prepare("INSERT INTO veltrano_fields VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)");
 }
 
 vel::UniqueNames SqliteDatabase::tableNames() {
@@ -110,13 +126,15 @@ void SqliteDatabase::beginTable(const ExportTable& table) {
     std::string insert = "INSERT INTO " + quotedName(name) + " VALUES (";
     vel::UniqueNames columns;
     cells_.emplace(table);
-    decimalText_.clear();
+    tableName_ = name;
+    numbers_.clear();
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
         const engine::FieldDef& field = table.fields[i];
         const std::string column = columns.claim(field.name);
-        create += (i > 0 ? ", " : "") + quotedName(column) + " " + columnType(field);
+        const std::string type = columnType(field);
+        create += (i > 0 ? ", " : "") + quotedName(column) + (type.empty() ? "" : " " + type);
         insert += i > 0 ? ", ?" : "?";
-        decimalText_.push_back(keepsDecimalText(field));
+        numbers_.push_back(isNumberKind(field.type));
 
         sqlite3_reset(describe_);
         bindText(describe_, 1, name);
@@ -130,6 +148,7 @@ void SqliteDatabase::beginTable(const ExportTable& table) {
         if (table.codePage.empty()) sqlite3_bind_null(describe_, 9); else bindText(describe_, 9, table.codePage);
         if (sqlite3_step(describe_) != SQLITE_DONE) fail();
     }
+    textNumbers_.assign(table.fields.size(), 0);
     execute((create + ")").c_str());
     sqlite3_finalize(insert_);
     insert_ = nullptr;
@@ -137,6 +156,14 @@ void SqliteDatabase::beginTable(const ExportTable& table) {
 }
 
 namespace {
+
+// The whole number `text` is (an optional '-' and digits), when it fits 64
+// bits.
+bool wholeNumber(std::string_view text, std::int64_t& value) {
+    const char* end = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(text.data(), end, value);
+    return read.ec == std::errc() && read.ptr == end && !text.empty() && text.front() != '+';
+}
 
 // A converted cell: its form, then eight bytes holding the integer, the
 // double, or the length of the text or bytes that follow.
@@ -175,16 +202,28 @@ void SqliteDatabase::convertRecord(ExportRecord& record, vel::ByteBuffer& out) c
             bound = Bound::Integer;
             putSlot(slotAt, cell.integer);
             break;
-        case Cell::Type::Real: case Cell::Type::Decimal:
-            if (!decimalText_[i] && std::isfinite(cell.real)) {
+        case Cell::Type::Real:
+            if (std::isfinite(cell.real)) {
                 bound = Bound::Real;
                 putSlot(slotAt, cell.real);
-            } else if (cell.type == Cell::Type::Real) {
+            } else {
                 end = writeReal(at, cell.real);
+            }
+            break;
+        case Cell::Type::Decimal: {
+            std::int64_t whole = 0;
+            double real = 0;
+            if (wholeNumber(cell.text, whole)) {
+                bound = Bound::Integer;
+                putSlot(slotAt, whole);
+            } else if (cell.exactAsDouble && std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), real).ec == std::errc()) {
+                bound = Bound::Real;
+                putSlot(slotAt, real);
             } else {
                 end = vel::putBytes(at, cell.text);
             }
             break;
+        }
         case Cell::Type::Text: {
             bool quoted = false;
             end = cell.forms ? forms.write(at, cell.text, quoted) : vel::putBytes(at, cell.text);
@@ -217,6 +256,8 @@ void SqliteDatabase::takeRecords(std::string_view converted, std::uint64_t count
             case Bound::Real: sqlite3_bind_double(s, column, slot<double>(value)); break;
             case Bound::Text: case Bound::Blob: {
                 const auto length = slot<std::uint64_t>(value);
+                if (bound == Bound::Text && numbers_[static_cast<std::size_t>(column - 1)])
+                    ++textNumbers_[static_cast<std::size_t>(column - 1)];
                 // The converted records outlive the step that reads them.
                 if (bound == Bound::Text)
                     sqlite3_bind_text64(s, column, at, length, SQLITE_STATIC, SQLITE_UTF8);
@@ -234,6 +275,19 @@ void SqliteDatabase::takeRecords(std::string_view converted, std::uint64_t count
 }
 
 void SqliteDatabase::endTable() {
+    sqlite3_stmt* count = prepare("UPDATE veltrano_fields SET text_numbers = ? WHERE table_name = ? AND position = ?");
+    for (std::size_t i = 0; i < numbers_.size(); ++i) {
+        if (!numbers_[i]) continue;
+        sqlite3_reset(count);
+        sqlite3_bind_int64(count, 1, static_cast<sqlite3_int64>(textNumbers_[i]));
+        bindText(count, 2, tableName_);
+        sqlite3_bind_int64(count, 3, static_cast<sqlite3_int64>(i + 1));
+        if (sqlite3_step(count) != SQLITE_DONE) {
+            sqlite3_finalize(count);
+            fail();
+        }
+    }
+    sqlite3_finalize(count);
     execute("COMMIT");
     inTable_ = false;
 }

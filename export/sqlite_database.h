@@ -6,13 +6,19 @@
 // does; a table that fails on the way is rolled back, rows and description,
 // and the others stay.
 //
-// Column types: INTEGER for integers and booleans (0/1), REAL for floating
-// numbers, "NUMERIC TEXT" for fixed-point decimals (BCD, and decimal text
-// fields wider than a double's 15 digits): a declared type that reads as a
-// number to people but has text affinity, so SQLite keeps every digit as
-// written; TEXT for text, memo text, and dates and times in ISO 8601; BLOB
-// for bytes. A REAL value that is infinite or NaN is stored as the text
-// "Infinity", "-Infinity" or "NaN" (SQLite would store NaN as null).
+// Column types: INTEGER for integers and booleans (0/1) and for decimal text
+// fields without decimals, REAL for floating numbers and other decimal text
+// fields, no declared type for the numbers that may hold more digits than
+// SQLite's numbers keep (BCD, decimal text fields wider than a double's 15
+// digits); TEXT for text, memo text, and dates and times in ISO 8601; BLOB
+// for bytes. Numbers sort and compare as numbers: each goes in as an
+// INTEGER when it is a whole number that fits 64 bits, else as a REAL when
+// a double holds it exactly (at most 15 significant digits), else as the
+// text of every digit, which a column without a declared type keeps as it
+// is (a numeric one would round it to a double). A REAL value that is
+// infinite or NaN is stored as the text "Infinity", "-Infinity" or "NaN"
+// (SQLite would store NaN as null). veltrano_fields counts, in text_numbers,
+// the numbers of each number field that went in as text.
 //
 // Records are converted to cells ready to bind (on several threads, for a
 // large table) and inserted by one thread, their text and bytes bound in
@@ -72,7 +78,11 @@ private:
     sqlite3_stmt* describe_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     std::optional<CellReader> cells_;
-    std::vector<bool> decimalText_;
+    // By column: whether it is a number field, and how many of the table's
+    // numbers in it went in as text.
+    std::vector<bool> numbers_;
+    std::vector<std::uint64_t> textNumbers_;
+    std::string tableName_;
     bool inTable_ = false;
     std::string rollbackFailed_;  // SQLite's reason, where a failed table could not be taken back
     vel::UniqueNames tableNames_ = tableNames();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -71,7 +73,8 @@ std::vector<KindCase> kindCases() {
          "-12345678901234567.89", "\"-12345678901234567.89\"", SQLITE_TEXT, "-12345678901234567.89"},
         {"not a number", {"F", ftFloat}, number(std::nan("")), "NaN", "\"NaN\"", SQLITE_TEXT, "NaN"},
         {"currency", {"C", ftCurrency}, number(-7.25), "-7.25", "-7.25", SQLITE_FLOAT, "-7.25"},
-        {"bcd", {"D", ftBCD}, integer(1234567), "123.4567", "123.4567", SQLITE_TEXT, "123.4567"},
+        {"bcd", {"D", ftBCD}, integer(1234567), "123.4567", "123.4567", SQLITE_FLOAT, "123.4567"},
+        {"whole bcd", {"D", ftBCD}, integer(-50000), "-5", "-5", SQLITE_INTEGER, "-5"},
         {"bcd overflow", {"D", ftBCD}, overflow, "", "null", SQLITE_NULL, ""},
         {"date", {"D", ftDate}, date(2024, 2, 29), "2024-02-29", "\"2024-02-29\"", SQLITE_TEXT, "2024-02-29"},
         {"time", {"T", ftTime}, time, "08:00:01.500", "\"08:00:01.500\"", SQLITE_TEXT, "08:00:01.500"},
@@ -217,6 +220,47 @@ TEST(ExportFormats, CsvHeaderAndJsonKeysAreQuotedAsTheirSyntaxNeeds) {
     EXPECT_EQ(exportText(table, false), "{\"A,B\":1,\"say \\\"x\\\"\":null,\"plain\":3}\n");
 }
 
+// Numbers sort and compare as numbers: whole numbers of a wide field are
+// INTEGERs (not text, not 5.0), a decimal a double holds is a REAL, and
+// only a number no SQLite number holds keeps its digits as text, in a
+// column whose type does not round it; veltrano_fields counts those.
+TEST(ExportFormats, SqliteNumbersAreNumbersWhereverOneHoldsThem) {
+    testing_support::TempDir dir;
+    testing_support::DbfSpec definition;
+    definition.fields = {{"BIG", 'N', 19}, {"MID", 'N', 12}, {"WIDE", 'N', 22, 2}};
+    for (const auto& [big, mid, wide] : std::vector<std::array<const char*, 3>>{
+             {"                  5", "           5", "                  1.50"},
+             {"                 10", "          10", "                  2.00"},
+             {"                100", "         100", "  12345678901234567.89"},
+             {"                  9", "          -9", "                 -0.25"},
+             {"9999999999999999999", "            ", "                      "}})
+        definition.records.push_back(testing_support::dbfRecord({big, mid, wide}));
+    testing_support::writeFile(dir / "n.dbf", testing_support::buildDbf(definition));
+    engine::TTable table;
+    table.SetTableName((dir / "n.dbf").string());
+    table.Open();
+    const std::string path = (dir / "n.sqlite").string();
+    exports::SqliteDatabase database(path, engine::TableOutputRules({}));
+    exports::exportTable(table, "n", database);
+    database.commit();
+    Database read(path);
+    EXPECT_EQ(read.rows("SELECT name, type FROM pragma_table_info('n')"),
+              (std::vector<std::string>{"BIG|", "MID|INTEGER", "WIDE|"}));
+    EXPECT_EQ(read.rows("SELECT BIG FROM n WHERE typeof(BIG) = 'integer' ORDER BY BIG"),
+              (std::vector<std::string>{"5", "9", "10", "100"}));
+    EXPECT_EQ(read.rows("SELECT typeof(BIG), BIG FROM n WHERE BIG > 1e18"),
+              (std::vector<std::string>{"text|9999999999999999999"}));
+    EXPECT_EQ(read.rows("SELECT typeof(MID), MID FROM n ORDER BY MID"),
+              (std::vector<std::string>{"null|", "integer|-9", "integer|5", "integer|10", "integer|100"}));
+    EXPECT_EQ(read.rows("SELECT typeof(WIDE), WIDE FROM n WHERE WIDE IS NOT NULL"),
+              (std::vector<std::string>{"real|1.5", "real|2.0", "text|12345678901234567.89", "real|-0.25"}));
+    // A text sorts after every number, as SQLite orders them.
+    EXPECT_EQ(read.rows("SELECT WIDE FROM n WHERE WIDE IS NOT NULL ORDER BY WIDE"),
+              (std::vector<std::string>{"-0.25", "1.5", "2.0", "12345678901234567.89"}));
+    EXPECT_EQ(read.rows("SELECT field_name, text_numbers FROM veltrano_fields WHERE table_name = 'n'"),
+              (std::vector<std::string>{"BIG|1", "MID|0", "WIDE|1"}));
+}
+
 TEST(ExportFormats, SqliteDescribesEveryFieldAndKeepsNamesApart) {
     testing_support::TempDir dir;
     const std::string path = (dir.path() / "all.sqlite").string();
@@ -237,8 +281,8 @@ TEST(ExportFormats, SqliteDescribesEveryFieldAndKeepsNamesApart) {
               (std::vector<std::string>{"veltrano_fields", "People", "people-2", "veltrano_fields-2"}));
     EXPECT_EQ(read.rows("SELECT * FROM \"people-2\""), (std::vector<std::string>{"Ann|1.5"}));
     EXPECT_EQ(read.rows("SELECT * FROM veltrano_fields WHERE table_name = 'People'"),
-              (std::vector<std::string>{"People|1|NAME|NAME|String|C|20|0|",
-                                        "People|2|name|name-2|Float|N|10|2|"}));
+              (std::vector<std::string>{"People|1|NAME|NAME|String|C|20|0||",
+                                        "People|2|name|name-2|Float|N|10|2||0"}));
 }
 
 // A driver that fails at its second record.
