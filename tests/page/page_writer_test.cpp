@@ -12,6 +12,7 @@
 
 #include "common/file_errors.h"
 #include "common/output_file.h"
+#include "common/stale_temporaries.h"
 #include "common/temporary_cleanup.h"
 #include "support/failing_file_ops.h"
 #include "support/test_support.h"
@@ -130,13 +131,93 @@ TEST(PageWriter, FileTheCallerMayNotWriteIsLeftAsItWas) {
             ADD_FAILURE() << "a read-only file was replaced";
         } catch (const vel::EFCreateError& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "Cannot create file " + page.string() + "\nYou may not write to " + page.string() +
-                          "; it is left as it was.");
+                      "Cannot create file " + page.string() + "\nYou may not write to the file; it is left as it was.");
         }
     } else {
         EXPECT_EQ(runAs(kOtherUser, [&] { return writeNew(page); }), kRefused);
     }
     EXPECT_EQ(readFile(page), "old");
+    EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
+}
+
+TEST(PageWriter, AFileInAFolderTheCallerMayNotWriteIsRewrittenInPlaceOnceWhole) {
+    // Root may write in any folder: another user, in root's folder, may not.
+    if (!mayActAsOtherUsers()) GTEST_SKIP() << kNeedsOtherUsers;
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const fs::path page = dir / "p.html";
+    writeFile(dir / "built", "built page");
+    const int built = ::open((dir / "built").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(built, 0);
+    struct Case {
+        const char* name;
+        std::function<std::string(vel::OutputFile&)> write;  // its notice
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"written in pieces",
+         [](vel::OutputFile& file) {
+             file.write("new ");
+             file.write("page");
+             file.commit();
+             return file.notice();
+         },
+         "new page"},
+        {"built elsewhere", [&](vel::OutputFile& file) { file.commitFrom(built); return file.notice(); }, "built page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(page, std::string(5000, 'o'));
+        giveTo(page, kOtherUser);
+        struct stat before {};
+        ASSERT_EQ(::stat(page.c_str(), &before), 0);
+        const int outcome = runAs(kOtherUser, [&] {
+            vel::OutputFile file(page.string());
+            return c.write(file) == "The folder may not be written to, so the file was rewritten in place, not "
+                                    "replaced atomically."
+                       ? 0
+                       : 3;
+        });
+        EXPECT_EQ(outcome, 0);
+        EXPECT_EQ(readFile(page), c.expected);
+        struct stat after {};
+        ASSERT_EQ(::stat(page.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not rewritten";
+        EXPECT_EQ(after.st_uid, kOtherUser);
+        EXPECT_EQ(fileNames(dir.path()), (std::vector<std::string>{"built", "p.html"}));
+    }
+    // Before commit the old bytes are all there; without it they stay.
+    writeFile(page, "old page");
+    giveTo(page, kOtherUser);
+    EXPECT_EQ(runAs(kOtherUser,
+                    [&] {
+                        vel::OutputFile file(page.string());
+                        file.write("new page that is never committed");
+                        return readFile(page) == "old page" ? 0 : 3;
+                    }),
+              0);
+    EXPECT_EQ(readFile(page), "old page");
+    ::close(built);
+}
+
+TEST(PageWriter, ANamedTemporaryIsLockedWhileItIsWrittenAndSoNeverTakenForAStaleOne) {
+    TempDir dir;
+    const fs::path page = dir / "p.html";
+    writeFile(page, "old page");
+    FailingOps named(FailingOps::Step::None, true);
+    vel::OutputFile file(page.string(), named);
+    file.write("new page");
+    const std::vector<std::string> during = fileNames(dir.path());
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_TRUE(vel::isTemporaryFileName(during[0])) << during[0];
+    // What the next run does in the folder, while this one still writes.
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    vel::removeStaleTemporaries(folder);
+    ::close(folder);
+    EXPECT_EQ(fileNames(dir.path()), during);
+    file.commit();
+    EXPECT_EQ(readFile(page), "new page");
     EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
 }
 
