@@ -20,6 +20,7 @@
 #include "common/file_errors.h"
 #include "page/interactive/table_grid.h"
 #include "page/page_generator.h"
+#include "page/page_publishing.h"
 #include "engine/table_file.h"
 #include "engine/table_output_rules.h"
 #include "common/output_file.h"
@@ -29,19 +30,16 @@ namespace cli {
 
 namespace {
 
-// The page is written in pieces of about this size as it is built.
-constexpr std::size_t kPageWriteBytes = std::size_t{4} << 20;
-
 // The folder paths in cells of --blobs are relative to: the output file's.
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The file a table's output goes to, under `rules`; none for standard output.
+// The file a table's export goes to, under `rules`, or standard output.
 void openOutput(const PublishRequest& request, const vel::OutputRules& rules, std::optional<vel::OutputFile>& file) {
     const std::string& path = request.pagePath;
-    if (path == kStandardOutput) return;
+    if (path == kStandardOutput) return static_cast<void>(file.emplace(vel::OutputFile::StandardOutput{}));
     rules.check(path);
     if (request.makeFolder) vel::makeOutputFolder(folderOf(path));
     file.emplace(path, vel::systemFileOps(), &rules);
@@ -58,38 +56,30 @@ void noteHowWritten(const vel::OutputFile& file, const std::string& path, std::v
 }
 
 // Writes the page and counts its records and bytes into `result`.
-void writePage(engine::TTable& table, const PublishRequest& request, const vel::OutputRules& rules,
-               const page::RegionalSettings& settings, TableResult& result, std::vector<std::string>& fileNotes) {
-    // The page goes to its file while it is built: written as it grows,
-    // it never has to be held whole, and the writing overlaps the walk.
-    // The file still replaces the old one only once it is complete.
-    std::optional<vel::OutputFile> file;
-    openOutput(request, rules, file);
+void writePage(engine::TTable& table, const PublishRequest& request, const page::RegionalSettings& settings,
+               TableResult& result, std::vector<std::string>& fileNotes) {
+    const std::string& path = request.pagePath;
+    if (request.makeFolder) vel::makeOutputFolder(folderOf(path));
     std::optional<ProgressLine> progress;
     if (request.recordProgress) progress.emplace(table.RecordCountHint());
-    page::PageLines lines;
-    lines.streamTo(
-        [&](std::string_view piece) {
-            file ? file->write(piece) : writeToStandardOutput(piece);
-            result.pageBytes += piece.size();
-        },
-        kPageWriteBytes);
     const page::ProgressFn counted = [&](std::uint64_t done) {
         result.records = done;
         if (progress) progress->update(done);
     };
-    if (request.style == PageStyle::Interactive) {
-        const std::string heading = request.heading.empty()
-                                        ? tableHeading(baseNameOf(request.tablePath), request.innerTable)
-                                        : request.heading;
-        page::interactive::appendTablePage(lines, table, settings, {heading, request.indexLink}, counted);
-    } else {
-        page::appendPage(lines, table, settings, counted);
-    }
-    lines.handOn();
-    if (!file) return;
-    file->commit();
-    noteHowWritten(*file, request.pagePath, fileNotes);
+    const auto make = [&](page::PageLines& lines) {
+        if (request.style == PageStyle::Interactive) {
+            const std::string heading = request.heading.empty()
+                                            ? tableHeading(baseNameOf(request.tablePath), request.innerTable)
+                                            : request.heading;
+            page::interactive::appendTablePage(lines, table, settings, {heading, request.indexLink}, counted);
+        } else {
+            page::appendPage(lines, table, settings, counted);
+        }
+    };
+    const page::PageTarget target{path, path == kStandardOutput, request.runRules, nullptr};
+    const page::PublishedPage published = page::publishPage(table, target, {nullptr, make});
+    result.pageBytes = published.bytes;
+    if (!published.notice.empty()) fileNotes.push_back(path + ": " + published.notice);
 }
 
 // Passes an export on to its writer and counts the records written, for the
@@ -150,7 +140,7 @@ std::vector<std::string> writeTextExport(engine::TTable& table, const PublishReq
     if (!request.blobFolder.empty())
         blobs.emplace(request.blobFolder, path == kStandardOutput ? "." : folderOf(path), table, rules);
     const exports::ByteSink sink = [&](std::string_view piece) {
-        file ? file->write(piece) : writeToStandardOutput(piece);
+        file->write(piece);
         result.pageBytes += piece.size();
     };
     std::unique_ptr<exports::ExportWriter> writer;
@@ -164,10 +154,8 @@ std::vector<std::string> writeTextExport(engine::TTable& table, const PublishReq
     std::vector<std::string> notes = exports::exportTable(table, request.exportName, counter, [&](std::uint64_t done) {
         if (progress) progress->update(done);
     });
-    if (file) {
-        file->commit();
-        noteHowWritten(*file, path, fileNotes);
-    }
+    file->commit();
+    noteHowWritten(*file, path, fileNotes);
     return notes;
 }
 
@@ -189,7 +177,7 @@ std::vector<std::string> writeOutput(engine::TTable& table, const PublishRequest
     // Every file written for the table, under one set of rules.
     const engine::TableOutputRules rules(table.Files(), request.runRules);
     switch (request.format) {
-    case OutputFormat::Html: writePage(table, request, rules, settings, result, fileNotes); return {};
+    case OutputFormat::Html: writePage(table, request, settings, result, fileNotes); return {};
     case OutputFormat::Csv:
     case OutputFormat::Jsonl: return writeTextExport(table, request, rules, result, fileNotes);
     case OutputFormat::Sqlite: return writeSqlite(table, request, rules, result);

@@ -15,15 +15,6 @@
 
 namespace cli {
 
-void writeToStandardOutput(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw vel::EWriteError("standard output", n < 0 ? errno : 0);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 bool sameOutputFile(const std::string& a, const std::string& b) {
     if (a == kStandardOutput || b == kStandardOutput) return false;
     std::error_code error;
@@ -34,7 +25,11 @@ bool sameOutputFile(const std::string& a, const std::string& b) {
 }
 
 void writeToolFile(const std::string& path, std::string_view bytes, const std::vector<std::string>& tableFiles) {
-    if (path == kStandardOutput) return writeToStandardOutput(bytes);
+    if (path == kStandardOutput) {
+        vel::OutputFile out{vel::OutputFile::StandardOutput{}};
+        out.write(bytes);
+        return out.commit();
+    }
     // A failed table lists no files; a name only its files have is refused
     // whatever they hold.
     const engine::TableOutputRules rules(tableFiles, nullptr, engine::TableOutputRules::CompanionNames::Refused);

@@ -11,9 +11,6 @@ namespace cli {
 // "-" as a file name: standard output.
 inline constexpr std::string_view kStandardOutput = "-";
 
-// Writes all of `bytes` to standard output; throws vel::EWriteError.
-void writeToStandardOutput(std::string_view bytes);
-
 // Whether two names of files a run writes lead to the same file: resolved
 // through the links and folders that exist, and compared without regard to
 // ASCII case, as the run's own page names are (FAT media ignore it).

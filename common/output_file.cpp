@@ -117,6 +117,11 @@ OutputFile::OutputFile(const std::string& fileName, FileOps& ops, const OutputRu
     }
 }
 
+OutputFile::OutputFile(StandardOutput, FileOps& ops) : fileName_("standard output"), ops_(ops), way_(Way::Through) {
+    fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) throw EFCreateError(fileName_, errno);
+}
+
 OutputFile::~OutputFile() { discard(); }
 
 // A pipe, a terminal or a device that takes a stream (/dev/stdout, a

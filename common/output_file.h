@@ -75,6 +75,10 @@ class OutputFile {
 public:
     // `rules` (where given) are asked before anything is made.
     OutputFile(const std::string& fileName, FileOps& ops = systemFileOps(), const OutputRules* rules = nullptr);
+    // The process's standard output, written straight through like a pipe
+    // (a shell's ">>" keeps appending); failures name it "standard output".
+    struct StandardOutput {};
+    explicit OutputFile(StandardOutput, FileOps& ops = systemFileOps());
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -4,7 +4,7 @@
 #include "common/exception.h"
 #include "engine/engine_error.h"
 #include "page/page_format.h"
-#include "engine/table_output_rules.h"
+#include "page/page_publishing.h"
 #include "page/record_rows.h"
 
 namespace page {
@@ -44,13 +44,6 @@ void appendWholePage(PageLines& lines, engine::TTable& table, const RegionalSett
     appendRows(lines, table, *whole, rowPlan, progress, plan.parts);
     appendClosingLines(lines);
 }
-
-// A page built before it is known where it goes: in a cache file, or,
-// where none can be had or it cannot take the whole page, in memory.
-struct BuiltPage {
-    std::unique_ptr<vel::CacheFile> file;
-    PageLines lines;
-};
 
 // The cache file is written in pieces of this size as the page grows.
 constexpr std::size_t kCacheWriteBytes = std::size_t{4} << 20;
@@ -117,13 +110,7 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
         reading({});
     }
     if (!saveDialog.Execute()) return;
-    const engine::TableOutputRules rules(table.Files());
-    if (!page.file) {
-        vel::writeOutputFile(page.lines.bytes(), saveDialog.FileName, fileOps, &rules);
-        return;
-    }
-    vel::OutputFile output(saveDialog.FileName, fileOps, &rules);
-    output.commitFrom(page.file->descriptor());
+    publishPage(table, PageTarget{saveDialog.FileName, false, nullptr, &fileOps}, PageSource{&page, {}});
 }
 
 }  // namespace page
