@@ -155,10 +155,22 @@ Cell CellReader::decimalCell(const Field& field, const engine::StoredCell& store
         // At most 15 digits: a double reads the text back exactly.
         Cell cell = ofType(Cell::Type::Decimal);
         cell.real = d.value();
-        std::string& tidy = record.scratch();
-        tidy.clear();
-        appendTidyDecimal(tidy, stored.text);
-        cell.text = tidy;
+        // Most stored numbers are tidy as they stand: their first digit
+        // is no leading zero (or the one zero before the point), and they
+        // do not end in the point.
+        const std::string_view text = stored.text;
+        const char* const digits = text.data() + d.negative;
+        const bool tidy = text.back() != '.' && (d.whole.empty() ? text.size() - d.negative >= 2 && digits[0] == '0' &&
+                                                                       digits[1] == '.'
+                                                                 : d.whole.data() == digits);
+        if (tidy) {
+            cell.text = text;
+            return cell;
+        }
+        std::string& tidied = record.scratch();
+        tidied.clear();
+        appendTidyDecimal(tidied, text);
+        cell.text = tidied;
         return cell;
     }
     Cell cell = ofType(Cell::Type::Integer);
