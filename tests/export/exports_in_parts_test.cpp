@@ -131,12 +131,13 @@ TEST(ExportsInParts, StoredFormsAtTheirEdgesGiveTheGeneralPathsCells) {
     definition.fields = {{"NAME", 'C', 7}, {"SMALL", 'N', 4}, {"WHOLE", 'N', 9}, {"PRICE", 'N', 8, 2},
                          {"WIDE", 'N', 20, 3}, {"DAY", 'D', 8}, {"OK", 'L', 1}};
     // Texts a CSV cell must quote and a JSON string escape, letters of the
-    // code page, blanks; numbers blank, bare, signed, zeros before the
+    // code page, blanks, blanks before a NUL that ends the text; numbers
+    // blank, bare, signed, zeros before the
     // digits or a signed zero, a fraction in a whole field (of zeros or
     // not), too large for the field's kind, more digits than a double
     // holds, in exponent form; dates blank and impossible; every logical.
     const std::vector<std::string> names = {"plain  ", "a,b    ", "\"q\"    ", "\xC0\xDF\xE0\xFF   ", "       ",
-                                            "back\\  ", "\x01\x7F     ", "cr\r\nlf "};
+                                            "back\\  ", "\x01\x7F     ", "cr\r\nlf ", std::string("ab \0 cd", 7)};
     const std::vector<std::string> small = {"  12", "    ", "-999", "9999", " 1.5", "   -", "0012", "  -0", "-007"};
     const std::vector<std::string> whole = {"123456789", "     -0.5", "        0", "         ", "  1.2e+03",
                                             "-12345678", " -0000042", "   -42.00", "     42.0", "     -0.0"};

@@ -149,7 +149,7 @@ TEST(RowPlan, EdgeValuesOfEveryStoredFormGiveTheGeneralText) {
     definition.fields = {{"REAL", 'N', 20, 5}, {"FLOAT", 'F', 20, 3}, {"SMALL", 'N', 4, 0}, {"WHOLE", 'N', 9, 0},
                    {"DAY", 'D', 8},      {"OK", 'L', 1},        {"TEXT", 'C', 255}};
     const std::size_t rows = std::max({numbers.size(), wholeNumbers.size(), dates.size(), logicals.size(), std::size_t{8}});
-    const std::vector<std::string> texts = {"", "A&B <b>\"x\"</b>", std::string("ab\0cd", 5), "  lead and trail  ",
+    const std::vector<std::string> texts = {"", "A&B <b>\"x\"</b>", std::string("ab\0cd", 5), std::string("ab  \0 cd", 8), "  lead and trail  ",
                                             everyByte, "\xC0\xE1\xE2 \xA8\xB8 \x98", std::string(255, ' '), "x"};
     for (std::size_t i = 0; i < rows; ++i) {
         const std::string& number = numbers[i % numbers.size()];

@@ -81,16 +81,21 @@ std::string paradoxBinaryEdges() {
                                              paradox::flippedDouble(-msPerDay - 1.0),
                                              paradox::flippedDouble(3652060 * msPerDay), paradox::flippedDouble(4.5e18)};
     const std::vector<std::string> logicals = {std::string(1, '\0'), "\x80", "\x81", "\x01", "\xFF"};
+    // Text that ends at its first NUL, the blanks before it kept, or
+    // fills the field, its blanks at the end kept too.
+    const std::vector<std::string> alphas = {std::string(6, '\0'), std::string("ab \0cd", 6),
+                                             std::string("\0xyz  ", 6), "tail  ", "&<\xC0\xFF\">"};
     const std::vector<paradox::FieldSpec> fields = {{0x03, 2, "Short"}, {0x04, 4, "Long"},   {0x16, 4, "Auto"},
                                                     {0x06, 8, "Number"}, {0x05, 8, "Money"}, {0x02, 4, "Day"},
-                                                    {0x14, 4, "Time"},   {0x15, 8, "Stamp"}, {0x09, 1, "Flag"}};
+                                                    {0x14, 4, "Time"},   {0x15, 8, "Stamp"}, {0x09, 1, "Flag"},
+                                                    {0x01, 6, "Text"}};
     const std::size_t rows = std::max({shorts.size(), longs.size(), doubles.size(), days.size(), times.size(),
-                                       stamps.size(), logicals.size()});
+                                       stamps.size(), logicals.size(), alphas.size()});
     std::vector<std::string> records;
     for (std::size_t i = 0; i < rows; ++i) {
         const auto pick = [i](const std::vector<std::string>& values) { return values[i % values.size()]; };
         records.push_back(pick(shorts) + pick(longs) + pick(longs) + pick(doubles) + pick(doubles) + pick(days) +
-                          pick(times) + pick(stamps) + pick(logicals));
+                          pick(times) + pick(stamps) + pick(logicals) + pick(alphas));
     }
     return paradoxTable(fields, records);
 }

@@ -11,7 +11,8 @@ namespace testing_support {
 // The binary forms at their edges: null (all bytes 0; for a short -32768
 // stores that way), zero and negative zero, the least and greatest values,
 // not-a-number and the infinities, days and times at and past the ends of
-// the calendar, logical bytes no writer makes.
+// the calendar, logical bytes no writer makes; beside them an Alpha field
+// whose text a NUL ends.
 std::string paradoxBinaryEdges();
 
 // Paradox tables of a Long and a Time or Timestamp whose second record
