@@ -11,6 +11,7 @@
 #include "support/dbf_builder.h"
 #include "support/devtools_run.h"
 #include "support/hostile_table.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "support/tool_run.h"
 
@@ -242,5 +243,36 @@ TEST(InteractivePage, HostileTablesStayInertAndThePageFetchesNothing) {
     EXPECT_EQ(v[3], cells);
     EXPECT_EQ(v[4], "first\r\nsecond");
     EXPECT_EQ(v[5], kHostileFieldNames.size() * kHostileRecords.size());
+    expectQuietRun(result);
+}
+
+// A real Paradox table of memos and pictures: the memo's text itself, whole
+// on demand, and each picture by its kind and size (38,878 bytes, as the
+// independent reader's dump says of the first).
+TEST(InteractivePage, ShowsMemoTextAndPicturesByKindAndSize) {
+    SKIP_WITHOUT_REAL_TABLES();
+    const std::string chromium = chromiumOrSkip();
+    if (chromium.empty()) return;
+    TempDir dir;
+    const std::filesystem::path page = dir / "biolife.html";
+    const ToolRun run = runTool("--style=interactive " +
+                                quoted(std::filesystem::path(VELTRANO_SHARED_DIR) / "tables/real/rparadox/biolife.db") +
+                                " " + quoted(page));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string row = "document.querySelectorAll('#grid tbody tr:not(.space)')[0]";
+    const json steps = json::array({
+        evalStep("[" + row + ".cells[6].className, " + row + ".cells[7].className, " + row + ".cells[7].textContent]"),
+        {{"click", "#grid tbody tr:nth-child(2) td:nth-child(7) button"}},
+        evalStep("document.getElementById('whole-name').textContent"),
+        evalStep("document.getElementById('whole-text').textContent"),
+    });
+    const json result = runInChromium(chromium, page, steps);
+    ASSERT_TRUE(result.is_object());
+    const json& v = result["values"];
+    EXPECT_EQ(v[0], json(Strings{"memo cut", "blob", "(GRAPHIC), 38,878 bytes"}));
+    EXPECT_EQ(v[1], "Notes");
+    const std::string memo = v[2];
+    EXPECT_EQ(memo.rfind("Also known as the big spotted triggerfish.", 0), 0u) << memo;
+    EXPECT_NE(memo.find("Do not eat this fish."), std::string::npos) << memo;
     expectQuietRun(result);
 }
