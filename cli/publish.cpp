@@ -55,9 +55,11 @@ void noteHowWritten(const vel::OutputFile& file, const std::string& path, std::v
     if (const std::string notice = file.notice(); !notice.empty()) notes.push_back(path + ": " + notice);
 }
 
-// Writes the page and counts its records and bytes into `result`.
-void writePage(engine::TTable& table, const PublishRequest& request, const page::RegionalSettings& settings,
-               TableResult& result, std::vector<std::string>& fileNotes) {
+// Writes the page and counts its records and bytes into `result`; the
+// notes the page has for the user about the table.
+std::vector<std::string> writePage(engine::TTable& table, const PublishRequest& request,
+                                   const page::RegionalSettings& settings, TableResult& result,
+                                   std::vector<std::string>& fileNotes) {
     const std::string& path = request.pagePath;
     if (request.makeFolder) vel::makeOutputFolder(folderOf(path));
     std::optional<ProgressLine> progress;
@@ -66,12 +68,13 @@ void writePage(engine::TTable& table, const PublishRequest& request, const page:
         result.records = done;
         if (progress) progress->update(done);
     };
+    std::vector<std::string> notes;
     const auto make = [&](page::PageLines& lines) {
         if (request.style == PageStyle::Interactive) {
             const std::string heading = request.heading.empty()
                                             ? tableHeading(baseNameOf(request.tablePath), request.innerTable)
                                             : request.heading;
-            page::interactive::appendTablePage(lines, table, settings, {heading, request.indexLink}, counted);
+            notes = page::interactive::appendTablePage(lines, table, settings, {heading, request.indexLink}, counted);
         } else {
             page::appendPage(lines, table, settings, counted);
         }
@@ -80,6 +83,7 @@ void writePage(engine::TTable& table, const PublishRequest& request, const page:
     const page::PublishedPage published = page::publishPage(table, target, {nullptr, make});
     result.pageBytes = published.bytes;
     if (!published.notice.empty()) fileNotes.push_back(path + ": " + published.notice);
+    return notes;
 }
 
 // Passes an export on to its writer and counts the records written, for the
@@ -177,7 +181,7 @@ std::vector<std::string> writeOutput(engine::TTable& table, const PublishRequest
     // Every file written for the table, under one set of rules.
     const engine::TableOutputRules rules(table.Files(), request.runRules);
     switch (request.format) {
-    case OutputFormat::Html: writePage(table, request, settings, result, fileNotes); return {};
+    case OutputFormat::Html: return writePage(table, request, settings, result, fileNotes);
     case OutputFormat::Csv:
     case OutputFormat::Jsonl: return writeTextExport(table, request, rules, result, fileNotes);
     case OutputFormat::Sqlite: return writeSqlite(table, request, rules, result);

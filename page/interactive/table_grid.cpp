@@ -1,10 +1,13 @@
 #include "page/interactive/table_grid.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "common/message_quote.h"
 #include "engine/calendar.h"
+#include "engine/engine_error.h"
 #include "page/cell_text.h"
 #include "page/interactive/grid_page.h"
 #include "page/interactive/text_order.h"
@@ -43,10 +46,18 @@ std::string byteCount(std::size_t bytes) {
     return digits + (bytes == 1 ? " byte" : " bytes");
 }
 
+// Contents of a field that could not be read: how many, and why the first.
+struct Unreadable {
+    std::uint64_t count = 0;
+    std::string firstReason;
+};
+using UnreadableByField = std::map<std::size_t, Unreadable>;
+
 // The cells of some records, column by column, and what making them reuses.
 struct GridPart {
     std::vector<ColumnCells> cells;
     std::vector<SortKeys> keys;
+    UnreadableByField unreadable;
     // The order of the part's thread, copied from the page's at its first record.
     std::optional<TextOrder> order;
     engine::Value value;
@@ -105,7 +116,15 @@ private:
         const TFieldType kind = kinds_[i];
         bool asBytes = false;
         part.contents.clear();
-        if (!cursor.readTextOrBytes(i, part.contents, asBytes)) {
+        bool present = false;
+        try {
+            present = cursor.readTextOrBytes(i, part.contents, asBytes);
+        } catch (const engine::EDBEngineError& e) {
+            Unreadable& unreadable = part.unreadable[i];
+            if (unreadable.count++ == 0) unreadable.firstReason = e.what();
+            return appendMarker(part, i, "");
+        }
+        if (!present) {
             part.cells[i].appendNull();
             part.keys[i].addNull();
             return;
@@ -116,13 +135,20 @@ private:
             part.keys[i].addBytes(part.key);
             return;
         }
+        appendMarker(part, i, ", " + byteCount(part.contents.size()));
+        part.keys[i].addInteger(static_cast<std::int64_t>(part.contents.size()));
+    }
+
+    // The field's marker for contents that are there, as the plain page
+    // shows it, and `more`; no key (a caller adds one, or it sorts first).
+    void appendMarker(GridPart& part, std::size_t i, const std::string& more) const {
         part.text.clear();
         engine::Value present;
         present.setHasContent(true);
-        appendDisplayText(part.text, kind, present, settings_);
-        part.text += ", " + byteCount(part.contents.size());
+        appendDisplayText(part.text, kinds_[i], present, settings_);
+        part.text += more;
         part.cells[i].appendText(part.text);
-        part.keys[i].addInteger(static_cast<std::int64_t>(part.contents.size()));
+        if (more.empty()) part.keys[i].addNull();
     }
 
     static void addKey(SortKeys& keys, TFieldType kind, const engine::Value& value) {
@@ -145,7 +171,13 @@ private:
 // The part's cells join the columns as they are, and the part, given back
 // to build another, starts from empty ones with room for as many (a buffer
 // left to double would keep up to twice the room it needs).
-void joinPart(std::vector<GridColumn>& columns, GridPart& part) {
+void joinPart(std::vector<GridColumn>& columns, GridPart& part, UnreadableByField& unreadable) {
+    for (const auto& [field, seen] : part.unreadable) {
+        Unreadable& all = unreadable[field];
+        if (all.count == 0) all.firstReason = seen.firstReason;
+        all.count += seen.count;
+    }
+    part.unreadable.clear();
     if (part.cells.empty()) return;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         columns[i].cells.push_back(std::exchange(part.cells[i], {}));
@@ -158,14 +190,14 @@ void joinPart(std::vector<GridColumn>& columns, GridPart& part) {
 // Every record's cells joined into `columns`, in the order of the walk; the
 // number of records.
 std::uint64_t walkRecords(const engine::TTable& table, const GridBuilder& builder, std::vector<GridColumn>& columns,
-                          const ProgressFn& progress, const engine::PartsPlan& plan) {
+                          UnreadableByField& unreadable, const ProgressFn& progress, const engine::PartsPlan& plan) {
     std::uint64_t rows = 0;
     const std::unique_ptr<engine::TableDriver> whole = table.Cursor();
     engine::walkTable<GridPart>(
         table, *whole, plan,
         [&builder](engine::TableDriver& cursor, GridPart& part) { return builder.appendRecord(cursor, part); },
         [&](GridPart& part, std::uint64_t records) {
-            joinPart(columns, part);
+            joinPart(columns, part, unreadable);
             rows += records;
         },
         progress);
@@ -186,8 +218,9 @@ std::string fieldHint(const engine::FieldDef& field) {
     return hint;
 }
 
-void appendTablePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
-                     const TablePageContext& context, const ProgressFn& progress, const engine::PartsPlan& plan) {
+std::vector<std::string> appendTablePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
+                                         const TablePageContext& context, const ProgressFn& progress,
+                                         const engine::PartsPlan& plan) {
     GridPage page;
     page.heading = context.heading;
     page.indexLink = context.indexLink;
@@ -204,8 +237,15 @@ void appendTablePage(PageLines& lines, engine::TTable& table, const RegionalSett
     }
     const TextOrder order(page.language);
     const GridBuilder builder(kinds, settings, order);
-    page.rows = walkRecords(table, builder, page.columns, progress, plan);
+    UnreadableByField unreadable;
+    page.rows = walkRecords(table, builder, page.columns, unreadable, progress, plan);
     appendGridPage(lines, page);
+    std::vector<std::string> notes;
+    for (const auto& [field, seen] : unreadable)
+        notes.push_back("field " + vel::quoteForMessage(page.columns[field].name) + ": " + std::to_string(seen.count) +
+                        (seen.count == 1 ? " value" : " values") +
+                        " shown by its marker, as the contents cannot be read: " + seen.firstReason);
+    return notes;
 }
 
 }  // namespace page::interactive

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/ttable.h"
 #include "engine/table_walk.h"
@@ -22,9 +23,14 @@ struct TablePageContext {
     std::string indexLink;
 };
 
-void appendTablePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
-                     const TablePageContext& context, const ProgressFn& progress = {},
-                     const engine::PartsPlan& plan = engine::PartsPlan::forThisMachine());
+// Appends the page. Returns what the user is told of cells it could not
+// show as they are, one line per field: a memo or BLOB whose contents
+// cannot be read (a missing or damaged memo file, which the plain page,
+// showing only markers, never reads) is shown by its marker, as the plain
+// page shows it, and counted.
+std::vector<std::string> appendTablePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
+                                         const TablePageContext& context, const ProgressFn& progress = {},
+                                         const engine::PartsPlan& plan = engine::PartsPlan::forThisMachine());
 
 // The hint a field's header shows: its kind, as stored, its width and decimals.
 std::string fieldHint(const engine::FieldDef& field);

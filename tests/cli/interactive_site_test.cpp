@@ -124,3 +124,22 @@ TEST(InteractiveSite, StyleOptionIsCheckedAndPlainIsTheDefaultPageOfEveryRealTab
     }
     EXPECT_EQ(filesBelow(dir / "plain").size(), pages.size());
 }
+
+// The plain page shows memos by their marker and never reads them; the
+// interactive page shows their text, and where a memo file is missing
+// publishes the table all the same, each such cell by its marker, and says so.
+TEST(InteractiveSite, MemosThatCannotBeReadAreShownByTheirMarkerAndTold) {
+    DbfSpec spec;
+    spec.version = 0x83;  // dBASE III with a memo file, which is not there
+    spec.fields = {{"NAME", 'C', 4}, {"NOTES", 'M', 10}};
+    spec.records = {dbfRecord({"tea ", "         1"}), dbfRecord({"rum ", "          "})};
+    TempDir dir;
+    writeFile(dir / "t.dbf", buildDbf(spec));
+    const ToolRun run = runTool("--style=interactive " + quoted(dir / "t.dbf") + " " + quoted(dir / "t.html"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("t.dbf: field \"NOTES\": 1 value shown by its marker, as the contents cannot be read: "),
+              std::string::npos)
+        << run.err;
+    const std::string page = readFile(dir / "t.html");
+    EXPECT_NE(page.find("class=\"cells\">(MEMO)\n\\N\n</script>"), std::string::npos) << page.substr(page.size() - 2000);
+}
