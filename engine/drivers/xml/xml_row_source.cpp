@@ -23,12 +23,7 @@ XmlRowSource::XmlRowSource(const std::string& path, const MappedFile& file, cons
       file_(file),
       parser_(path, convertFrom ? "UTF-8" : nullptr, XmlTableParser::Rows::Values),
       pieces_(file, convertFrom) {
-    if (file.size() < kLeastBytesAhead || PartsPlan::forThisMachine().threads < 2) return;
-    try {
-        parsing_ = std::thread([this] { parseAhead(); });
-    } catch (const std::system_error&) {
-        // Parsed on the walk's thread, then.
-    }
+    ahead_ = file.size() >= kLeastBytesAhead && PartsPlan::forThisMachine().threads >= 2;
 }
 
 XmlRowSource::~XmlRowSource() {
@@ -89,6 +84,15 @@ void XmlRowSource::parseAhead() {
 }
 
 bool XmlRowSource::next(XmlRows& rows) {
+    // The first rows are parsed here: a walk that goes no further (the
+    // table's own first record, read as it opens) costs no more than them.
+    if (ahead_ && taken_++ == 1) {
+        try {
+            parsing_ = std::thread([this] { parseAhead(); });
+        } catch (const std::system_error&) {
+            // Parsed on the walk's thread, then.
+        }
+    }
     bool more = false;
     if (!parsing_.joinable()) {
         more = parseNext(rows);

@@ -49,6 +49,8 @@ private:
     XmlTableParser parser_;
     xml_document::Pieces pieces_;
     bool reported_ = false;
+    bool ahead_ = false;      // parsed ahead from the second batch on
+    std::size_t taken_ = 0;   // batches asked for
 
     // Parsing ahead: parsed batches not yet taken, taken ones to fill again.
     std::mutex lock_;

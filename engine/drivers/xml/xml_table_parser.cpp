@@ -267,6 +267,9 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
     const std::size_t first = rows.cells.size();
     unsigned state = 0;
     bool unknownAttribute = false;
+    // Writers name a row's values in the fields' order: the field after the
+    // one found last is tried before the lookup.
+    std::size_t expected = 0;
     for (const XML_Char** a = attributes; *a; a += 2) {
         const std::string_view key = a[0], value = a[1];
         if (head.flavour == XmlFlavour::DataPacket && key == "RowState") {
@@ -279,8 +282,12 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
         // is the writer's own mark (ADO's rs:forcenull names fields that are
         // null, and so absent, already).
         if (key.find(kNamespaceSeparator) != std::string_view::npos) continue;
-        const auto field = fieldByAttribute_.find(std::string(key));
-        if (field == fieldByAttribute_.end()) {
+        std::size_t index = expected;
+        if (index >= head.fields.size() || head.fields[index].attribute != key) {
+            const auto field = fieldByAttribute_.find(key);
+            index = field == fieldByAttribute_.end() ? head.fields.size() : field->second;
+        }
+        if (index == head.fields.size()) {
             if (unknownAttribute) continue;
             unknownAttribute = true;
             if (unknownAttributes_.count++ == 0) {
@@ -291,8 +298,9 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
         }
         if (value.size() > UINT32_MAX) return refuse("A value of the XML table is too long.");
         if (!values) continue;
-        rows.cells.push_back(XmlCell{static_cast<std::uint32_t>(field->second),
-                                     static_cast<std::uint32_t>(value.size()), rows.texts.size()});
+        expected = index + 1;
+        rows.cells.push_back(XmlCell{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(value.size()),
+                                     rows.texts.size()});
         rows.texts.append(value);
     }
     // XML allows no attribute twice in an element, so no field comes twice.

@@ -7,6 +7,7 @@
 #include <expat.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -141,7 +142,12 @@ private:
     XML_Parser parser_ = nullptr;
     bool done_ = false;
     std::vector<Node> stack_;
-    std::unordered_map<std::string, std::size_t> fieldByAttribute_;
+    // Looked up by the attribute's name as expat hands it over.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> fieldByAttribute_;
     bool fieldsIndexed_ = false;
     bool declaredEncoding_ = false;
     std::string refusal_;
