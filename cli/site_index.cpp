@@ -168,12 +168,12 @@ class IndexColumns {
 public:
     IndexColumns() : order_(std::string()) {
         add("Table", "The table, with a link to its page", CellKind::Link);
-        add("Format", "The format and its version", CellKind::Text);
-        add("Code page", "The code page of the table's text and what chose it", CellKind::Text);
         add("Records", "Records published", CellKind::Number);
         add("Fields", "Fields of the table", CellKind::Number);
-        add("Field names", "The names of the table's fields", CellKind::Text);
         add("Status", "Published, salvaged or failed, and what was said about it", CellKind::Text);
+        add("Format", "The format and its version", CellKind::Text);
+        add("Code page", "The code page of the table's text and what chose it", CellKind::Text);
+        add("Field names", "The names of the table's fields", CellKind::Text);
     }
 
     void addTable(const TableResult& result, const std::string& outputFolder) {
@@ -181,16 +181,16 @@ public:
         const std::string name = tableName(result);
         columns_[0].cells[0].appendLink(hasPage ? href(pageLink(result, outputFolder)) : std::string(), name);
         addKey(0, name);
-        text(1, result.facts.format);
-        text(2, codePageText(result.facts));
-        number(3, hasPage, result.records);
-        number(4, hasPage, result.fields);
-        std::string fieldNames;
-        for (const std::string& field : result.fieldNames) fieldNames += (fieldNames.empty() ? "" : ", ") + field;
-        text(5, fieldNames);
+        number(1, hasPage, result.records);
+        number(2, hasPage, result.fields);
         std::string status = statusName(result.status);
         for (const std::string& message : result.messages) status += ": " + shownMessage(result, message);
-        text(6, status);
+        text(3, status);
+        text(4, result.facts.format);
+        text(5, codePageText(result.facts));
+        std::string fieldNames;
+        for (const std::string& field : result.fieldNames) fieldNames += (fieldNames.empty() ? "" : ", ") + field;
+        text(6, fieldNames);
         ++rows_;
     }
 

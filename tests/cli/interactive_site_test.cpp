@@ -71,8 +71,8 @@ TEST(InteractiveSite, IndexSearchesNamesListsFailuresAndFoldsSkippedFiles) {
     const json steps = json::array({
         evalStep("document.getElementById('status').textContent"),
         evalStep(rows + ".map(r => r.cells[0].textContent)"),
-        evalStep(rows + ".map(r => r.cells[6].textContent)"),
-        {{"click", "#grid tbody tr:nth-child(3) td:nth-child(7) button"}},
+        evalStep(rows + ".map(r => r.cells[3].textContent)"),
+        {{"click", "#grid tbody tr:nth-child(3) td:nth-child(4) button"}},
         evalStep("document.getElementById('whole-text').textContent"),
         {{"key", "Escape"}},
         evalStep("document.querySelector('details.skipped summary').textContent"),
