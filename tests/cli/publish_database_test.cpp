@@ -9,7 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "support/child_processes.h"
@@ -151,6 +157,96 @@ TEST(PublishDatabase, CalculatedColumnsAndAStaleCountInTheExports) {
     const ToolRun nwind = callTool({"--format=csv", "--table=Order Details", mdb("nwind.mdb"), dir / "od.csv"});
     EXPECT_EQ(nwind.exitCode, 0) << nwind.err;
     EXPECT_NE(readFile(dir / "od.csv").find("\r\n10250,51,42.4,35,0.15\r\n"), std::string::npos);
+}
+
+namespace {
+
+// The text `hex` spells in hexadecimal digits.
+std::string fromHex(const std::string& hex) {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return text;
+}
+
+// Whether an exported JSON value is the oracle's text of it, in the forms
+// mdbtools writes: booleans 1 and 0, dates with a blank for the 'T' and no
+// milliseconds, a Replication ID as the hexadecimal of its text (short of
+// a dash), a Single
+// to about eight digits; a byte its code page leaves undefined as '?'.
+bool sameAsOracle(const nlohmann::ordered_json& ours, const nlohmann::json& oracle) {
+    if (oracle.is_null() || ours.is_null()) return oracle.is_null() && ours.is_null();
+    const std::string dumped = oracle.get<std::string>();
+    if (ours.is_boolean()) return dumped == (ours.get<bool>() ? "1" : "0");
+    if (ours.is_number()) {
+        const double value = ours.get<double>(), expected = std::stod(dumped);
+        return value == expected || static_cast<float>(value) == static_cast<float>(expected);
+    }
+    std::string text = ours.get<std::string>();
+    if (text.size() >= 19 && text[10] == 'T' && dumped.size() == 19 && dumped[10] == ' ')
+        return text.substr(0, 10) + " " + text.substr(11, 8) == dumped;
+    if (text.size() == 38 && text.front() == '{') {  // mdbtools leaves out the dash before the last group
+        std::string guid = text;
+        guid.erase(guid.rfind('-'), 1);
+        return fromHex(dumped) == guid;
+    }
+    if (text.find_first_of("0123456789") != std::string::npos && text.find_first_not_of("-.0123456789") == std::string::npos)
+        return std::stod(text) == std::stod(dumped);  // a decimal kept as text
+    if (text.size() != dumped.size()) {
+        for (const std::string_view undefined : {"\u0081", "\u008D", "\u008F", "\u0090", "\u009D"})
+            for (std::size_t at; (at = text.find(undefined)) != std::string::npos;) text.replace(at, undefined.size(), "?");
+    }
+    return text == dumped;
+}
+
+}  // namespace
+
+// The JSON Lines export of every table of the three databases with oracle
+// dumps, value by value against them. Left out are only what the oracle
+// (mdbtools) cannot know: its 1900-01-00 for dates before 1900, the
+// Date/Time Extended column it does not read, and the calculated columns it
+// reads from their wrapper (checked against their expressions in the
+// engine's tests).
+TEST(PublishDatabase, ExportsOfTheDumpedDatabasesAgreeWithTheirOracles) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    const std::map<std::string, std::set<std::string>> unknownToTheOracle = {
+        {"extDateTestV2019.accdb", {"DateExt"}},
+        {"calcFieldTestV2010.accdb",
+         {"LastFirst", "LastFirstLen", "MonthlySalary", "IsRich", "AllNames", "WeeklySalary", "SalaryTest", "BoolTest",
+          "DecimalTest", "FloatTest", "BigNumTest"}},
+        {"testIndexCodesV1997.mdb", {}}};
+    std::size_t compared = 0;
+    for (const auto& [database, leftOut] : unknownToTheOracle) {
+        SCOPED_TRACE(database);
+        const std::filesystem::path file = (realTablesDir() / "jackcess" / database).lexically_normal();
+        const ToolRun o = callTool({"--format=jsonl", "-d", dir / "out", file});
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        const std::filesystem::path oracles = file.string() + ".oracle";
+        for (const auto& entry : std::filesystem::directory_iterator(oracles)) {
+            std::ifstream in(entry.path());
+            const nlohmann::json oracle = nlohmann::json::parse(in);
+            const std::string table = oracle.at("table");
+            SCOPED_TRACE(table);
+            std::ifstream lines(dir / "out" / (file.stem().string() + "_" + table + ".jsonl"));
+            std::vector<nlohmann::ordered_json> records;  // in field order
+            for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::ordered_json::parse(line));
+            ASSERT_EQ(records.size(), oracle.at("records").size());
+            for (std::size_t r = 0; r < records.size(); ++r) {
+                const nlohmann::json& dumped = oracle.at("records")[r];
+                std::size_t f = 0;
+                ASSERT_EQ(records[r].size(), dumped.size());
+                for (const auto& [name, value] : records[r].items()) {
+                    const nlohmann::json& expected = dumped[f++];
+                    if (leftOut.count(name) != 0) continue;
+                    if (expected.is_string() && expected.get<std::string>().starts_with("1900-01-00")) continue;
+                    EXPECT_TRUE(sameAsOracle(value, expected))
+                        << "record " << r + 1 << " field " << name << ": " << value << ", oracle " << expected;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 3000U);
 }
 
 // libmdb loops for good on test2V2000.mdb cut after 32 pages. Killing the
