@@ -154,17 +154,19 @@ TEST(PageWriter, AFileInAFolderTheCallerMayNotWriteIsRewrittenInPlaceOnceWhole) 
         const char* name;
         std::function<std::string(vel::OutputFile&)> write;  // its notice
         const char* expected;
+        const char* scratchFolder;  // TMPDIR
+    };
+    const auto inPieces = [](vel::OutputFile& file) {
+        file.write("new ");
+        file.write("page");
+        file.commit();
+        return file.notice();
     };
     const Case cases[] = {
-        {"written in pieces",
-         [](vel::OutputFile& file) {
-             file.write("new ");
-             file.write("page");
-             file.commit();
-             return file.notice();
-         },
-         "new page"},
-        {"built elsewhere", [&](vel::OutputFile& file) { file.commitFrom(built); return file.notice(); }, "built page"},
+        {"written in pieces", inPieces, "new page", "/tmp"},
+        {"held in memory where no scratch file can be had", inPieces, "new page", "/no/such/folder"},
+        {"built elsewhere", [&](vel::OutputFile& file) { file.commitFrom(built); return file.notice(); }, "built page",
+         "/tmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +175,7 @@ TEST(PageWriter, AFileInAFolderTheCallerMayNotWriteIsRewrittenInPlaceOnceWhole) 
         struct stat before {};
         ASSERT_EQ(::stat(page.c_str(), &before), 0);
         const int outcome = runAs(kOtherUser, [&] {
+            ::setenv("TMPDIR", c.scratchFolder, 1);
             vel::OutputFile file(page.string());
             return c.write(file) == "The folder may not be written to, so the file was rewritten in place, not "
                                     "replaced atomically."
