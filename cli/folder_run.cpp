@@ -33,9 +33,10 @@ std::optional<std::string> runFileUnderReport(const Options& options, const Fold
 
 }  // namespace
 
-int publishToFolder(const Options& options, const page::RegionalSettings& settings) {
+int publishToFolder(const Options& options, const RunSettings& run) {
     const std::string& outputFolder = *options.outputFolder;
-    FolderPublisher folder(outputFolder, options.salvage, options.format, options.blobFolder.value_or(""));
+    FolderPublisher folder(outputFolder, run.openOptions(), options.salvage, options.format,
+                           options.blobFolder.value_or(""));
     if (options.index && options.format == OutputFormat::Html) folder.reservePage(kIndexStem, "the site index");
     folder.setStyle(options.style, options.index ? std::string(kIndexStem) + ".html" : std::string());
     folder.add(options.operands, options.innerTable);
@@ -50,7 +51,7 @@ int publishToFolder(const Options& options, const page::RegionalSettings& settin
         return kExitFailure;
     }
     const unsigned jobs = options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    const Outcome outcome = folder.run(settings, jobs);
+    const Outcome outcome = folder.run(run.regional(), jobs);
     const std::vector<TableResult>& results = folder.results();
     bool listed = true;
     if (options.index) {

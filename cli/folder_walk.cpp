@@ -22,8 +22,8 @@ std::string folderProblem(const fs::path& folder, const std::error_code& error) 
     return folder.string() + ": The folder cannot be read: " + error.message();
 }
 
-void recognise(FolderEntry& entry) {
-    engine::TableRecognition recognised = engine::recogniseTable(absoluteTablePath(entry.path));
+void recognise(FolderEntry& entry, const engine::OpenOptions& open) {
+    engine::TableRecognition recognised = engine::recogniseTable(absoluteTablePath(entry.path), open);
     if (recognised.isTable) {
         entry.kind = FolderEntry::Kind::Table;
         entry.table = std::move(recognised.file);
@@ -41,7 +41,7 @@ void recognise(FolderEntry& entry) {
 
 class FolderWalk {
 public:
-    explicit FolderWalk(const fs::path& root) : root_(root) {}
+    FolderWalk(const fs::path& root, const engine::OpenOptions& open) : root_(root), open_(open) {}
 
     // The entries of `folder` and of the folders below it.
     void walk(const fs::path& folder) {
@@ -60,7 +60,7 @@ public:
                 FolderEntry& entry = entries_.emplace_back();
                 entry.path = path.string();
                 entry.relative = path.lexically_relative(root_).string();
-                recognise(entry);
+                recognise(entry, open_);
             }
         }
         // The listing broke off: what was not listed would be missing.
@@ -83,13 +83,14 @@ private:
     }
 
     fs::path root_;
+    const engine::OpenOptions& open_;
     std::vector<FolderEntry> entries_;
 };
 
 }  // namespace
 
-std::vector<FolderEntry> walkFolder(const std::string& folder) {
-    FolderWalk walk(folder);
+std::vector<FolderEntry> walkFolder(const std::string& folder, const engine::OpenOptions& open) {
+    FolderWalk walk(folder, open);
     walk.walk(folder);
     return walk.take();
 }

@@ -29,7 +29,8 @@ struct FolderEntry {
 // cannot be read, in the order of their relative paths. Each file is opened
 // once, to recognise it; none is left open.
 // Links to folders are not followed, so a loop cannot trap the walk.
+// The tables are recognised with `open`, the options of the run.
 // Throws vel::Exception when `folder` itself cannot be read.
-std::vector<FolderEntry> walkFolder(const std::string& folder);
+std::vector<FolderEntry> walkFolder(const std::string& folder, const engine::OpenOptions& open);
 
 }  // namespace cli

@@ -166,10 +166,12 @@ std::vector<std::string> writeTextExport(engine::TTable& table, const PublishReq
 // Points `table` at the requested table: the file as planning recognised
 // it, or the path to recognise now.
 void nameTable(engine::TTable& table, const PublishRequest& request) {
-    if (request.file)
+    if (request.file) {
         table.SetTableFile(request.file);
-    else
+    } else {
+        table.SetOpenOptions(request.open);
         table.SetTableName(absoluteTablePath(request.tablePath));
+    }
     table.SetInnerTableName(request.innerTable);
 }
 

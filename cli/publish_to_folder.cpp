@@ -30,9 +30,9 @@ std::string describeTable(const std::string& tablePath, const std::string& inner
 
 // The file a table operand names, recognised for publishing; null for one
 // that cannot be read (publishing it says what is wrong, in its turn).
-std::shared_ptr<const engine::TableFile> recogniseOperand(const std::string& path) {
+std::shared_ptr<const engine::TableFile> recogniseOperand(const std::string& path, const engine::OpenOptions& open) {
     try {
-        return engine::TableFile::open(path);
+        return engine::TableFile::open(path, engine::tableFormats(), open);
     } catch (const engine::EDBEngineError&) {
     }
     return nullptr;
@@ -65,6 +65,7 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
     PublishRequest request;
     request.tablePath = tablePath;
     request.innerTable = innerTable;
+    request.open = open_;
     request.pagePath = folder_ + "/" + names.file;
     request.salvage = salvage_;
     request.recordProgress = false;
@@ -97,7 +98,7 @@ void FolderPublisher::addTableFile(const std::string& tablePath, const std::stri
                                    std::shared_ptr<const engine::TableFile> file) {
     std::vector<std::string> tables;
     try {
-        if (!file) file = recogniseOperand(absoluteTablePath(tablePath));
+        if (!file) file = recogniseOperand(absoluteTablePath(tablePath), open_);
         if (file) {
             tables = file->innerTables();
             // Listing may have mapped it; the plan holds no file open.
@@ -126,7 +127,7 @@ void FolderPublisher::add(const std::vector<std::string>& operands, const std::s
             continue;
         }
         try {
-            for (FolderEntry& entry : walkFolder(operand)) addFolderEntry(entry, innerTable, showOperand);
+            for (FolderEntry& entry : walkFolder(operand, open_)) addFolderEntry(entry, innerTable, showOperand);
         } catch (const vel::Exception& e) {
             addFailure(operand, operand, failureText(e));
         }

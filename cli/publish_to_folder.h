@@ -25,9 +25,11 @@ class FolderPublisher {
 public:
     // With an export format, files get its extension; with sqlite, every
     // table goes into the one database DIR/tables.sqlite.
-    FolderPublisher(std::string folder, bool salvage, OutputFormat format = OutputFormat::Html,
+    // Its tables are opened with `open`.
+    FolderPublisher(std::string folder, engine::OpenOptions open, bool salvage, OutputFormat format = OutputFormat::Html,
                     std::string blobFolder = {})
         : folder_(std::move(folder)),
+          open_(std::move(open)),
           salvage_(salvage),
           format_(format),
           blobFolder_(std::move(blobFolder)),
@@ -93,6 +95,7 @@ private:
     void commitDatabase(exports::SqliteDatabase& sqlite);
 
     std::string folder_;
+    engine::OpenOptions open_;
     bool salvage_;
     OutputFormat format_;
     PageStyle style_ = PageStyle::Plain;

@@ -10,6 +10,8 @@
 
 #include "cli/options.h"
 #include "engine/code_pages/text_code_page.h"
+#include "engine/folder_listing.h"
+#include "engine/open_options.h"
 #include "page/regional_settings.h"
 
 namespace cli {
@@ -24,6 +26,9 @@ public:
     RunSettings& operator=(const RunSettings&) = delete;
 
     const page::RegionalSettings& regional() const { return regional_; }
+    // What every table of the run is opened with: one listing of each
+    // folder for all of them.
+    const engine::OpenOptions& openOptions() const { return open_; }
 
 private:
     explicit RunSettings(page::RegionalSettings regional) : regional_(std::move(regional)) {}
@@ -33,6 +38,7 @@ private:
     std::vector<std::string> unusedNotes_;
     std::optional<engine::TextCodePageScope> textCodePage_;
     page::RegionalSettings regional_;
+    engine::OpenOptions open_{std::make_shared<engine::FolderListings>()};
 };
 
 }  // namespace cli

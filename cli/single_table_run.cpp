@@ -10,11 +10,12 @@
 
 namespace cli {
 
-int publishSingleTable(const Options& options, const page::RegionalSettings& settings) {
+int publishSingleTable(const Options& options, const RunSettings& run) {
     PublishRequest request;
     request.tablePath = options.operands[0];
     request.innerTable = options.innerTable;
     request.pagePath = options.operands[1];
+    request.open = run.openOptions();
     request.salvage = options.salvage;
     request.format = options.format;
     request.style = options.style;
@@ -29,7 +30,7 @@ int publishSingleTable(const Options& options, const page::RegionalSettings& set
         nameNotes.push_back(request.tablePath + ": " + note);
         printMessage(nameNotes.back());
     }
-    TableResult result = publishTable(request, settings);
+    TableResult result = publishTable(request, run.regional());
     result.messages.insert(result.messages.begin(), nameNotes.begin(), nameNotes.end());
     const bool reported = !options.report || writeListing(*options.report, runReport({result}), {result});
     return exitStatus(reported ? outcomeOf(result.status) : Outcome::Failed);

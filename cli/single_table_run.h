@@ -2,11 +2,11 @@
 #pragma once
 
 #include "cli/options.h"
-#include "page/regional_settings.h"
+#include "cli/run_settings.h"
 
 namespace cli {
 
 // Returns the tool's exit status.
-int publishSingleTable(const Options& options, const page::RegionalSettings& settings);
+int publishSingleTable(const Options& options, const RunSettings& run);
 
 }  // namespace cli

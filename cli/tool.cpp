@@ -14,20 +14,15 @@
 #include "cli/help.h"
 #include "cli/run_settings.h"
 #include "cli/single_table_run.h"
-#include "engine/folder_listing.h"
 
 namespace cli {
 
 namespace {
 
 int publish(const Options& options) {
-    // Tables look for their companions whatever the case of their names:
-    // each folder is listed once for all its tables, on every job.
-    const engine::FolderListingScope folderListings;
     const std::unique_ptr<RunSettings> settings = RunSettings::fromOptions(options);
     if (!settings) return kExitUsage;
-    return options.outputFolder ? publishToFolder(options, settings->regional())
-                                : publishSingleTable(options, settings->regional());
+    return options.outputFolder ? publishToFolder(options, *settings) : publishSingleTable(options, *settings);
 }
 
 int follow(const CommandLine& line) {

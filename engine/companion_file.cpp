@@ -40,7 +40,8 @@ struct TablePlace {
 
 }  // namespace
 
-std::optional<std::string> findCompanionFile(const std::string& tablePath, std::string_view extension) {
+std::optional<std::string> findCompanionFile(const std::string& tablePath, std::string_view extension,
+                                             FolderListings* listings) {
     const TablePlace place(tablePath);
     const std::string wanted = place.base + std::string(extension);
 
@@ -49,7 +50,7 @@ std::optional<std::string> findCompanionFile(const std::string& tablePath, std::
     if (exists(place.prefix + wanted)) return place.prefix + wanted;
 
     std::optional<std::string> found;
-    forEachNameInFolder(place.folder, [&](std::string_view candidate) {
+    forEachNameInFolder(listings, place.folder, [&](std::string_view candidate) {
         if (found || !vel::equalsIgnoreAsciiCase(candidate, wanted)) return;
         std::string full = place.prefix + std::string(candidate);
         if (exists(full)) found = std::move(full);
@@ -58,10 +59,11 @@ std::optional<std::string> findCompanionFile(const std::string& tablePath, std::
 }
 
 std::vector<std::string> findCompanionFiles(const std::string& tablePath,
-                                            const std::function<bool(std::string_view)>& belongs) {
+                                            const std::function<bool(std::string_view)>& belongs,
+                                            FolderListings* listings) {
     const TablePlace place(tablePath);
     std::vector<std::string> found;
-    forEachNameInFolder(place.folder, [&](std::string_view candidate) {
+    forEachNameInFolder(listings, place.folder, [&](std::string_view candidate) {
         const std::string_view extension = vel::fileExtension(candidate);
         const std::string_view base = candidate.substr(0, candidate.size() - extension.size());
         if (extension.empty() || !vel::equalsIgnoreAsciiCase(base, place.base) || !belongs(extension)) return;

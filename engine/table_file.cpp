@@ -30,8 +30,9 @@ std::string joinNames(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::shared_ptr<const TableFile> TableFile::open(const std::string& path, const TableFormats& formats) {
-    std::shared_ptr<TableFile> file(new TableFile(path));
+std::shared_ptr<const TableFile> TableFile::open(const std::string& path, const TableFormats& formats,
+                                                 const OpenOptions& options) {
+    std::shared_ptr<TableFile> file(new TableFile(path, options));
     const auto taker = std::find_if(formats.begin(), formats.end(),
                                     [&](const TableFormat& format) { return format.bid(*file); });
     if (taker == formats.end())
@@ -103,7 +104,7 @@ namespace {
 
 // Whether a file whose recognition or first open failed with `failure` is
 // a table all the same.
-bool isTableDespite(const EDBEngineError& failure, const std::string& path) {
+bool isTableDespite(const EDBEngineError& failure, const std::string& path, const OpenOptions& options) {
     switch (failure.status()) {
     case EngineStatus::FileNotFound:
     case EngineStatus::CannotOpenFile:
@@ -112,21 +113,21 @@ bool isTableDespite(const EDBEngineError& failure, const std::string& path) {
     case EngineStatus::OutOfMemory: throw std::bad_alloc();
     // A text file is a text table when its schema stands beside it, even
     // one that does not parse.
-    case EngineStatus::SchemaError: return findCompanionFile(path, ".SCH").has_value();
+    case EngineStatus::SchemaError: return findCompanionFile(path, ".SCH", options.folders.get()).has_value();
     default: return true;
     }
 }
 
 // Whether the file at `path` is a table; with `keep`, the file as
 // recognised too, a database's tables listed.
-TableRecognition recognise(const std::string& path, bool keep) {
+TableRecognition recognise(const std::string& path, bool keep, const OpenOptions& options) {
     // Opening a FIFO or device to look at it could block or consume it.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     std::shared_ptr<const TableFile> file;
     TableRecognition found;
     try {
-        file = TableFile::open(path);
+        file = TableFile::open(path, tableFormats(), options);
         // A database or data packet is known by its first bytes; its driver
         // would also want to know which of several tables to open.
         const TableFormat& format = file->format();
@@ -140,7 +141,7 @@ TableRecognition recognise(const std::string& path, bool keep) {
         }
         found.isTable = true;
     } catch (const EDBEngineError& e) {
-        found.isTable = isTableDespite(e, path);
+        found.isTable = isTableDespite(e, path, options);
     }
     if (keep && found.isTable && file) {
         file->releaseMapping();
@@ -151,9 +152,11 @@ TableRecognition recognise(const std::string& path, bool keep) {
 
 }  // namespace
 
-TableRecognition recogniseTable(const std::string& path) { return recognise(path, true); }
+TableRecognition recogniseTable(const std::string& path, const OpenOptions& options) {
+    return recognise(path, true, options);
+}
 
-bool isTableFile(const std::string& path) { return recognise(path, false).isTable; }
+bool isTableFile(const std::string& path) { return recognise(path, false, {}).isTable; }
 
 bool isCompanionFileName(std::string_view path) {
     const std::string_view extension = vel::fileExtension(path);

@@ -13,6 +13,7 @@
 
 #include "engine/byte_reader.h"
 #include "engine/mapped_file.h"
+#include "engine/open_options.h"
 #include "engine/table_driver.h"
 #include "engine/table_format.h"
 
@@ -20,15 +21,18 @@ namespace engine {
 
 class TableFile {
 public:
-    // Recognises the file at `path` by asking `formats` in order. Throws
-    // EDBEngineError naming the file when it cannot be read or no format
-    // takes it.
-    static std::shared_ptr<const TableFile> open(const std::string& path, const TableFormats& formats = tableFormats());
+    // Recognises the file at `path` by asking `formats` in order; its
+    // recognition and its drivers follow `options`. Throws EDBEngineError
+    // naming the file when it cannot be read or no format takes it.
+    static std::shared_ptr<const TableFile> open(const std::string& path, const TableFormats& formats = tableFormats(),
+                                                 const OpenOptions& options = {});
 
     TableFile(const TableFile&) = delete;
     TableFile& operator=(const TableFile&) = delete;
 
     const std::string& path() const { return path_; }
+    // What the run that opened the file asks of it and of its tables.
+    const OpenOptions& options() const { return options_; }
     // The extension of the file name with its dot, as written ("" when none).
     std::string_view extension() const;
     // Up to the first 4096 bytes: enough to tell a database or a data packet
@@ -73,10 +77,11 @@ public:
     OpenTable openDriver(const std::string& wanted) const;
 
 private:
-    explicit TableFile(std::string path) : path_(std::move(path)) {}
+    TableFile(std::string path, OpenOptions options) : path_(std::move(path)), options_(std::move(options)) {}
     std::string resolveInnerTable(const std::string& wanted) const;
 
     std::string path_;
+    OpenOptions options_;
     TableFormat format_;
     // A database's tables may be opened on several threads at once.
     mutable std::mutex mappingLock_;
@@ -103,8 +108,9 @@ struct TableRecognition {
     std::shared_ptr<const TableFile> file;
 };
 
-// isTableFile() that keeps what it found out about the file.
-TableRecognition recogniseTable(const std::string& path);
+// isTableFile() that keeps what it found out about the file, opened with
+// `options`.
+TableRecognition recogniseTable(const std::string& path, const OpenOptions& options);
 
 // Whether a file named `path` is, by its extension, one a table of any
 // format keeps beside it (memo, BLOB, index, schema, validity or lock file):

@@ -30,10 +30,11 @@ TableFormat foxProFormat() {
     return {.kind = TableKind::FoxPro,
             .bid = [](const TableFile& file) {
                 return hasExtension(file, ".DBF") &&
-                       (findCompanionFile(file.path(), ".FPT") || findCompanionFile(file.path(), ".CDX"));
+                       (findCompanionFile(file.path(), ".FPT", file.options().folders.get()) ||
+                        findCompanionFile(file.path(), ".CDX", file.options().folders.get()));
             },
             .check = [](const TableFile& file) { checkDbaseHeader(*file.mapping()); },
-            .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), true); },
+            .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), true, file.options()); },
             .belongsToTable = belongsToDbaseFamily};
 }
 
@@ -41,7 +42,7 @@ TableFormat dbaseFormat() {
     return {.kind = TableKind::DBase,
             .bid = [](const TableFile& file) { return hasExtension(file, ".DBF"); },
             .check = [](const TableFile& file) { checkDbaseHeader(*file.mapping()); },
-            .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), false); },
+            .open = [](const TableFile& file, const std::string&) { return makeDbaseDriver(file.mapping(), false, file.options()); },
             .belongsToTable = belongsToDbaseFamily};
 }
 
@@ -51,9 +52,9 @@ TableFormat textTableFormat() {
             .check =
                 [](const TableFile& file) {
                     file.mapping();
-                    checkTextTableSchema(file.path());
+                    checkTextTableSchema(file.path(), file.options());
                 },
-            .open = [](const TableFile& file, const std::string&) { return makeTextTableDriver(file.mapping()); },
+            .open = [](const TableFile& file, const std::string&) { return makeTextTableDriver(file.mapping(), file.options()); },
             .belongsToTable = belongsToTextTable};
 }
 
@@ -81,7 +82,7 @@ TableFormat paradoxFormat() {
     return {.kind = TableKind::Paradox,
             .bid = [](const TableFile&) { return true; },
             .check = [](const TableFile& file) { checkParadoxHeader(*file.mapping()); },
-            .open = [](const TableFile& file, const std::string&) { return makeParadoxDriver(file.mapping()); },
+            .open = [](const TableFile& file, const std::string&) { return makeParadoxDriver(file.mapping(), file.options()); },
             // With the lock files of Paradox networks.
             .belongsToTable = [](std::string_view extension) {
                 return belongsToParadoxTable(extension) || vel::extensionIsOneOf(extension, {".LCK", ".NET"});

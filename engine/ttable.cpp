@@ -56,6 +56,12 @@ void TTable::SetInnerTableName(const std::string& name) {
     innerTableName_ = name;
 }
 
+void TTable::SetOpenOptions(OpenOptions options) {
+    checkClosed();
+    options_ = std::move(options);
+    file_.reset();
+}
+
 void TTable::SetFormats(TableFormats formats) {
     checkClosed();
     formats_ = std::make_shared<const TableFormats>(std::move(formats));
@@ -67,7 +73,7 @@ const std::vector<std::string>& TTable::InnerTableNames() { return recognise().i
 std::optional<TableKind> TTable::Kind() const { return file_ ? std::optional(file_->kind()) : std::nullopt; }
 
 const TableFile& TTable::recognise() {
-    if (!file_) file_ = TableFile::open(tableName_, formats_ ? *formats_ : tableFormats());
+    if (!file_) file_ = TableFile::open(tableName_, formats_ ? *formats_ : tableFormats(), options_);
     return *file_;
 }
 

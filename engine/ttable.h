@@ -64,8 +64,13 @@ public:
 
     // A file the engine has recognised already (engine/table_file.h), so that
     // several tables of one database share one listing of its tables; its
-    // path becomes TableName. Only while closed.
+    // path becomes TableName, and its options are the table's. Only while
+    // closed.
     void SetTableFile(std::shared_ptr<const TableFile> file);
+
+    // What the run asks of the table (engine/open_options.h), for a table
+    // opened by its name; none by default. Only while closed.
+    void SetOpenOptions(OpenOptions options);
 
     // The table to open inside a database file that holds several (an
     // Access database); empty opens its only table. Only while closed.
@@ -149,6 +154,7 @@ private:
     std::string innerTableName_;
     std::string openInnerTable_;
     std::shared_ptr<const TableFormats> formats_;
+    OpenOptions options_;
     // The file TableName names, once recognised; dropped when the table
     // closes, so that the next open sees the file as it is then.
     std::shared_ptr<const TableFile> file_;

@@ -9,6 +9,7 @@
 
 #include "engine/byte_reader.h"
 #include "engine/mapped_file.h"
+#include "engine/open_options.h"
 #include "engine/table_driver.h"
 
 namespace engine {
@@ -17,8 +18,9 @@ class TableFile;
 
 // dBASE III/IV/5/7, FoxBASE, FoxPro and Visual FoxPro tables. `foxPro` is the
 // kind chosen from the companion files; the driver reads the dialects from the
-// header either way.
-std::unique_ptr<TableDriver> makeDbaseDriver(std::shared_ptr<const MappedFile> table, bool foxPro);
+// header either way. Each driver follows the run's `options`.
+std::unique_ptr<TableDriver> makeDbaseDriver(std::shared_ptr<const MappedFile> table, bool foxPro,
+                                             const OpenOptions& options);
 // Fails as makeDbaseDriver fails when the file's header is no table's.
 void checkDbaseHeader(const MappedFile& table);
 // Whether a file of `extension` (with its dot) beside a table of the same
@@ -26,16 +28,16 @@ void checkDbaseHeader(const MappedFile& table);
 bool belongsToDbaseTable(std::string_view extension);
 
 // Text tables: a data file of text lines and its .SCH schema beside it.
-std::unique_ptr<TableDriver> makeTextTableDriver(std::shared_ptr<const MappedFile> data);
+std::unique_ptr<TableDriver> makeTextTableDriver(std::shared_ptr<const MappedFile> data, const OpenOptions& options);
 // Fails as makeTextTableDriver fails when the data file has no schema that
 // reads.
-void checkTextTableSchema(const std::string& dataPath);
+void checkTextTableSchema(const std::string& dataPath, const OpenOptions& options);
 // The schema is the one file of `extension` that belongs to a text table.
 bool belongsToTextTable(std::string_view extension);
 
 // Paradox tables, levels 3.0 to 7.x; also every file no other format
 // takes, which fails its recognition unless it is one.
-std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> table);
+std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> table, const OpenOptions& options);
 // Fails as makeParadoxDriver fails when the file's header is no table's.
 void checkParadoxHeader(const MappedFile& table);
 // Every file of a Paradox table's family but the table itself: BLOBs,

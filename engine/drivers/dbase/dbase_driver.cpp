@@ -98,13 +98,14 @@ bool isTextMemoField(const FieldLayout& f, Dialect dialect, const std::string& p
 // records, for the check and the guess of the code page: some tables keep
 // all their letters with marks in memos (rubydbf/dbase_83.dbf). A memo
 // holding a NUL is a picture, not text.
-void sampleText(const TableLayout& layout, bool foxPro, Bytes file, const std::string& path, CodePageGuess& guess) {
+void sampleText(const TableLayout& layout, bool foxPro, Bytes file, const std::string& path, FolderListings* folders,
+                CodePageGuess& guess) {
     for (const FieldLayout& f : layout.fields) guess.add(f.rawName);
     std::vector<const FieldLayout*> memos;
     for (const FieldLayout& f : layout.fields)
         if (isTextMemoField(f, layout.dialect, path)) memos.push_back(&f);
     const std::unique_ptr<MemoFile> memoFile =
-        memos.empty() ? nullptr : MemoFile::open(path, memoStyleOf(layout, foxPro));
+        memos.empty() ? nullptr : MemoFile::open(path, memoStyleOf(layout, foxPro), folders);
     std::string memo;
     std::size_t sampled = 0;
     const std::uint64_t records = std::min(layout.recordCount, kCharsetSampleRecords);
@@ -131,11 +132,11 @@ void sampleText(const TableLayout& layout, bool foxPro, Bytes file, const std::s
 }
 
 const CodePage& tableCharset(const TableLayout& layout, bool foxPro, Bytes file, const std::string& path,
-                             CodePageSource& source) {
+                             FolderListings* folders, CodePageSource& source) {
     int codePage = layout.dialect == Dialect::DBase7 ? codePageOfLanguageDriver(layout.languageName).value_or(0) : 0;
     if (codePage == 0) codePage = codePageOfLanguageId(layout.languageId);
     return chooseTextCodePage(codePage, kUndeclaredCodePage,
-                              [&](CodePageGuess& guess) { sampleText(layout, foxPro, file, path, guess); }, path,
+                              [&](CodePageGuess& guess) { sampleText(layout, foxPro, file, path, folders, guess); }, path,
                               &source);
 }
 
@@ -147,20 +148,21 @@ std::string unknownTypeReason(char type) {
 
 // The open table: what every cursor over it shares, read-only once built.
 struct DbaseTable {
-    DbaseTable(std::shared_ptr<const MappedFile> tableFile, bool foxProKind)
+    DbaseTable(std::shared_ptr<const MappedFile> tableFile, bool foxProKind, const OpenOptions& options)
         : path(tableFile->path()),
           foxPro(foxProKind),
+          folders(options.folders),
           mapping(std::move(tableFile)),
           file(*mapping),
           layout(file.readChecked([&] { return readTableLayout(file.bytes(), path); })),
           text(file.readChecked(
-              [&]() -> const CodePage& { return tableCharset(layout, foxPro, file.bytes(), path, textSource); })),
+              [&]() -> const CodePage& { return tableCharset(layout, foxPro, file.bytes(), path, folders.get(), textSource); })),
           untranslated(CodePage::get(kUntranslatedCodePage)) {
         buildColumns();
         for (const Column& column : columns) stored.push_back(storedField(column));
         if (hasMemoFields) {
             memoStyle = memoStyleOf(layout, foxPro);
-            memo = MemoFile::open(path, memoStyle);
+            memo = MemoFile::open(path, memoStyle, folders.get());
         }
         facts.format = formatName(layout, foxPro);
         describeCodePage(facts, text, textSource);
@@ -170,12 +172,13 @@ struct DbaseTable {
     std::string memoPath() const {
         if (memo) return memo->path();
         const std::string_view extension = memoExtension(memoStyle);
-        if (auto found = findCompanionFile(path, extension)) return *found;
+        if (auto found = findCompanionFile(path, extension, folders.get())) return *found;
         return path.substr(0, path.size() - vel::fileExtension(path).size()) + std::string(extension);
     }
 
     std::string path;
     bool foxPro;
+    std::shared_ptr<FolderListings> folders;
     std::shared_ptr<const MappedFile> mapping;
     const MappedFile& file;
     TableLayout layout;
@@ -274,7 +277,7 @@ public:
     // Memo files of either dialect and the production indexes, which keep
     // the table's name.
     std::vector<std::string> files() const override {
-        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToDbaseTable);
+        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToDbaseTable, table_->folders.get());
         files.insert(files.begin(), table_->path);
         return files;
     }
@@ -435,8 +438,9 @@ void checkDbaseHeader(const MappedFile& table) {
     table.readChecked([&] { return readTableLayout(table.bytes(), table.path()); });
 }
 
-std::unique_ptr<TableDriver> makeDbaseDriver(std::shared_ptr<const MappedFile> tableFile, bool foxPro) {
-    auto table = std::make_shared<const DbaseTable>(std::move(tableFile), foxPro);
+std::unique_ptr<TableDriver> makeDbaseDriver(std::shared_ptr<const MappedFile> tableFile, bool foxPro,
+                                             const OpenOptions& options) {
+    auto table = std::make_shared<const DbaseTable>(std::move(tableFile), foxPro, options);
     const std::uint64_t records = table->layout.recordCount;
     return std::make_unique<DbaseCursor>(std::move(table), 0, records);
 }

@@ -104,9 +104,9 @@ MemoFile::MemoFile(std::string path, std::unique_ptr<MappedFile> file, MemoStyle
     : path_(std::move(path)),
       file_(std::move(file)), style_(style), blockSize_(blockSizeOf(*file_, style)) {}
 
-std::unique_ptr<MemoFile> MemoFile::open(const std::string& tablePath, MemoStyle style) {
+std::unique_ptr<MemoFile> MemoFile::open(const std::string& tablePath, MemoStyle style, FolderListings* folders) {
     if (style == MemoStyle::None) return nullptr;
-    const auto path = findCompanionFile(tablePath, memoExtension(style));
+    const auto path = findCompanionFile(tablePath, memoExtension(style), folders);
     if (!path) return nullptr;
     try {
         return std::unique_ptr<MemoFile>(

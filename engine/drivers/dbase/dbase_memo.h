@@ -10,6 +10,10 @@
 #include "engine/drivers/dbase/dbase_layout.h"
 #include "engine/mapped_file.h"
 
+namespace engine {
+class FolderListings;
+}
+
 namespace engine::dbase {
 
 // The extension of memo files in `style` (".DBT" or ".FPT").
@@ -20,8 +24,9 @@ public:
     // The memo file of the table at `tablePath` in the given style, or null
     // when there is none: a missing memo file does not stop the table from
     // opening, its memo fields are then judged by their block pointers. A
-    // memo "file" that is a pipe, a device or a folder is refused.
-    static std::unique_ptr<MemoFile> open(const std::string& tablePath, MemoStyle style);
+    // memo "file" that is a pipe, a device or a folder is refused. The
+    // table's folder is listed through `folders` (companion_file.h).
+    static std::unique_ptr<MemoFile> open(const std::string& tablePath, MemoStyle style, FolderListings* folders);
 
     // Whether the memo starting at block `block` (> 0) holds content. A block
     // beyond the end of the file counts as content, as without a memo file.

@@ -55,8 +55,8 @@ std::string at(std::uint32_t offset) { return "the BLOB at offset " + std::to_st
 
 }  // namespace
 
-std::unique_ptr<BlobFile> BlobFile::open(const std::string& tablePath) {
-    const auto path = findCompanionFile(tablePath, ".MB");
+std::unique_ptr<BlobFile> BlobFile::open(const std::string& tablePath, FolderListings* folders) {
+    const auto path = findCompanionFile(tablePath, ".MB", folders);
     if (!path) return nullptr;
     try {
         return std::unique_ptr<BlobFile>(new BlobFile(*path, std::make_unique<MappedFile>(*path, "BLOB file")));

@@ -10,14 +10,19 @@
 
 #include "engine/mapped_file.h"
 
+namespace engine {
+class FolderListings;
+}
+
 namespace engine::paradox {
 
 class BlobFile {
 public:
     // The .MB file beside the table at `tablePath`, or null when there is
     // none or it cannot be read (then only leader-only values can be read).
-    // A .MB "file" that is a pipe, a device or a folder is refused.
-    static std::unique_ptr<BlobFile> open(const std::string& tablePath);
+    // A .MB "file" that is a pipe, a device or a folder is refused. The
+    // table's folder is listed through `folders` (companion_file.h).
+    static std::unique_ptr<BlobFile> open(const std::string& tablePath, FolderListings* folders);
 
     const std::string& path() const { return path_; }
 

@@ -253,8 +253,9 @@ namespace {
 
 // The open table: what every cursor over it shares, read-only once built.
 struct ParadoxTable {
-    explicit ParadoxTable(std::shared_ptr<const MappedFile> tableFile)
+    ParadoxTable(std::shared_ptr<const MappedFile> tableFile, const OpenOptions& options)
         : path(tableFile->path()),
+          folders(options.folders),
           mapping(std::move(tableFile)),
           file(*mapping),
           header(file.readChecked([&] { return paradox::readTableHeader(file.bytes(), path); })),
@@ -272,7 +273,7 @@ struct ParadoxTable {
             stored.push_back(storedFieldOf(layout.type->form, layout.type->kind, layout.offset, layout.size, &codePage));
         for (const FieldDef& field : header.fields)
             if (isBlobKind(field.type)) {
-                blobFile = paradox::BlobFile::open(path);
+                blobFile = paradox::BlobFile::open(path, folders.get());
                 break;
             }
     }
@@ -280,11 +281,12 @@ struct ParadoxTable {
     // The BLOB file, found or (when missing) as it would be named.
     std::string blobPath() const {
         if (blobFile) return blobFile->path();
-        if (auto found = findCompanionFile(path, ".MB")) return *found;
+        if (auto found = findCompanionFile(path, ".MB", folders.get())) return *found;
         return path.substr(0, path.size() - vel::fileExtension(path).size()) + ".MB";
     }
 
     std::string path;
+    std::shared_ptr<FolderListings> folders;
     std::shared_ptr<const MappedFile> mapping;
     const MappedFile& file;
     paradox::TableHeader header;
@@ -315,7 +317,7 @@ public:
     TableFacts facts() const override { return table_->header.facts; }
 
     std::vector<std::string> files() const override {
-        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToParadoxTable);
+        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToParadoxTable, table_->folders.get());
         files.insert(files.begin(), table_->path);
         return files;
     }
@@ -434,8 +436,8 @@ void checkParadoxHeader(const MappedFile& table) {
     table.readChecked([&] { return paradox::readTableHeader(table.bytes(), table.path()); });
 }
 
-std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> tableFile) {
-    auto table = std::make_shared<const ParadoxTable>(std::move(tableFile));
+std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> tableFile, const OpenOptions& options) {
+    auto table = std::make_shared<const ParadoxTable>(std::move(tableFile), options);
     const std::size_t blocks = table->blocks.size();
     return std::make_unique<ParadoxCursor>(std::move(table), 0, blocks);
 }

@@ -95,8 +95,8 @@ std::string schemaFileName(const std::string& tablePath) {
     return std::string(name.substr(0, name.size() - vel::fileExtension(name).size())) + ".SCH";
 }
 
-TextTableSchema readSchema(const std::string& tablePath) {
-    const std::optional<std::string> schemaPath = findCompanionFile(tablePath, ".SCH");
+TextTableSchema readSchema(const std::string& tablePath, FolderListings* folders) {
+    const std::optional<std::string> schemaPath = findCompanionFile(tablePath, ".SCH", folders);
     if (!schemaPath)
         throwEngineError(EngineStatus::SchemaError,
                          "The text table has no schema: there is no " + schemaFileName(tablePath) + " beside it.",
@@ -109,6 +109,7 @@ TextTableSchema readSchema(const std::string& tablePath) {
 // What every cursor over one open text table shares.
 struct TextTable {
     std::string path;
+    std::shared_ptr<FolderListings> folders;
     std::shared_ptr<const MappedFile> mapping;
     TextTableSchema schema;
     CodePageSource codePageSource = CodePageSource::Unknown;
@@ -159,11 +160,12 @@ std::vector<TextTable::Columns> columnsOfNoField(const TextTableSchema& schema) 
     return gaps;
 }
 
-std::shared_ptr<const TextTable> openTextTable(std::shared_ptr<const MappedFile> data) {
+std::shared_ptr<const TextTable> openTextTable(std::shared_ptr<const MappedFile> data, const OpenOptions& options) {
     auto table = std::make_shared<TextTable>();
     table->path = data->path();
+    table->folders = options.folders;
     table->mapping = std::move(data);
-    table->schema = readSchema(table->path);
+    table->schema = readSchema(table->path, table->folders.get());
     table->codePage = &chooseCodePage(*table);
     for (const TextTableField& field : table->schema.fields) {
         table->fields.push_back({table->codePage->toUtf8(field.rawName), field.type, field.typeName,
@@ -209,7 +211,7 @@ public:
     }
 
     std::vector<std::string> files() const override {
-        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToTextTable);
+        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToTextTable, table_->folders.get());
         files.insert(files.begin(), table_->path);
         return files;
     }
@@ -436,10 +438,12 @@ private:
 
 }  // namespace
 
-void checkTextTableSchema(const std::string& dataPath) { readSchema(dataPath); }
+void checkTextTableSchema(const std::string& dataPath, const OpenOptions& options) {
+    readSchema(dataPath, options.folders.get());
+}
 
-std::unique_ptr<TableDriver> makeTextTableDriver(std::shared_ptr<const MappedFile> data) {
-    std::shared_ptr<const TextTable> table = openTextTable(std::move(data));
+std::unique_ptr<TableDriver> makeTextTableDriver(std::shared_ptr<const MappedFile> data, const OpenOptions& options) {
+    std::shared_ptr<const TextTable> table = openTextTable(std::move(data), options);
     const std::size_t size = table->text().size();
     return std::make_unique<TextTableCursor>(std::move(table), 0, size);
 }

@@ -1,0 +1,21 @@
+// What a run asks of the tables it opens, handed to the door that opens them
+// (TableFile::open, TTable::SetOpenOptions) and passed down from there to the
+// format and its driver. No thread and no process-wide state holds it: the
+// tables a run opens on any of its threads follow it alike, and two runs in
+// one process (the tests', the window's) never see each other's.
+#pragma once
+
+#include <memory>
+
+namespace engine {
+
+class FolderListings;
+
+struct OpenOptions {
+    // The run's listings of the folders its tables lie in, made once for all
+    // of them (folder_listing.h); null: every look-up reads the folder as it
+    // is now, as the window does.
+    std::shared_ptr<FolderListings> folders;
+};
+
+}  // namespace engine
