@@ -123,15 +123,6 @@ std::optional<StoredDecimal> plainStoredDecimal(std::string_view text) {
     return d;
 }
 
-double StoredDecimalText::value() const {
-    StoredDecimal d;
-    d.negative = negative;
-    for (const char c : whole) d.digits = d.digits * 10 + static_cast<std::uint64_t>(c - '0');
-    for (const char c : fraction) d.digits = d.digits * 10 + static_cast<std::uint64_t>(c - '0');
-    d.decimals = static_cast<int>(fraction.size());
-    return d.value();
-}
-
 bool StoredDecimalText::fitsWholeKind(TFieldType kind) const {
     StoredDecimal d;
     d.negative = negative;

@@ -102,9 +102,6 @@ struct StoredDecimalText {
     std::string_view whole;
     std::string_view fraction;
 
-    // The very double a full decimal reader gives for the text, as
-    // StoredDecimal::value().
-    double value() const;
     // Whether StoredDecimal::wholeNumber gives the decimal a value. Fewer
     // digits than the kind's largest number has always fit, which every
     // cell of a whole-number field asks: that is answered here.

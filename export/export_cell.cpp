@@ -1,7 +1,6 @@
 #include "export/export_cell.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -41,8 +40,8 @@ Cell realCell(double value) {
     return cell;
 }
 
-// A 32-bit float: its shortest text, made in the record's scratch, and the
-// double that text reads as, so that every format gives the same number.
+// A 32-bit float: its shortest text, made in the record's scratch, so that
+// every format gives the same number.
 Cell singleCell(ExportRecord& record, float value) {
     static_assert(kMostRealBytes <= ExportRecord::kShortTextBytes);
     char* const text = record.shortText();
@@ -50,8 +49,6 @@ Cell singleCell(ExportRecord& record, float value) {
     Cell cell = ofType(Cell::Type::Decimal);
     cell.text = {text, static_cast<std::size_t>(end - text)};
     cell.exactAsDouble = std::isfinite(value);
-    cell.real = value;
-    if (cell.exactAsDouble) std::from_chars(text, end, cell.real);
     return cell;
 }
 
@@ -154,7 +151,6 @@ Cell CellReader::decimalCell(const Field& field, const engine::StoredCell& store
     if (field.kind == engine::ftFloat) {
         // At most 15 digits: a double reads the text back exactly.
         Cell cell = ofType(Cell::Type::Decimal);
-        cell.real = d.value();
         // Most stored numbers are tidy as they stand: their first digit
         // is no leading zero (or the one zero before the point), and they
         // do not end in the point.
@@ -233,7 +229,6 @@ Cell CellReader::readValue(ExportRecord& record, std::size_t index) const {
         made = std::move(number.text);
         cell = ofType(Cell::Type::Decimal);
         cell.text = made;
-        cell.real = value.number;  // fixed point: unused, as it is always kept as text
         cell.exactAsDouble = number.exactAsDouble;
         return cell;
     }

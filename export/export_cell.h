@@ -24,7 +24,7 @@ struct Cell {
         Integer,  // `integer`; booleans are Boolean
         Boolean,  // `integer`, 0 or 1
         Real,     // `real`, a floating number stored without decimal text
-        Decimal,  // text: a plain decimal with every digit stored; `real`: its value
+        Decimal,  // text: a plain decimal with every digit stored, which the writers read
         Text,     // text: UTF-8 (text, memo text, ISO 8601 dates and times)
         Bytes,    // the value's bytes
     };

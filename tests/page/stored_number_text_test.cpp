@@ -77,8 +77,6 @@ void expectTheParsedText(const std::string& field) {
     const std::optional<engine::StoredDecimal> parsed = engine::plainStoredDecimal(text);
     ASSERT_EQ(digits.has_value(), parsed.has_value()) << "\"" << field << "\"";
     if (!digits) return;
-    // And floats through the value of the cell's digits: the very double.
-    EXPECT_EQ(storedCell(field, engine::ftFloat).decimal.value(), parsed->value()) << "\"" << field << "\"";
     for (const engine::TFieldType kind : {engine::ftSmallint, engine::ftInteger})
         EXPECT_EQ(digits->isWholeNumber(kind), parsed->wholeNumber(kind).has_value()) << "\"" << field << "\"";
 }
