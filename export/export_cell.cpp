@@ -9,36 +9,13 @@
 
 namespace exports {
 
+using namespace cell_detail;
+
 namespace {
 
 using StoredKind = engine::StoredCell::Kind;
 
 constexpr const char* kNoDate = "written as empty: the table stores no date of the calendar there";
-
-Cell ofType(Cell::Type type) {
-    Cell cell;
-    cell.type = type;
-    return cell;
-}
-
-Cell booleanCell(bool value) {
-    Cell cell = ofType(Cell::Type::Boolean);
-    cell.integer = value ? 1 : 0;
-    return cell;
-}
-
-Cell integerCell(std::int64_t value) {
-    Cell cell = ofType(Cell::Type::Integer);
-    cell.integer = value;
-    return cell;
-}
-
-// A floating number stored without decimal text.
-Cell realCell(double value) {
-    Cell cell = ofType(Cell::Type::Real);
-    cell.real = value;
-    return cell;
-}
 
 // A 32-bit float: its shortest text, made in the record's scratch, so that
 // every format gives the same number.
@@ -52,9 +29,12 @@ Cell singleCell(ExportRecord& record, float value) {
     return cell;
 }
 
+}  // namespace
+
 // A date, a time or both, by `kind`, in ISO 8601, made in the record's
 // scratch. ISO 8601 holds nothing a text format quotes or escapes.
-Cell isoCell(ExportRecord& record, engine::TFieldType kind, const engine::CivilDate& date, std::int32_t msOfDay) {
+Cell CellReader::isoCell(ExportRecord& record, engine::TFieldType kind, const engine::CivilDate& date,
+                         std::int32_t msOfDay) {
     static_assert(kMostIsoDateBytes + 1 + kMostIsoTimeBytes <= ExportRecord::kShortTextBytes);
     char* const text = record.shortText();
     char* end = text;
@@ -67,7 +47,14 @@ Cell isoCell(ExportRecord& record, engine::TFieldType kind, const engine::CivilD
     return cell;
 }
 
-}  // namespace
+void CellReader::noteNoDate(ExportRecord& record, std::size_t field) { record.note(field, kNoDate); }
+
+std::string_view CellReader::tidyDecimal(std::string_view stored, ExportRecord& record) {
+    std::string& tidied = record.scratch();
+    tidied.clear();
+    appendTidyDecimal(tidied, stored);
+    return tidied;
+}
 
 CellReader::CellReader(const ExportTable& table) {
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
@@ -106,82 +93,6 @@ std::size_t CellReader::mostBytes(std::size_t index, TextSyntax syntax) const {
     case StoredKind::Unread: case StoredKind::Null: case StoredKind::NoDate: break;
     }
     return 0;
-}
-
-// The cell the stored bytes give is the one readValue makes of the value
-// read() gives; damage and numbers only a full reader reads are left to
-// read().
-Cell CellReader::read(ExportRecord& record, std::size_t index) const {
-    const Field& field = fields_[index];
-    if (field.contents) return readContents(record, index);
-    return engine::takeStoredCell(field.stored, record.recordBytes(), [&](const engine::StoredCell& stored) {
-        switch (stored.kind) {
-        case StoredKind::Unread: break;
-        case StoredKind::Null: return Cell{};
-        case StoredKind::NoDate: record.note(index, kNoDate); return Cell{};
-        case StoredKind::Text: {
-            Cell cell = ofType(Cell::Type::Text);
-            cell.text = stored.shownText();
-            cell.forms = field.text;
-            return cell;
-        }
-        case StoredKind::Decimal: return decimalCell(field, stored, record);
-        case StoredKind::DateDigits: {
-            // A possible stored date has a year of 1 to 9999 in four digits,
-            // which are its ISO 8601 digits as they stand.
-            const char* digits = stored.text.data();
-            const char iso[] = {digits[0], digits[1], digits[2], digits[3], '-', digits[4], digits[5], '-', digits[6], digits[7]};
-            Cell cell = ofType(Cell::Type::Text);
-            cell.text = {static_cast<const char*>(std::memcpy(record.shortText(), iso, sizeof iso)), sizeof iso};
-            cell.plain = true;
-            return cell;
-        }
-        case StoredKind::Boolean: return booleanCell(stored.integer != 0);
-        case StoredKind::Integer: return integerCell(stored.integer);
-        case StoredKind::Real: return realCell(stored.real);
-        case StoredKind::Date: case StoredKind::Time: case StoredKind::DateTime:
-            return isoCell(record, field.kind, stored.when.date, stored.when.msOfDay);
-        }
-        return readValue(record, index);
-    });
-}
-
-Cell CellReader::decimalCell(const Field& field, const engine::StoredCell& stored, ExportRecord& record) const {
-    const engine::StoredDecimalText& d = stored.decimal;
-    if (field.kind == engine::ftFloat) {
-        // At most 15 digits: a double reads the text back exactly.
-        Cell cell = ofType(Cell::Type::Decimal);
-        // Most stored numbers are tidy as they stand: their first digit
-        // is no leading zero (or the one zero before the point), and they
-        // do not end in the point.
-        const std::string_view text = stored.text;
-        const char* const digits = text.data() + d.negative;
-        const bool tidy = text.back() != '.' && (d.whole.empty() ? text.size() - d.negative >= 2 && digits[0] == '0' &&
-                                                                       digits[1] == '.'
-                                                                 : d.whole.data() == digits);
-        if (tidy) {
-            cell.text = text;
-            return cell;
-        }
-        std::string& tidied = record.scratch();
-        tidied.clear();
-        appendTidyDecimal(tidied, text);
-        cell.text = tidied;
-        return cell;
-    }
-    Cell cell = ofType(Cell::Type::Integer);
-    for (const char c : d.whole) cell.integer = cell.integer * 10 + (c - '0');
-    if (d.negative) cell.integer = -cell.integer;
-    // The whole digits without their leading zeros are the number's own
-    // text, with the sign where it stands right before them; a zero has no
-    // sign. Any other sign leaves the text to the writer.
-    if (d.whole.empty())
-        cell.text = "0";
-    else if (!d.negative)
-        cell.text = d.whole;
-    else if (d.whole.data() == stored.text.data() + 1)
-        cell.text = stored.text.substr(0, d.whole.size() + 1);
-    return cell;
 }
 
 Cell CellReader::readContents(ExportRecord& record, std::size_t index) const {

@@ -99,23 +99,29 @@ inline std::size_t TextWriter::mostCellBytes(const Cell& cell) const {
     return 0;
 }
 
-Cell TextWriter::readCell(ExportRecord& record, std::size_t field, vel::ByteBuffer& out, char*& p) const {
-    Cell cell = cells_->read(record, field);
-    if (cell.type == Cell::Type::Bytes) {
-        std::string& text = record.binaryText();
-        text.clear();
-        if (blobs_)
-            text = blobs_->write(field, record.number(), cell.text);
-        else
-            vel::appendBase64(text, cell.text);
-        cell.text = text;
-    }
-    const std::size_t most = labels_[field] + mostCellBytes(cell);
-    if (most > planned_[field]) {
-        out.commit(p);
-        p = out.room(most + after_[field]);
-    }
-    return cell;
+// Inline, with the writer's choice by the cell's type folded into the cell
+// reader's choice of the stored cell's kind.
+template <typename Write>
+[[gnu::always_inline]] inline char* TextWriter::writeCell(ExportRecord& record, std::size_t field, vel::ByteBuffer& out,
+                                                         char* p, Write&& write) const {
+    return cells_->take(record, field, [&](const Cell& read) __attribute__((always_inline)) {
+        Cell cell = read;
+        if (cell.type == Cell::Type::Bytes) {
+            std::string& text = record.binaryText();
+            text.clear();
+            if (blobs_)
+                text = blobs_->write(field, record.number(), cell.text);
+            else
+                vel::appendBase64(text, cell.text);
+            cell.text = text;
+        }
+        const std::size_t most = labels_[field] + mostCellBytes(cell);
+        if (most > planned_[field]) {
+            out.commit(p);
+            p = out.room(most + after_[field]);
+        }
+        return write(p, cell);
+    });
 }
 
 std::string TextWriter::quotedName(std::string_view name) const {
@@ -141,17 +147,18 @@ void CsvWriter::convertRecord(ExportRecord& record, vel::ByteBuffer& out) const 
     const std::size_t start = out.offsetOf(p);
     for (std::size_t i = 0; i < fieldCount(); ++i) {
         if (i > 0) *p++ = ',';
-        const Cell cell = readCell(record, i, out, p);
-        switch (cell.type) {
-        case Cell::Type::Null: break;
-        case Cell::Type::Integer: p = writeInteger(p, cell); break;
-        case Cell::Type::Boolean: p = putBytes(p, cell.integer ? "true" : "false"); break;
-        case Cell::Type::Real: p = writeReal(p, cell.real); break;
-        case Cell::Type::Decimal: p = putBytes(p, cell.text); break;
-        case Cell::Type::Text: case Cell::Type::Bytes:
-            p = cell.plain ? putBytes(p, cell.text) : writeCsvText(p, formsOf(cell, syntax_), cell.text);
-            break;
-        }
+        p = writeCell(record, i, out, p, [this](char* at, const Cell& cell) __attribute__((always_inline)) {
+            switch (cell.type) {
+            case Cell::Type::Null: break;
+            case Cell::Type::Integer: return writeInteger(at, cell);
+            case Cell::Type::Boolean: return putBytes(at, cell.integer ? "true" : "false");
+            case Cell::Type::Real: return writeReal(at, cell.real);
+            case Cell::Type::Decimal: return putBytes(at, cell.text);
+            case Cell::Type::Text: case Cell::Type::Bytes:
+                return cell.plain ? putBytes(at, cell.text) : writeCsvText(at, formsOf(cell, syntax_), cell.text);
+            }
+            return at;
+        });
     }
     // One empty cell would make an empty line, which readers skip as no
     // record at all.
@@ -172,34 +179,26 @@ void JsonLinesWriter::convertRecord(ExportRecord& record, vel::ByteBuffer& out) 
     *p++ = '{';
     for (std::size_t i = 0; i < fieldCount(); ++i) {
         if (i > 0) *p++ = ',';
-        const Cell cell = readCell(record, i, out, p);
-        p = putBytes(p, keys_[i]);
-        switch (cell.type) {
-        case Cell::Type::Null: p = putBytes(p, "null"); break;
-        case Cell::Type::Integer:
-            if (integerExactAsDouble(cell.integer))
-                p = writeInteger(p, cell);
-            else
-                p = inQuotes(p, [&cell](char* at) { return writeInteger(at, cell); });
-            break;
-        case Cell::Type::Boolean: p = putBytes(p, cell.integer ? "true" : "false"); break;
-        case Cell::Type::Real:
-            if (std::isfinite(cell.real))
-                p = writeReal(p, cell.real);
-            else
-                p = inQuotes(p, [&cell](char* at) { return writeReal(at, cell.real); });
-            break;
-        case Cell::Type::Decimal:
-            if (cell.exactAsDouble)
-                p = putBytes(p, cell.text);
-            else
-                p = inQuotes(p, [&cell](char* at) { return putBytes(at, cell.text); });
-            break;
-        case Cell::Type::Text: case Cell::Type::Bytes:
-            p = cell.plain ? inQuotes(p, [&cell](char* at) { return putBytes(at, cell.text); })
-                           : writeJsonString(p, formsOf(cell, syntax_), cell.text);
-            break;
-        }
+        p = writeCell(record, i, out, p, [this, i](char* at, const Cell& cell) __attribute__((always_inline)) {
+            at = putBytes(at, keys_[i]);
+            switch (cell.type) {
+            case Cell::Type::Null: return putBytes(at, "null");
+            case Cell::Type::Integer:
+                if (integerExactAsDouble(cell.integer)) return writeInteger(at, cell);
+                return inQuotes(at, [&cell](char* q) { return writeInteger(q, cell); });
+            case Cell::Type::Boolean: return putBytes(at, cell.integer ? "true" : "false");
+            case Cell::Type::Real:
+                if (std::isfinite(cell.real)) return writeReal(at, cell.real);
+                return inQuotes(at, [&cell](char* q) { return writeReal(q, cell.real); });
+            case Cell::Type::Decimal:
+                if (cell.exactAsDouble) return putBytes(at, cell.text);
+                return inQuotes(at, [&cell](char* q) { return putBytes(q, cell.text); });
+            case Cell::Type::Text: case Cell::Type::Bytes:
+                return cell.plain ? inQuotes(at, [&cell](char* q) { return putBytes(q, cell.text); })
+                                  : writeJsonString(at, formsOf(cell, syntax_), cell.text);
+            }
+            return at;
+        });
     }
     out.commit(putBytes(p, "}\n"));
 }

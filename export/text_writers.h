@@ -45,12 +45,14 @@ protected:
 
     // Room for a whole record whose cells come from the record's bytes.
     char* recordRoom(vel::ByteBuffer& out) const { return out.room(mostRecordBytes_); }
-    // The cell of `field`, read, with room at `p` for it: a cell that may
-    // take more than the record's room planned for it has the part written
-    // committed and room asked for itself and every planned byte after it.
-    // A Bytes cell comes as its text: base64 or, with `blobs`, the path of
-    // the file that holds the bytes.
-    Cell readCell(ExportRecord& record, std::size_t field, vel::ByteBuffer& out, char*& p) const;
+    // Writes the cell of `field` at `p` by `write(p, const Cell&)`, which
+    // gives the end written, and gives that end. Room at `p` is made for
+    // it: a cell that may take more than the record's room planned for it
+    // has the part written committed and room asked for itself and every
+    // planned byte after it. A Bytes cell comes as its text: base64 or,
+    // with `blobs`, the path of the file that holds the bytes.
+    template <typename Write>
+    char* writeCell(ExportRecord& record, std::size_t field, vel::ByteBuffer& out, char* p, Write&& write) const;
 
     std::size_t fieldCount() const { return cells_->size(); }
     // A field's text in this writer's syntax, quoted, for the header.
