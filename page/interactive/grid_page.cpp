@@ -3,14 +3,12 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <thread>
 
 #include "common/binary_text.h"
 #include "common/html_text.h"
 #include "page/interactive/grid_resources.h"
+#include "page/interactive/side_by_side.h"
 #include "page/interactive/sort_ranks.h"
 
 namespace page::interactive {
@@ -76,27 +74,15 @@ void appendHead(PageLines& lines, const GridPage& page) {
     appendText(lines, out);
 }
 
-// Every column's ranks, columns ranked side by side.
-std::vector<RankDigits> rankedColumns(const std::vector<GridColumn>& columns) {
+// Every column's ranks: columns ranked side by side, the processors shared
+// among them.
+std::vector<RankDigits> rankedColumns(const GridPage& page) {
+    const std::vector<GridColumn>& columns = page.columns;
     std::vector<RankDigits> ranked(columns.size());
-    std::atomic<std::size_t> next{0};
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            for (std::size_t i; (i = next++) < columns.size();) ranked[i] = rankDigits(denseRanks(columns[i].keys));
-        } catch (...) {
-            const std::lock_guard hold(failureLock);
-            if (!failure) failure = std::current_exception();
-            next = columns.size();
-        }
-    };
-    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), columns.size());
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers) helper.join();
-    if (failure) std::rethrow_exception(failure);
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned each = std::max<unsigned>(1, threads / static_cast<unsigned>(std::max<std::size_t>(1, columns.size())));
+    runSideBySide(columns.size(), threads,
+                  [&](std::size_t i) { ranked[i] = rankDigits(denseRanks(columns[i].keys, each)); });
     return ranked;
 }
 
@@ -134,7 +120,7 @@ void appendGridPage(PageLines& lines, const GridPage& page) {
         for (const ColumnCells& piece : column.cells) appendText(lines, piece.block());
         appendText(lines, "</script>\n");
     }
-    for (const RankDigits& ranks : rankedColumns(page.columns)) {
+    for (const RankDigits& ranks : rankedColumns(page)) {
         appendText(lines, "<script type=\"text/plain\" class=\"ranks\" data-digits=\"" +
                               std::to_string(ranks.digits) + "\">");
         appendText(lines, ranks.text);

@@ -1,6 +1,10 @@
 #include "page/interactive/sort_ranks.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "page/interactive/side_by_side.h"
 
 namespace page::interactive {
 
@@ -9,6 +13,11 @@ namespace {
 // A key's bytes from `at` on, eight of them as a number that orders as
 // they do (the missing ones as zero).
 std::uint64_t wordAt(std::string_view key, std::size_t at) {
+    if (at + 8 <= key.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, key.data() + at, 8);
+        return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+    }
     std::uint64_t word = 0;
     for (std::size_t i = at; i < at + 8; ++i) word = word << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     return word;
@@ -33,8 +42,9 @@ bool operator<(const Entry& a, const Entry& b) {
 }
 
 // Runs this long are sorted by their digits (stable, so rows that agree
-// stay in the order they came), shorter ones by comparing.
-constexpr std::size_t kLeastRadixRun = 1024;
+// stay in the order they came), shorter ones by comparing: a pass over
+// the digits' counts costs as much as comparing a few thousand entries.
+constexpr std::size_t kLeastRadixRun = 1 << 16;
 
 // A stable counting sort of `entries` by the digit `digitOf` gives, of at
 // most `digits` values, through `scratch`; nothing when all share it.
@@ -94,12 +104,50 @@ private:
     std::vector<std::uint32_t> counts_;
 };
 
+// Sorts every entry on `threads` threads: the entries are first parted
+// (stably) by sixteen bits of their first word, from the highest bit in
+// which any two differ, and the parts, which keep their order, are sorted
+// side by side.
+void sortInParts(std::vector<Entry>& entries, unsigned threads) {
+    const std::size_t n = entries.size();
+    std::uint64_t differ = 0;
+    for (Entry& e : entries) {
+        e.word = wordAt({e.key, e.size}, 0);
+        differ |= e.word ^ entries[0].word;
+    }
+    const int shift = differ == 0 ? 0 : std::max(0, 63 - std::countl_zero(differ) - 15);
+    const auto bucketOf = [shift](const Entry& e) { return static_cast<std::size_t>(e.word >> shift & 0xFFFF); };
+    std::vector<Entry> scratch(n);
+    std::vector<std::uint32_t> starts;
+    countingSort(entries.data(), n, scratch.data(), starts, 0x10000, bucketOf);
+    // Where each bucket starts, counted again (the sort moved its counts on).
+    starts.assign(0x10001, 0);
+    for (const Entry& e : entries) ++starts[bucketOf(e) + 1];
+    for (std::size_t b = 1; b <= 0x10000; ++b) starts[b] += starts[b - 1];
+    // Tasks of neighbouring buckets, about as many entries to each.
+    std::vector<std::size_t> bounds = {0};
+    const std::size_t perTask = n / (8 * std::size_t{threads}) + 1;
+    for (std::size_t b = 1; b <= 0x10000; ++b)
+        if (starts[b] - starts[bounds.back()] >= perTask || b == 0x10000) bounds.push_back(b);
+    runSideBySide(bounds.size() - 1, threads, [&](std::size_t task) {
+        KeySort sort;
+        for (std::size_t b = bounds[task]; b < bounds[task + 1]; ++b)
+            if (starts[b + 1] - starts[b] > 1) sort.sortFrom(entries, starts[b], starts[b + 1], 0);
+    });
+}
+
+// Columns shorter than this are sorted on one thread.
+constexpr std::size_t kLeastEntriesInParts = 65536;
+
 }  // namespace
 
 // Most keys differ in their first eight bytes, so rows are sorted by those
 // as numbers; only the rows that share them are sorted by the next eight.
-std::vector<std::uint32_t> denseRanks(const std::vector<SortKeys>& pieces) {
+std::vector<std::uint32_t> denseRanks(const std::vector<SortKeys>& pieces, unsigned threads) {
     std::vector<Entry> entries;
+    std::size_t total = 0;
+    for (const SortKeys& piece : pieces) total += piece.size();
+    entries.reserve(total);
     for (const SortKeys& piece : pieces)
         for (std::size_t i = 0; i < piece.size(); ++i) {
             const std::string_view key = piece.key(i);
@@ -107,7 +155,10 @@ std::vector<std::uint32_t> denseRanks(const std::vector<SortKeys>& pieces) {
                                static_cast<std::uint32_t>(entries.size())});
         }
     const std::size_t n = entries.size();
-    KeySort().sortFrom(entries, 0, n, 0);
+    if (threads > 1 && n >= kLeastEntriesInParts)
+        sortInParts(entries, threads);
+    else
+        KeySort().sortFrom(entries, 0, n, 0);
     const auto keyOf = [](const Entry& e) { return std::string_view(e.key, e.size); };
     std::vector<std::uint32_t> ranks(n);
     std::uint32_t rank = 0;

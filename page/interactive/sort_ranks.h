@@ -14,8 +14,8 @@ namespace page::interactive {
 
 // The rank of every key of a column, given in pieces of consecutive rows:
 // 0 for the smallest, equal keys ranked alike, one more for each next
-// larger key.
-std::vector<std::uint32_t> denseRanks(const std::vector<SortKeys>& pieces);
+// larger key. Sorted on up to `threads` threads.
+std::vector<std::uint32_t> denseRanks(const std::vector<SortKeys>& pieces, unsigned threads = 1);
 
 // Ranks as the page carries them: each in `digits` characters of a
 // 64-character alphabet, most significant first, with digits the fewest

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <limits>
 #include <optional>
 #include <string>
@@ -87,5 +89,36 @@ TEST(SortRanks, RanksAreWrittenInTheFewestDigitsOfTheAlphabet) {
         const RankDigits digits = rankDigits(c.ranks);
         EXPECT_EQ(digits.digits, c.digits);
         EXPECT_EQ(digits.text, c.text);
+    }
+}
+
+// Long columns are parted by their keys' first bits and sorted on several
+// threads: the ranks are those of a plain sort of the distinct keys, for
+// keys that differ only late, share their first bits or are all alike.
+TEST(SortRanks, LongColumnsSortedOnSeveralThreadsRankAsOneSortDoes) {
+    std::uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    const std::vector<std::function<std::string(std::uint32_t)>> shapes = {
+        [](std::uint32_t r) { return "common prefix of the keys " + std::to_string(r % 5000); },
+        [](std::uint32_t r) { return std::string(1, static_cast<char>(r % 7)) + std::to_string(r % 100000); },
+        [](std::uint32_t) { return std::string("same"); },
+    };
+    for (const auto& shape : shapes) {
+        SortKeys keys;
+        std::vector<std::string> texts;
+        for (int i = 0; i < 150000; ++i) {
+            texts.push_back(shape(next()));
+            keys.addBytes(texts.back());
+        }
+        keys.addNull();
+        std::map<std::string, std::uint32_t> distinct;
+        for (const std::string& text : texts) distinct[text];
+        std::uint32_t rank = 1;  // the null is 0
+        for (auto& [text, r] : distinct) r = rank++;
+        Ranks expected;
+        for (const std::string& text : texts) expected.push_back(distinct[text]);
+        expected.push_back(0);
+        EXPECT_EQ(denseRanks({keys}, 8), expected);
+        EXPECT_EQ(denseRanks({keys}, 1), expected);
     }
 }
