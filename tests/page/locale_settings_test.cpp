@@ -6,9 +6,9 @@
 #include <locale.h>
 #include <monetary.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -299,8 +299,38 @@ TEST(FormatTranslation, StrftimeFormats) {
 // Every currency position as the C library's strfmon places it, for each
 // locale the tests build: symbol, sign, parentheses and blanks (the number
 // aside: its separators and rounding are the regional settings' own).
+namespace {
+
+constexpr std::string_view kGroupSeparators[] = {".", ",", "\u00A0", "\u202F", "\u2019"};
+
+// Money text with its number, digits and separators, made "N".
+std::string moneyShape(std::string_view text) {
+    std::string shape;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] < '0' || text[i] > '9') {
+            shape += text[i++];
+            continue;
+        }
+        std::size_t end = i + 1;
+        for (std::size_t j = end; j < text.size();) {
+            if (text[j] >= '0' && text[j] <= '9') {
+                end = ++j;
+                continue;
+            }
+            const auto separator = std::find_if(std::begin(kGroupSeparators), std::end(kGroupSeparators),
+                                                [&](std::string_view s) { return text.substr(j).starts_with(s); });
+            if (separator == std::end(kGroupSeparators)) break;
+            j += separator->size();
+        }
+        shape += 'N';
+        i = end;
+    }
+    return shape;
+}
+
+}  // namespace
+
 TEST(FormatTranslation, MoneyAsStrfmonPlacesItInEveryTestLocale) {
-    const std::regex digits("[0-9][0-9.,\u00A0\u202F\u2019]*[0-9]|[0-9]");
     int compared = 0;
     for (const LocaleCase& c : kLocaleCases) {
         if (!testing_support::localeInstalled(c.locale)) continue;
@@ -310,10 +340,10 @@ TEST(FormatTranslation, MoneyAsStrfmonPlacesItInEveryTestLocale) {
         for (const double amount : {2.3, -2.3}) {
             char placed[64];
             ASSERT_GT(strfmon_l(placed, sizeof placed, locale, "%n", amount), 0);
-            std::string expected = std::regex_replace(std::string(placed), digits, "N");
+            std::string expected = moneyShape(placed);
             // "CHF- N": no Windows pattern has a blank there.
             if (std::string_view(c.locale).starts_with("de_CH") && amount < 0) std::erase(expected, ' ');
-            EXPECT_EQ(std::regex_replace(cell(engine::ftCurrency, number(amount), *s), digits, "N"), expected)
+            EXPECT_EQ(moneyShape(cell(engine::ftCurrency, number(amount), *s)), expected)
                 << c.locale << " " << amount << ": " << placed;
             ++compared;
         }
