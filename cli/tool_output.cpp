@@ -30,9 +30,7 @@ void writeToolFile(const std::string& path, std::string_view bytes, const std::v
         out.write(bytes);
         return out.commit();
     }
-    // A failed table lists no files; a name only its files have is refused
-    // whatever they hold.
-    const engine::TableOutputRules rules(tableFiles, nullptr, engine::TableOutputRules::CompanionNames::Refused);
+    const engine::TableOutputRules rules(tableFiles);
     const std::string notice = vel::writeOutputFile(bytes, path, vel::systemFileOps(), &rules);
     if (!notice.empty()) printMessage(path + ": " + notice);
 }

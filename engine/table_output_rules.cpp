@@ -29,9 +29,8 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
 
 }  // namespace
 
-TableOutputRules::TableOutputRules(std::vector<std::string> tableFiles, const vel::OutputRules* run,
-                                   CompanionNames companionNames)
-    : tableFiles_(std::move(tableFiles)), run_(run), companionNames_(companionNames) {}
+TableOutputRules::TableOutputRules(std::vector<std::string> tableFiles, const vel::OutputRules* run)
+    : tableFiles_(std::move(tableFiles)), run_(run) {}
 
 void TableOutputRules::check(const std::string& fileName) const {
     if (const std::optional<FileIdentity> target = identityOf(fileName)) {
@@ -40,7 +39,7 @@ void TableOutputRules::check(const std::string& fileName) const {
         if (isTableFile(fileName))
             refuse(fileName, "The file is a table; an output never replaces one. Several tables are published with -d DIR.");
     }
-    if (companionNames_ == CompanionNames::Refused && isCompanionFileName(fileName))
+    if (isCompanionFileName(fileName))
         refuse(fileName, "The name is that of a file belonging to a table (memo, BLOB, index, schema); it is never replaced.");
     if (run_) run_->check(fileName);
 }

@@ -15,28 +15,24 @@ namespace engine {
 
 class TableOutputRules final : public vel::OutputRules {
 public:
-    enum class CompanionNames { Allowed, Refused };
-
     // `tableFiles`: the files the run's tables are read from (companions
     // with them); `run`, where given, the run's own rules (its registry of
     // names), asked after these.
-    explicit TableOutputRules(std::vector<std::string> tableFiles, const vel::OutputRules* run = nullptr,
-                              CompanionNames companionNames = CompanionNames::Allowed);
+    explicit TableOutputRules(std::vector<std::string> tableFiles, const vel::OutputRules* run = nullptr);
 
     // Throws EFCreateError naming `fileName` when it is one of the table
     // files (compared by identity, so a hard link, a symbolic link or
     // another spelling is caught as well), when it is a table (as
-    // isTableFile() judges), or, with CompanionNames::Refused, when its name
-    // is one that only files belonging to tables have (a failed table
-    // lists no files). The window's message stays "Cannot create file
-    // <fileName>"; the reason goes with it for the tool. A name where no
-    // file is yet passes.
+    // isTableFile() judges), or when its name is one that only files
+    // belonging to tables have (the memo of a table that is not the one
+    // published, or of one that failed and so lists no files). The window's
+    // message stays "Cannot create file <fileName>"; the reason goes with
+    // it for the tool.
     void check(const std::string& fileName) const override;
 
 private:
     std::vector<std::string> tableFiles_;
     const vel::OutputRules* run_;
-    CompanionNames companionNames_;
 };
 
 }  // namespace engine

@@ -35,10 +35,10 @@ TEST(Cli, RefusesAPageThatIsTheTableOrAFileOfItAndChangesNothing) {
         const std::string page = (dir / c.page).string();
         const ToolRun r = callTool({dir / c.table, page});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, "veltrano-publish: " + page +
-                             (c.otherTable ? ": The file is a table; an output never replaces one. Several tables "
-                                             "are published with -d DIR.\n"
-                                           : ": The file holds the data of a table; an output never replaces it.\n"));
+        EXPECT_EQ(r.err, "veltrano-publish: " + page + ": " +
+                             (c.otherReason ? c.otherReason
+                                            : "The file holds the data of a table; an output never replaces it.") +
+                             "\n");
         EXPECT_EQ(filesChangedSince(before, dir.path()), std::vector<std::string>());
     }
 }

@@ -18,7 +18,10 @@ const std::vector<PageOverTableCase>& pageOverTableCases() {
         {"hard link to the table", "t.dbf", "hard-link.html"},
         {"symbolic link to the memo file", "memotest.dbf", "memo-link.html"},
         {"other spelling of the data file", "tv.txt", "sub/../tv.txt"},
-        {"another table", "t.dbf", "packet.xml", true},
+        {"another table", "t.dbf", "packet.xml",
+         "The file is a table; an output never replaces one. Several tables are published with -d DIR."},
+        {"another table's memo file", "t.dbf", "memotest.FPT",
+         "The name is that of a file belonging to a table (memo, BLOB, index, schema); it is never replaced."},
     };
     return cases;
 }

@@ -14,12 +14,13 @@ struct PageOverTableCase {
     const char* name;
     const char* table;  // in the folder
     const char* page;   // as the user gives it, relative to the folder
-    bool otherTable = false;  // the page names another table, not a file of this one
+    // Why the tool refuses it, where the page is no file of this table.
+    const char* otherReason = nullptr;
 };
 
 // The table itself (of every kind), its memo, schema and BLOB files, the
 // same files reached through a hard link, a symbolic link and another
-// spelling, and another table.
+// spelling, another table and another table's memo file.
 const std::vector<PageOverTableCase>& pageOverTableCases();
 
 // Writes every table the cases name, with its companions and the links,
