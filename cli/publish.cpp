@@ -12,7 +12,6 @@
 #include "common/message_quote.h"
 #include "engine/engine_error.h"
 #include "engine/salvage.h"
-#include "engine/code_pages/text_code_page.h"
 #include "engine/ttable.h"
 #include "export/blob_files.h"
 #include "export/sqlite_database.h"
@@ -210,7 +209,6 @@ std::vector<std::string> openAndWrite(engine::TTable& table, const PublishReques
 // fields it left out and those it named, then the notes of its walk, of its
 // writer, of its text's code page and of salvage.
 std::vector<std::string> tableNotes(const engine::TTable& table, const std::vector<std::string>& writerNotes,
-                                    const std::vector<std::string>& textNotes,
                                     const std::vector<std::string>& salvageNotes) {
     std::vector<std::string> lines;
     for (const engine::LeftOutField& field : table.LeftOutFields())
@@ -218,6 +216,7 @@ std::vector<std::string> tableNotes(const engine::TTable& table, const std::vect
     for (const std::string& name : table.UnnamedFields())
         lines.push_back(table.TableName() + ": a field has no name; the output names it " + name);
     const std::vector<std::string> walkNotes = table.WalkNotes();
+    const std::vector<std::string> textNotes = table.TextNotes();
     for (const std::vector<std::string>* notes : {&walkNotes, &writerNotes, &textNotes, &salvageNotes})
         for (const std::string& note : *notes) lines.push_back(table.TableName() + ": " + note);
     return lines;
@@ -250,8 +249,6 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
     engine::SalvageLog skipped;
     std::optional<engine::SalvageScope> salvaging;
     if (request.salvage) salvaging.emplace(skipped);
-    std::vector<std::string> textNotes;
-    const engine::TextCodePageScope textCodePage(textNotes);
     try {
         engine::TTable table("Table1");
         nameTable(table, request);
@@ -260,7 +257,7 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
         engine::reportingMemoryShortage(table.TableName(), [&] {
             std::vector<std::string> fileNotes;
             const std::vector<std::string> writerNotes = openAndWrite(table, request, settings, result, fileNotes);
-            for (const std::string& note : tableNotes(table, writerNotes, textNotes, skipped.notes())) say(note);
+            for (const std::string& note : tableNotes(table, writerNotes, skipped.notes())) say(note);
             for (const std::string& note : fileNotes) say(note);
         });
         result.status = skipped.empty() ? TableResult::Status::Published : TableResult::Status::Salvaged;

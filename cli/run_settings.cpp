@@ -10,18 +10,13 @@ namespace cli {
 
 namespace {
 
-struct TextCodePageRequest {
-    engine::TextCodePageScope::Request request = engine::TextCodePageScope::Request::Label;
-    const engine::CodePage* forced = nullptr;
-};
-
 // What --encoding asks; none after telling the user it names no code page.
-std::optional<TextCodePageRequest> textCodePageRequest(const std::optional<std::string>& encoding) {
-    using Request = engine::TextCodePageScope::Request;
-    if (!encoding) return TextCodePageRequest{};
-    if (*encoding == "auto") return TextCodePageRequest{Request::Guess, nullptr};
+std::optional<engine::TextCodePageRequest> textCodePageRequest(const std::optional<std::string>& encoding) {
+    using Kind = engine::TextCodePageRequest::Kind;
+    if (!encoding) return engine::TextCodePageRequest{};
+    if (*encoding == "auto") return engine::TextCodePageRequest{Kind::Guess, nullptr};
     if (const engine::CodePage* forced = engine::CodePage::named(*encoding))
-        return TextCodePageRequest{Request::Forced, forced};
+        return engine::TextCodePageRequest{Kind::Forced, forced};
     printUsageError("--encoding: no code page is called " + vel::quoteForMessage(*encoding));
     return std::nullopt;
 }
@@ -47,14 +42,11 @@ std::optional<page::RegionalSettings> regionalSettings(const Options& options) {
 }  // namespace
 
 std::unique_ptr<RunSettings> RunSettings::fromOptions(const Options& options) {
-    const std::optional<TextCodePageRequest> textCodePage = textCodePageRequest(options.encoding);
+    const std::optional<engine::TextCodePageRequest> textCodePage = textCodePageRequest(options.encoding);
     if (!textCodePage) return nullptr;
     std::optional<page::RegionalSettings> regional = regionalSettings(options);
     if (!regional) return nullptr;
-    std::unique_ptr<RunSettings> settings(new RunSettings(std::move(*regional)));
-    if (options.encoding)
-        settings->textCodePage_.emplace(settings->unusedNotes_, textCodePage->request, textCodePage->forced);
-    return settings;
+    return std::unique_ptr<RunSettings>(new RunSettings(std::move(*regional), *textCodePage));
 }
 
 }  // namespace cli

@@ -26,19 +26,16 @@ public:
     RunSettings& operator=(const RunSettings&) = delete;
 
     const page::RegionalSettings& regional() const { return regional_; }
-    // What every table of the run is opened with: one listing of each
-    // folder for all of them.
+    // What every table of the run is opened with: the code page its text is
+    // read in, and one listing of each folder for all of them.
     const engine::OpenOptions& openOptions() const { return open_; }
 
 private:
-    explicit RunSettings(page::RegionalSettings regional) : regional_(std::move(regional)) {}
+    RunSettings(page::RegionalSettings regional, engine::TextCodePageRequest text)
+        : regional_(std::move(regional)), open_{text, std::make_shared<engine::FolderListings>()} {}
 
-    // Each table's notes are collected where it is published; the run's
-    // own scope only carries the request to them.
-    std::vector<std::string> unusedNotes_;
-    std::optional<engine::TextCodePageScope> textCodePage_;
     page::RegionalSettings regional_;
-    engine::OpenOptions open_{std::make_shared<engine::FolderListings>()};
+    engine::OpenOptions open_;
 };
 
 }  // namespace cli

@@ -7,15 +7,19 @@
 
 #include <memory>
 
+#include "engine/code_pages/text_code_page.h"
+
 namespace engine {
 
 class FolderListings;
 
 struct OpenOptions {
+    // What the tables' text is read in (--encoding).
+    TextCodePageRequest textCodePage{};
     // The run's listings of the folders its tables lie in, made once for all
     // of them (folder_listing.h); null: every look-up reads the folder as it
     // is now, as the window does.
-    std::shared_ptr<FolderListings> folders;
+    std::shared_ptr<FolderListings> folders{};
 };
 
 }  // namespace engine

@@ -63,6 +63,9 @@ public:
     // every record was read (an Access table whose stored record count was
     // stale), one sentence each.
     virtual std::vector<std::string> walkNotes() const { return {}; }
+    // What the user is told of the code page the table's text was read in
+    // (a guess, a request not followed; text_code_page.h), one sentence each.
+    virtual std::vector<std::string> textNotes() const { return {}; }
 
     // The files of the open table: the one it was opened from and every file
     // beside it that belongs to it (memo, BLOB, index, schema...), read by

@@ -73,7 +73,7 @@ TableFormat xmlDataPacketFormat() {
     return {.kind = TableKind::XmlDataPacket,
             .bid = [](const TableFile& file) { return isXmlDataPacket(file.head()); },
             .bidIsProof = true,
-            .open = [](const TableFile& file, const std::string&) { return makeXmlDataPacketDriver(file.mapping()); }};
+            .open = [](const TableFile& file, const std::string&) { return makeXmlDataPacketDriver(file.mapping(), file.options()); }};
 }
 
 // Whatever is left; a file that is no Paradox table fails its recognition

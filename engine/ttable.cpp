@@ -137,6 +137,10 @@ std::vector<std::string> TTable::UnnamedFields() const {
     return driver_ ? driver_->unnamedFields() : std::vector<std::string>();
 }
 
+std::vector<std::string> TTable::TextNotes() const {
+    return driver_ ? driver_->textNotes() : std::vector<std::string>();
+}
+
 std::vector<std::string> TTable::WalkNotes() const {
     return driver_ ? driver_->walkNotes() : std::vector<std::string>();
 }

@@ -109,6 +109,9 @@ public:
     // What the last walk to the end found that the user should know though
     // every record was read. Empty while closed.
     std::vector<std::string> WalkNotes() const;
+    // What the user is told of the code page the open table's text was read
+    // in. Empty while closed.
+    std::vector<std::string> TextNotes() const;
 
     void First();
     void Next();

@@ -1,40 +1,10 @@
 #include "engine/code_pages/text_code_page.h"
 
-#include <atomic>
-
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
 #include "common/hex_byte.h"
 
 namespace engine {
-
-namespace {
-thread_local TextCodePageScope* t_scope = nullptr;
-// The first scope that states a request holds for the threads a run starts
-// too (the tool publishes several tables at once).
-std::atomic<TextCodePageScope*> g_runScope{nullptr};
-
-const TextCodePageScope* enclosingScope() { return t_scope ? t_scope : g_runScope.load(); }
-}  // namespace
-
-TextCodePageScope::TextCodePageScope(std::vector<std::string>& notes, Request request, const CodePage* forced)
-    : request_(request), forced_(forced), notes_(notes), previous_(t_scope) {
-    t_scope = this;
-    TextCodePageScope* none = nullptr;
-    g_runScope.compare_exchange_strong(none, this);
-}
-
-TextCodePageScope::TextCodePageScope(std::vector<std::string>& notes)
-    : request_(enclosingScope() ? enclosingScope()->request() : Request::Label),
-      forced_(enclosingScope() ? enclosingScope()->forced() : nullptr), notes_(notes), previous_(t_scope) {
-    t_scope = this;
-}
-
-TextCodePageScope::~TextCodePageScope() {
-    t_scope = previous_;
-    TextCodePageScope* self = this;
-    g_runScope.compare_exchange_strong(self, nullptr);
-}
 
 namespace {
 
@@ -61,21 +31,22 @@ std::string undefinedBytesNote(const CodePageGuess& guess, const CodePage& page)
 
 }  // namespace
 
-const CodePage& chooseTextCodePage(int label, int fallback, const std::function<void(CodePageGuess&)>& sample,
+const CodePage& chooseTextCodePage(const TextCodePageRequest& request, std::vector<std::string>& notes, int label,
+                                   int fallback, const std::function<void(CodePageGuess&)>& sample,
                                    std::string_view tablePath, CodePageSource* source) {
-    using Request = TextCodePageScope::Request;
+    using Kind = TextCodePageRequest::Kind;
     CodePageSource ignored;
     CodePageSource& chosenBy = source ? *source : ignored;
     chosenBy = CodePageSource::Asked;
     CodePageGuess guess;
-    if (t_scope && t_scope->request() == Request::Forced) {
-        const CodePage& forced = *t_scope->forced();
+    if (request.kind == Kind::Forced) {
+        const CodePage& forced = *request.forced;
         sample(guess);
         if (const std::string undefined = undefinedBytesNote(guess, forced); !undefined.empty())
-            t_scope->note("text read as " + forced.name() + ", as asked" + undefined);
+            notes.push_back("text read as " + forced.name() + ", as asked" + undefined);
         return forced;
     }
-    const bool guessAsked = t_scope && t_scope->request() == Request::Guess;
+    const bool guessAsked = request.kind == Kind::Guess;
     const CodePage* labelled = label != 0 ? &CodePage::ofTable(label, tablePath) : nullptr;
     sample(guess);
     const CodePage& base = labelled ? *labelled : CodePage::ofTable(fallback, tablePath);
@@ -86,11 +57,10 @@ const CodePage& chooseTextCodePage(int label, int fallback, const std::function<
     if (&guessed == labelled && !guessAsked) chosenBy = CodePageSource::Label;
     else if (!labelled && guess.highBytes() == 0) chosenBy = CodePageSource::Format;
     else chosenBy = CodePageSource::Guess;
-    if (!t_scope) return guessed;
     const std::string undefined = undefinedBytesNote(guess, guessed);
     // Text of ASCII only reads the same in every code page: nothing to say.
     if (&guessed == labelled || guess.highBytes() == 0) {
-        if (!undefined.empty()) t_scope->note("text read as " + guessed.name() + ", as the table names it" + undefined);
+        if (!undefined.empty()) notes.push_back("text read as " + guessed.name() + ", as the table names it" + undefined);
         return guessed;
     }
     std::string why;
@@ -102,17 +72,14 @@ const CodePage& chooseTextCodePage(int label, int fallback, const std::function<
         why = "the table names " + labelled->name() + ", which leaves bytes of its text undefined";
     else
         why = "the table names " + labelled->name() + ", in which its text reads clearly worse";
-    t_scope->note("text read as " + guessed.name() + ", guessed from its bytes: " + why + undefined);
+    notes.push_back("text read as " + guessed.name() + ", guessed from its bytes: " + why + undefined);
     return guessed;
 }
 
-TextCodePageScope::Request requestedTextCodePage() {
-    return t_scope ? t_scope->request() : TextCodePageScope::Request::Label;
-}
-
-void noteTextCodePageRequestNotFollowed(std::string_view why) {
-    if (requestedTextCodePage() == TextCodePageScope::Request::Label) return;
-    t_scope->note("text read as the file says, not as asked: " + std::string(why));
+void noteTextCodePageRequestNotFollowed(const TextCodePageRequest& request, std::vector<std::string>& notes,
+                                        std::string_view why) {
+    if (request.kind == TextCodePageRequest::Kind::Label) return;
+    notes.push_back("text read as the file says, not as asked: " + std::string(why));
 }
 
 }  // namespace engine

@@ -55,6 +55,6 @@ std::unique_ptr<TableDriver> makeAccessDriver(const TableFile& database, const s
 // recordsets (rs:data / z:row); each file is one table. A data packet in
 // the binary form is recognised too, and refused.
 bool isXmlDataPacket(Bytes head);
-std::unique_ptr<TableDriver> makeXmlDataPacketDriver(std::shared_ptr<const MappedFile> packet);
+std::unique_ptr<TableDriver> makeXmlDataPacketDriver(std::shared_ptr<const MappedFile> packet, const OpenOptions& options);
 
 }  // namespace engine

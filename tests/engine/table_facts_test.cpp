@@ -25,8 +25,9 @@ struct Expected {
     CodePageSource source;
 };
 
-engine::TableFacts factsOf(const std::filesystem::path& path) {
+engine::TableFacts factsOf(const std::filesystem::path& path, const engine::OpenOptions& options = {}) {
     engine::TTable table;
+    table.SetOpenOptions(options);
     table.SetTableName(path.string());
     table.Open();
     return table.Facts();
@@ -111,11 +112,9 @@ TEST(TableFacts, TheCodePageTheUserAsksForIsSaidToBeAsked) {
     TempDir dir;
     writeFile(dir / "t.dbf", dbf(0x83, 0xC9));
     writeFile(dir / "t.db", paradoxTable(12));
-    std::vector<std::string> notes;
-    const engine::TextCodePageScope forced(notes, engine::TextCodePageScope::Request::Forced,
-                                           engine::CodePage::named("cp866"));
-    expectFacts(factsOf(dir / "t.dbf"), {"dBASE III + DBT memo", "cp866", 866, CodePageSource::Asked});
-    expectFacts(factsOf(dir / "t.db"), {"Paradox 7", "cp866", 866, CodePageSource::Asked});
+    const engine::OpenOptions forced{{engine::TextCodePageRequest::Kind::Forced, engine::CodePage::named("cp866")}, {}};
+    expectFacts(factsOf(dir / "t.dbf", forced), {"dBASE III + DBT memo", "cp866", 866, CodePageSource::Asked});
+    expectFacts(factsOf(dir / "t.db", forced), {"Paradox 7", "cp866", 866, CodePageSource::Asked});
 }
 
 TEST(TableFacts, RealTablesGuessedAndFromEveryAccessFormat) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/code_pages/code_page.h"
@@ -22,7 +23,7 @@
 
 using namespace testing_support;
 using engine::CodePageSource;
-using Request = engine::TextCodePageScope::Request;
+using Request = engine::TextCodePageRequest::Kind;
 
 namespace {
 
@@ -57,12 +58,13 @@ struct Read {
 Read readTable(const fs::path& path, const std::string& inner = {}, Request request = Request::Label,
                const engine::CodePage* forced = nullptr) {
     Read read;
-    const engine::TextCodePageScope scope(read.notes, request, forced);
     engine::TTable table;
+    table.SetOpenOptions({{request, forced}, {}});
     table.SetTableName(path.string());
     table.SetInnerTableName(inner);
     table.Open();
     read.facts = table.Facts();
+    read.notes = table.TextNotes();
     const int field = table.FieldCount() - 1;
     if (field < 0) return read;
     for (table.First(); !table.Eof(); table.Next()) read.values.emplace_back(table.Fields(field).GetValue().text);
@@ -86,6 +88,29 @@ TEST(TextCodePage, ALabelThatFitsIsKeptWhateverFewBytesItLeavesUndefined) {
         EXPECT_NE(read.notes[0].find("text read as windows-1251, as "), std::string::npos) << read.notes[0];
         EXPECT_NE(read.notes[0].find("1 byte in the text sampled from it (0x98)"), std::string::npos) << read.notes[0];
     }
+}
+
+// What is asked travels with each table's open, not with its thread or the
+// process: tables opened side by side, each asked something else, each
+// follow their own request and keep their own notes.
+TEST(TextCodePage, TablesOpenedAtOnceEachFollowTheirOwnRequest) {
+    TempDir dir;
+    writeFile(dir / "names.dbf", nameTable(0, {kNames[0], kNames[1]}));
+    Read labelled, forced, guessed;
+    std::thread a([&] { labelled = readTable(dir / "names.dbf"); });
+    std::thread b([&] { forced = readTable(dir / "names.dbf", {}, Request::Forced, engine::CodePage::named("cp866")); });
+    std::thread c([&] { guessed = readTable(dir / "names.dbf", {}, Request::Guess); });
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(forced.facts.codePage, "cp866");
+    EXPECT_EQ(forced.notes, std::vector<std::string>{});
+    EXPECT_NE(forced.values, labelled.values);
+    EXPECT_EQ(guessed.values, labelled.values) << "without a label, both guess";
+    ASSERT_EQ(labelled.notes.size(), 1u);
+    EXPECT_NE(labelled.notes[0].find("the table names no code page"), std::string::npos) << labelled.notes[0];
+    ASSERT_EQ(guessed.notes.size(), 1u);
+    EXPECT_NE(guessed.notes[0].find("as asked"), std::string::npos) << guessed.notes[0];
 }
 
 TEST(TextCodePage, EveryByteOfAWindows1252DatabaseAsWindowsReadsIt) {

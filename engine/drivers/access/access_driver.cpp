@@ -179,17 +179,19 @@ std::string_view expectReply(ReaderConnection& reader, Reply kind, const std::st
 // goes back to the database's other tables at the table's end.
 class AccessTableStream {
 public:
-    AccessTableStream(std::shared_ptr<DatabaseReaders> readers, std::string path, std::string table, TableFacts facts)
+    AccessTableStream(std::shared_ptr<DatabaseReaders> readers, std::string path, std::string table, TableFacts facts,
+                      const TextCodePageRequest& request)
         : readers_(std::move(readers)), path_(std::move(path)), table_(std::move(table)), facts_(std::move(facts)) {
         requestTable();
         row_.resize(fields_.size());
         if (rawText_) {
             CodePageSource source = CodePageSource::Unknown;
-            text_ = &chooseTextCodePage(labelledCodePage_, kJet3DefaultCodePage,
+            text_ = &chooseTextCodePage(request, textNotes_, labelledCodePage_, kJet3DefaultCodePage,
                                         [&](CodePageGuess& guess) { sampleText(guess); }, path_, &source);
             describeCodePage(facts_, *text_, source);
         } else
-            noteTextCodePageRequestNotFollowed("an Access database of version 2000 or later keeps its text in Unicode");
+            noteTextCodePageRequestNotFollowed(request, textNotes_,
+                                               "an Access database of version 2000 or later keeps its text in Unicode");
         decoded_.resize(fields_.size());
     }
 
@@ -223,6 +225,7 @@ public:
     }
     // Once a walk has read the table's end: rows beyond the count of the
     // table definition, which was stale.
+    const std::vector<std::string>& textNotes() const { return textNotes_; }
     std::vector<std::string> walkNotes() const {
         if (reader_ || loaded_ <= records_) return {};
         return {"its table definition counts " + std::to_string(records_) + " records, but its data pages hold " +
@@ -329,6 +332,7 @@ private:
     std::string path_;
     std::string table_;
     TableFacts facts_;
+    std::vector<std::string> textNotes_;
     std::vector<FieldDef> fields_;
     std::vector<LeftOutField> leftOut_;
     std::uint64_t records_ = 0;  // as the table definition counts them
@@ -352,6 +356,7 @@ public:
     const std::vector<FieldDef>& fields() const override { return stream_->fields(); }
     std::vector<LeftOutField> leftOutFields() const override { return stream_->leftOutFields(); }
     std::vector<std::string> walkNotes() const override { return stream_->walkNotes(); }
+    std::vector<std::string> textNotes() const override { return stream_->textNotes(); }
     std::vector<std::string> files() const override { return {stream_->path()}; }
     bool first() override { return stream_->first(); }
     bool next() override { return stream_->next(); }
@@ -385,7 +390,8 @@ std::unique_ptr<TableDriver> makeAccessDriver(const TableFile& file, const std::
     std::shared_ptr<DatabaseReaders> readers = readersOf(file);
     const TableFacts facts = accessTableFacts(file.head()[kFormatOffset]);
     return std::make_unique<AccessDriver>(
-        std::make_shared<AccessTableStream>(std::move(readers), file.path(), tableName, facts));
+        std::make_shared<AccessTableStream>(std::move(readers), file.path(), tableName, facts,
+                                            file.options().textCodePage));
 }
 
 }  // namespace engine

@@ -132,12 +132,13 @@ void sampleText(const TableLayout& layout, bool foxPro, Bytes file, const std::s
 }
 
 const CodePage& tableCharset(const TableLayout& layout, bool foxPro, Bytes file, const std::string& path,
-                             FolderListings* folders, CodePageSource& source) {
+                             const OpenOptions& options, std::vector<std::string>& notes, CodePageSource& source) {
     int codePage = layout.dialect == Dialect::DBase7 ? codePageOfLanguageDriver(layout.languageName).value_or(0) : 0;
     if (codePage == 0) codePage = codePageOfLanguageId(layout.languageId);
-    return chooseTextCodePage(codePage, kUndeclaredCodePage,
-                              [&](CodePageGuess& guess) { sampleText(layout, foxPro, file, path, folders, guess); }, path,
-                              &source);
+    return chooseTextCodePage(
+        options.textCodePage, notes, codePage, kUndeclaredCodePage,
+        [&](CodePageGuess& guess) { sampleText(layout, foxPro, file, path, options.folders.get(), guess); }, path,
+        &source);
 }
 
 std::string unknownTypeReason(char type) {
@@ -156,7 +157,7 @@ struct DbaseTable {
           file(*mapping),
           layout(file.readChecked([&] { return readTableLayout(file.bytes(), path); })),
           text(file.readChecked(
-              [&]() -> const CodePage& { return tableCharset(layout, foxPro, file.bytes(), path, folders.get(), textSource); })),
+              [&]() -> const CodePage& { return tableCharset(layout, foxPro, file.bytes(), path, options, textNotes, textSource); })),
           untranslated(CodePage::get(kUntranslatedCodePage)) {
         buildColumns();
         for (const Column& column : columns) stored.push_back(storedField(column));
@@ -182,6 +183,7 @@ struct DbaseTable {
     std::shared_ptr<const MappedFile> mapping;
     const MappedFile& file;
     TableLayout layout;
+    std::vector<std::string> textNotes;
     CodePageSource textSource = CodePageSource::Unknown;
     const CodePage& text;
     const CodePage& untranslated;
@@ -272,6 +274,7 @@ public:
     const std::vector<FieldDef>& fields() const override { return table_->defs; }
     std::vector<LeftOutField> leftOutFields() const override { return table_->leftOut; }
     std::vector<std::string> unnamedFields() const override { return table_->unnamed; }
+    std::vector<std::string> textNotes() const override { return table_->textNotes; }
     TableFacts facts() const override { return table_->facts; }
 
     // Memo files of either dialect and the production indexes, which keep

@@ -258,7 +258,8 @@ struct ParadoxTable {
           folders(options.folders),
           mapping(std::move(tableFile)),
           file(*mapping),
-          header(file.readChecked([&] { return paradox::readTableHeader(file.bytes(), path); })),
+          header(file.readChecked(
+              [&] { return paradox::readTableHeader(file.bytes(), path, options.textCodePage, textNotes); })),
           codePage(*header.codePage),
           // A cut reads as zeros, which end the chain early.
           blocks(file.readChecked([&] { return tableBlocks(file, header, path); })) {
@@ -289,6 +290,7 @@ struct ParadoxTable {
     std::shared_ptr<FolderListings> folders;
     std::shared_ptr<const MappedFile> mapping;
     const MappedFile& file;
+    std::vector<std::string> textNotes;
     paradox::TableHeader header;
     const CodePage& codePage;
     std::vector<BlockRecords> blocks;
@@ -315,6 +317,7 @@ public:
     const std::vector<FieldDef>& fields() const override { return table_->header.fields; }
 
     TableFacts facts() const override { return table_->header.facts; }
+    std::vector<std::string> textNotes() const override { return table_->textNotes; }
 
     std::vector<std::string> files() const override {
         std::vector<std::string> files = findCompanionFiles(table_->path, belongsToParadoxTable, table_->folders.get());
@@ -433,7 +436,9 @@ private:
 }  // namespace
 
 void checkParadoxHeader(const MappedFile& table) {
-    table.readChecked([&] { return paradox::readTableHeader(table.bytes(), table.path()); });
+    // A check says nothing to the user: its notes go.
+    std::vector<std::string> notes;
+    table.readChecked([&] { return paradox::readTableHeader(table.bytes(), table.path(), {}, notes); });
 }
 
 std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> tableFile, const OpenOptions& options) {

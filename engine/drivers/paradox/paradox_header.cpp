@@ -207,7 +207,8 @@ void checkBlocks(TableHeader& table, std::size_t fileSize, const std::string& pa
 
 }  // namespace
 
-TableHeader readTableHeader(Bytes file, const std::string& path) {
+TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodePageRequest& request,
+                            std::vector<std::string>& notes) {
     const std::uint8_t version = recogniseTable(file, path);
     TableHeader table;
     table.recordSize = readLe16(&file[kRecordSizeOffset]);
@@ -233,7 +234,7 @@ TableHeader readTableHeader(Bytes file, const std::string& path) {
     // not walked yet); a label always exists, the DOS default at least.
     CodePageSource source = CodePageSource::Unknown;
     table.codePage = &chooseTextCodePage(
-        label, label,
+        request, notes, label, label,
         [&](CodePageGuess& guess) {
             for (const RawField& field : rawFields) guess.add(field.name);
         },

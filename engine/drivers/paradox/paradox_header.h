@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_pages/text_code_page.h"
 #include "engine/byte_reader.h"
 #include "engine/drivers/paradox/paradox_field_types.h"
 #include "engine/table_driver.h"
@@ -73,7 +74,9 @@ struct TableHeader {
 
 // Reads and checks the header of the table file `file`. Throws an engine
 // error naming `path` when the file is not a Paradox table, is an index,
-// is encrypted, or when the header contradicts itself or the file.
-TableHeader readTableHeader(Bytes file, const std::string& path);
+// is encrypted, or when the header contradicts itself or the file. Its text
+// is read as `request` asks, the user's notes on it going to `notes`.
+TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodePageRequest& request,
+                            std::vector<std::string>& notes);
 
 }  // namespace engine::paradox

@@ -109,11 +109,12 @@ TextTableSchema readSchema(const std::string& tablePath, FolderListings* folders
 // What every cursor over one open text table shares.
 struct TextTable {
     std::string path;
-    std::shared_ptr<FolderListings> folders;
+    OpenOptions options;
     std::shared_ptr<const MappedFile> mapping;
     TextTableSchema schema;
     CodePageSource codePageSource = CodePageSource::Unknown;
     const CodePage* codePage = nullptr;
+    std::vector<std::string> textNotes;
     std::vector<FieldDef> fields;
     std::size_t fixedLineWidth = 0;  // columns the FIXED fields span
     struct Columns {
@@ -138,7 +139,8 @@ void sampleText(const TextTable& table, CodePageGuess& guess) {
 
 const CodePage& chooseCodePage(TextTable& table) {
     return table.file().readChecked([&]() -> const CodePage& {
-        return chooseTextCodePage(table.schema.codePage, kTextTableDefaultCodePage,
+        return chooseTextCodePage(table.options.textCodePage, table.textNotes, table.schema.codePage,
+                                  kTextTableDefaultCodePage,
                                   [&](CodePageGuess& guess) { sampleText(table, guess); }, table.path,
                                   &table.codePageSource);
     });
@@ -163,9 +165,9 @@ std::vector<TextTable::Columns> columnsOfNoField(const TextTableSchema& schema) 
 std::shared_ptr<const TextTable> openTextTable(std::shared_ptr<const MappedFile> data, const OpenOptions& options) {
     auto table = std::make_shared<TextTable>();
     table->path = data->path();
-    table->folders = options.folders;
+    table->options = options;
     table->mapping = std::move(data);
-    table->schema = readSchema(table->path, table->folders.get());
+    table->schema = readSchema(table->path, options.folders.get());
     table->codePage = &chooseCodePage(*table);
     for (const TextTableField& field : table->schema.fields) {
         table->fields.push_back({table->codePage->toUtf8(field.rawName), field.type, field.typeName,
@@ -202,6 +204,7 @@ public:
 
     const std::vector<FieldDef>& fields() const override { return table_->fields; }
 
+    std::vector<std::string> textNotes() const override { return table_->textNotes; }
     TableFacts facts() const override {
         TableFacts facts;
         facts.format =
@@ -211,7 +214,7 @@ public:
     }
 
     std::vector<std::string> files() const override {
-        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToTextTable, table_->folders.get());
+        std::vector<std::string> files = findCompanionFiles(table_->path, belongsToTextTable, table_->options.folders.get());
         files.insert(files.begin(), table_->path);
         return files;
     }

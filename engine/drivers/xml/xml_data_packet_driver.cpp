@@ -103,6 +103,8 @@ using namespace xml_text;
 struct XmlPacket {
     std::shared_ptr<const MappedFile> mapping;
     std::string path;
+    TextCodePageRequest textRequest;  // the user's (--encoding)
+    std::vector<std::string> textNotes;
     XmlTableHead head;
     std::vector<FieldDef> fields;
     TableFacts facts;
@@ -141,6 +143,7 @@ public:
 
     const std::vector<FieldDef>& fields() const override { return packet_->fields; }
     std::vector<LeftOutField> leftOutFields() const override { return packet_->head.leftOut; }
+    std::vector<std::string> textNotes() const override { return packet_->textNotes; }
     std::vector<std::string> files() const override { return {packet_->path}; }
     bool first() override;
     bool next() override { return packet_->published ? nextPublished() : nextInOrder(); }
@@ -381,10 +384,11 @@ void readHead(XmlPacket& packet) {
     const std::string& path = packet.path;
     const bool marked = xml_document::startsWithByteOrderMark(bytes);
     if (marked)
-        noteTextCodePageRequestNotFollowed("the file starts with a byte-order mark, which says how its text is kept");
+        noteTextCodePageRequestNotFollowed(packet.textRequest, packet.textNotes,
+                                           "the file starts with a byte-order mark, which says how its text is kept");
     const std::optional<std::string_view> declared = xml_document::declaredEncoding(bytes);
     const CodePage* labelled = declared ? CodePage::named(*declared) : nullptr;
-    const bool followLabel = marked || requestedTextCodePage() == TextCodePageScope::Request::Label;
+    const bool followLabel = marked || packet.textRequest.kind == TextCodePageRequest::Kind::Label;
     std::optional<XmlTableParser> parser;
     if (followLabel) {
         // Bytes that are not UTF-8 in a document that declares no encoding
@@ -409,7 +413,8 @@ void readHead(XmlPacket& packet) {
         CodePageSource source = CodePageSource::Label;
         const CodePage& text = followLabel && labelled
                                    ? *labelled
-                                   : xml_document::chooseDocumentCodePage(bytes, labelled, path, source);
+                                   : xml_document::chooseDocumentCodePage(packet.textRequest, packet.textNotes, bytes,
+                                                                          labelled, path, source);
         file.release(0, file.size());
         describeCodePage(packet.facts, text, source);
         packet.convertFrom = &text;
@@ -441,7 +446,7 @@ bool isBinaryDataPacket(Bytes head) {
 
 bool isXmlDataPacket(Bytes head) { return xml_document::looksLikeXmlTable(head) || isBinaryDataPacket(head); }
 
-std::unique_ptr<TableDriver> makeXmlDataPacketDriver(std::shared_ptr<const MappedFile> file) {
+std::unique_ptr<TableDriver> makeXmlDataPacketDriver(std::shared_ptr<const MappedFile> file, const OpenOptions& options) {
     if (isBinaryDataPacket(file->bytes()))
         throwEngineError(EngineStatus::Unsupported,
                          "The file is a client dataset saved in binary form, which this program does not read; "
@@ -449,6 +454,7 @@ std::unique_ptr<TableDriver> makeXmlDataPacketDriver(std::shared_ptr<const Mappe
                          file->path());
     auto packet = std::make_shared<XmlPacket>();
     packet->path = file->path();
+    packet->textRequest = options.textCodePage;
     packet->mapping = std::move(file);
     packet->mapping->readChecked([&] {
         readHead(*packet);

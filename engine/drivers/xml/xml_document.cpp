@@ -76,9 +76,10 @@ std::optional<std::string_view> declaredEncoding(std::string_view bytes) {
     return declaration.substr(at + 1, end - at - 1);
 }
 
-const CodePage& chooseDocumentCodePage(std::string_view bytes, const CodePage* labelled, const std::string& path,
+const CodePage& chooseDocumentCodePage(const TextCodePageRequest& request, std::vector<std::string>& notes,
+                                       std::string_view bytes, const CodePage* labelled, const std::string& path,
                                        CodePageSource& source) {
-    return chooseTextCodePage(labelled ? labelled->number() : 0, kAnsiFallbackCodePage,
+    return chooseTextCodePage(request, notes, labelled ? labelled->number() : 0, kAnsiFallbackCodePage,
                               [&](CodePageGuess& guess) { sampleDocument(bytes, guess); }, path, &source);
 }
 

@@ -16,9 +16,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/byte_reader.h"
 #include "engine/code_pages/code_page.h"
+#include "engine/code_pages/text_code_page.h"
 #include "engine/mapped_file.h"
 #include "engine/table_facts.h"
 
@@ -37,7 +39,9 @@ std::optional<std::string_view> declaredEncoding(std::string_view bytes);
 // The code page a document read in `codePage` (guessed or asked for) has
 // its text in, its evidence the document's own bytes: chooseTextCodePage
 // over the document.
-const CodePage& chooseDocumentCodePage(std::string_view bytes, const CodePage* labelled, const std::string& path,
+// `request` is the user's, and the user's notes go to `notes`.
+const CodePage& chooseDocumentCodePage(const TextCodePageRequest& request, std::vector<std::string>& notes,
+                                       std::string_view bytes, const CodePage* labelled, const std::string& path,
                                        CodePageSource& source);
 
 // The encoding the XML parser reads the file in by itself: the declared one,
