@@ -106,39 +106,54 @@ int characterScore(char32_t c, Family family) {
     return 0;
 }
 
-// The next code point of the UTF-8 at `i`; U+FFFD for a broken sequence,
-// which the converters do not make.
-char32_t nextCodePoint(std::string_view utf8, std::size_t& i) {
-    const vel::Utf8Character c = vel::firstUtf8Character(utf8.substr(i));
-    if (c.length == 0) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += c.length;
-    return c.codePoint;
+// What the score needs of one character.
+struct ScoredCharacter {
+    char32_t c = ' ';
+    int score = 0;
+    Script script = Script::None;
+    bool upper = false;
+    bool lower = false;
+};
+
+ScoredCharacter scoredCharacter(char32_t c, Family family) {
+    return {c, characterScore(c, family), scriptOf(c), isUpper(c), isLower(c)};
 }
 
-std::int64_t textScore(std::string_view utf8, Family family) {
-    std::int64_t score = 0;
-    char32_t beforePrevious = ' ', previous = ' ';
-    for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t c = nextCodePoint(utf8, i);
-        score += characterScore(c, family);
-        const Script script = scriptOf(c), previousScript = scriptOf(previous);
-        if (script != Script::None && previousScript != Script::None) {
-            if (script != previousScript && script != Script::Cjk && previousScript != Script::Cjk) score -= 3;
-            if (isLower(previous) && isUpper(c)) score -= 2;
+// The score of one text, character by character: each character's own,
+// and what it says inside a word with the two before it.
+class TextScore {
+public:
+    void add(const ScoredCharacter& c) {
+        score_ += c.score;
+        if (c.script != Script::None && previous_.script != Script::None) {
+            if (c.script != previous_.script && c.script != Script::Cjk && previous_.script != Script::Cjk) score_ -= 3;
+            if (previous_.lower && c.upper) score_ -= 2;
             // Greek writes the final sigma only at the end of a word.
-            if (previous == U'ς') score -= 6;
+            if (previous_.c == U'ς') score_ -= 6;
             // Nor does a Chinese character stand inside a Latin word: it is a
             // letter with a mark and the letter after it read as one pair.
-            if (script == Script::Latin && previousScript == Script::Cjk && scriptOf(beforePrevious) == Script::Latin)
-                score -= 8;
+            if (c.script == Script::Latin && previous_.script == Script::Cjk && beforePrevious_ == Script::Latin)
+                score_ -= 8;
         }
-        beforePrevious = previous;
-        previous = c;
+        beforePrevious_ = previous_.script;
+        previous_ = c;
     }
-    return score;
+    std::int64_t total() const { return score_; }
+
+private:
+    std::int64_t score_ = 0;
+    ScoredCharacter previous_;
+    Script beforePrevious_ = Script::None;
+};
+
+// The character of each byte of a single-byte code page.
+std::array<char32_t, 256> charactersOf(const CodePage& codePage) {
+    std::array<char32_t, 256> characters{};
+    for (int b = 0; b < 256; ++b) {
+        const vel::Utf8Character c = vel::firstUtf8Character(codePage.toUtf8(std::string(1, static_cast<char>(b))));
+        characters[static_cast<std::size_t>(b)] = c.length != 0 ? c.codePoint : 0xFFFD;
+    }
+    return characters;
 }
 
 }  // namespace
@@ -158,7 +173,7 @@ void CodePageGuess::add(std::string_view text) {
         i += std::max<std::size_t>(length, 1);
     }
     if (high == 0 || keptBytes_ >= kSampleBytes) return;
-    for (std::size_t i = 0; i < text.size(); ++i) heldBytes_.set(p[i]);
+    for (std::size_t i = 0; i < text.size(); ++i) ++byteCounts_[p[i]];
     highBytes_ += high;
     keptBytes_ += text.size();
     texts_.emplace_back(text);
@@ -167,28 +182,54 @@ void CodePageGuess::add(std::string_view text) {
 std::int64_t CodePageGuess::score(const CodePage& codePage) const {
     const Family family = familyOf(codePage.number());
     std::int64_t total = 0;
+    // A single-byte code page is scored byte by byte from a table of what
+    // each byte's character says, which is most of the work once.
+    if (codePage.isSingleByte()) {
+        const std::array<char32_t, 256> characters = charactersOf(codePage);
+        std::array<ScoredCharacter, 256> scored;
+        for (std::size_t b = 0; b < 256; ++b) scored[b] = scoredCharacter(characters[b], family);
+        for (const std::string& text : texts_) {
+            TextScore textScore;
+            for (const char c : text) textScore.add(scored[static_cast<unsigned char>(c)]);
+            total += textScore.total();
+        }
+        return total;
+    }
     std::string utf8;
     for (const std::string& text : texts_) {
         utf8.clear();
         codePage.appendUtf8(utf8, text);
-        total += textScore(utf8, family);
+        TextScore textScore;
+        for (std::size_t i = 0; i < utf8.size();) {
+            // A broken sequence, which the converters do not make, is U+FFFD.
+            const vel::Utf8Character c = vel::firstUtf8Character(std::string_view(utf8).substr(i));
+            i += std::max<std::size_t>(c.length, 1);
+            textScore.add(scoredCharacter(c.length != 0 ? c.codePoint : 0xFFFD, family));
+        }
+        total += textScore.total();
     }
     return total;
 }
 
 std::uint64_t CodePageGuess::undefinedBytes(const CodePage& codePage) const {
     std::uint64_t count = 0;
-    for (const std::string& text : texts_)
-        for (const char c : text) count += codePage.leavesUndefined(static_cast<unsigned char>(c));
+    for (int b = 0x80; b < 0x100; ++b)
+        if (codePage.leavesUndefined(static_cast<unsigned char>(b))) count += byteCounts_[static_cast<std::size_t>(b)];
     return count;
 }
 
 bool CodePageGuess::contradicts(const CodePage& codePage) const {
-    std::string utf8;
-    for (const std::string& text : texts_) {
-        utf8.clear();
-        codePage.appendUtf8(utf8, text);
-        if (utf8.find("\xEF\xBF\xBD") != std::string::npos) return true;
+    if (codePage.isSingleByte()) {
+        const std::array<char32_t, 256> characters = charactersOf(codePage);
+        for (std::size_t b = 0x80; b < 0x100; ++b)
+            if (byteCounts_[b] > 0 && characters[b] == 0xFFFD) return true;
+    } else {
+        std::string utf8;
+        for (const std::string& text : texts_) {
+            utf8.clear();
+            codePage.appendUtf8(utf8, text);
+            if (utf8.find("\xEF\xBF\xBD") != std::string::npos) return true;
+        }
     }
     return undefinedBytes(codePage) * 16 > highBytes_;
 }

@@ -46,7 +46,7 @@
 // then to the earlier candidate, so the choice depends on the bytes alone.
 #pragma once
 
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -80,7 +80,7 @@ public:
     std::uint64_t undefinedBytes(const CodePage& codePage) const;
 
     // Whether the sample holds `byte`.
-    bool holdsByte(unsigned char byte) const { return heldBytes_.test(byte); }
+    bool holdsByte(unsigned char byte) const { return byteCounts_[byte] > 0; }
 
     // The number of sampled bytes from 0x80 up.
     std::uint64_t highBytes() const { return highBytes_; }
@@ -94,7 +94,7 @@ private:
     std::vector<std::string> texts_;
     std::size_t keptBytes_ = 0;
     std::uint64_t highBytes_ = 0;
-    std::bitset<256> heldBytes_;
+    std::array<std::uint64_t, 256> byteCounts_{};  // of the texts kept
     bool utf8Broken_ = false;
 };
 
