@@ -1,7 +1,7 @@
 #include "page/interactive/text_order.h"
 
 #include <unicode/coll.h>
-#include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 #include "common/exception.h"
 
@@ -22,6 +22,10 @@ TextOrder::TextOrder(const std::string& language) {
         collator_.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
     }
     if (U_FAILURE(status) || !collator_) throw vel::Exception("The order of the table's text cannot be set up.");
+    // Letters and their accents decide, case does not (as a spreadsheet
+    // sorts): text that differs in case only keeps the table's order, and
+    // the keys, a level shorter, cost a good deal less to make.
+    collator_->setStrength(icu::Collator::SECONDARY);
 }
 
 TextOrder::TextOrder(const TextOrder& other) : collator_(other.collator_->clone()) {
@@ -30,12 +34,19 @@ TextOrder::TextOrder(const TextOrder& other) : collator_(other.collator_->clone(
 
 TextOrder::~TextOrder() = default;
 
+// The text goes to UTF-16 in room kept from key to key (bytes that are no
+// UTF-8 as U+FFFD).
 void TextOrder::key(std::string& out, std::string_view utf8) {
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<std::int32_t>(std::min(utf8.size(), kMostKeyBytes))));
+    const auto bytes = static_cast<std::int32_t>(std::min(utf8.size(), kMostKeyBytes));
+    if (utf16_.size() < static_cast<std::size_t>(bytes)) utf16_.resize(static_cast<std::size_t>(bytes));
+    std::int32_t units = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &units, utf8.data(), bytes,
+                         0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) units = 0;
     out.resize(64);
     for (;;) {
-        const std::int32_t length = collator_->getSortKey(text, reinterpret_cast<std::uint8_t*>(out.data()),
+        const std::int32_t length = collator_->getSortKey(utf16_.data(), units, reinterpret_cast<std::uint8_t*>(out.data()),
                                                           static_cast<std::int32_t>(out.size()));
         if (length <= static_cast<std::int32_t>(out.size())) {
             // The key ends with a NUL of its own.

@@ -1,6 +1,6 @@
 // The order of text in a language, as sort keys compared byte by byte
 // (a collation of the Unicode collation algorithm, tailored for the
-// language where it has rules of its own).
+// language where it has rules of its own), case aside.
 #pragma once
 
 #include <memory>
@@ -29,6 +29,7 @@ public:
 
 private:
     std::unique_ptr<icu::Collator> collator_;
+    std::u16string utf16_;
 };
 
 // The language most tables of a Windows code page are written in, where

@@ -62,8 +62,8 @@ TEST(SortRanks, KeysSharingTheirFirstBytesAreOrderedByTheRest) {
 
 TEST(SortRanks, TextFollowsItsLanguageNotItsBytes) {
     TextOrder root({});
-    // Letters first, their accents and case only between equal letters.
-    EXPECT_EQ(textRanks(root, {"Zebra", "apple", "\xC3\x84pfel", "Apple", "banana"}), (Ranks{4, 1, 0, 2, 3}));
+    // Letters first, their accents only between equal letters, case not at all.
+    EXPECT_EQ(textRanks(root, {"Zebra", "apple", "\xC3\x84pfel", "Apple", "banana", "apfel"}), (Ranks{4, 2, 1, 2, 3, 0}));
     // A Russian table: case aside, and its own letters before the Latin ones.
     TextOrder russian("ru");
     EXPECT_EQ(textRanks(russian, {"\xD1\x8F\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE",  // яблоко
