@@ -81,23 +81,30 @@ bool shortDecimal(double magnitude, DecimalDigits& d) {
         before = 0;
         while (before > -7 && magnitude * kPowersOfTen[1 - before] < 1) --before;
     }
-    const int decimals = kDigits - before;
-    if (decimals < 0 || decimals > 22) return false;
-    const double scaled = std::nearbyint(magnitude * kPowersOfTen[decimals]);
-    if (!(scaled >= 1 && scaled < static_cast<double>(kLimit))) return false;
-    // Both operands are exact, so the quotient is the double nearest to the
-    // decimal: the decimal is the value's if it is that very double.
-    if (scaled / kPowersOfTen[decimals] != magnitude) return false;
-    // Under 10^15 the integer has at most 15 digits, so they fit in place.
-    static_assert(DecimalDigits::kMaxDigits >= kDigits);
-    const auto written =
-        std::to_chars(d.digits, d.digits + DecimalDigits::kMaxDigits, static_cast<std::int64_t>(scaled)).ptr;
-    int count = static_cast<int>(written - d.digits);
-    d.exponent = count - decimals;
-    while (count > 0 && d.digits[count - 1] == '0') --count;
-    d.count = count;
-    d.exact = false;
-    return true;
+    const int mostDecimals = kDigits - before;
+    if (mostDecimals < 0 || mostDecimals > 22) return false;
+    // The fewest decimals first: a price has two, and its integer then
+    // few digits to write. A decimal found with fewer decimals is the one
+    // found with more, less its zeros at the end.
+    for (int decimals = 0; decimals <= mostDecimals; ++decimals) {
+        const double scaled = std::nearbyint(magnitude * kPowersOfTen[decimals]);
+        if (!(scaled >= 1)) continue;
+        if (!(scaled < static_cast<double>(kLimit))) return false;
+        // Both operands are exact, so the quotient is the double nearest to
+        // the decimal: the decimal is the value's if it is that very double.
+        if (scaled / kPowersOfTen[decimals] != magnitude) continue;
+        // Under 10^15 the integer has at most 15 digits, so they fit in place.
+        static_assert(DecimalDigits::kMaxDigits >= kDigits);
+        const auto written =
+            std::to_chars(d.digits, d.digits + DecimalDigits::kMaxDigits, static_cast<std::int64_t>(scaled)).ptr;
+        int count = static_cast<int>(written - d.digits);
+        d.exponent = count - decimals;
+        while (count > 0 && d.digits[count - 1] == '0') --count;
+        d.count = count;
+        d.exact = false;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
