@@ -24,11 +24,11 @@ std::string hashSource(std::string_view block) {
     return source + "'";
 }
 
-// Nothing may be fetched, framed, posted or loaded; only the page's own
-// script and stylesheet run, and pictures come from beside the page.
+// Nothing may be fetched, framed, posted or loaded, not even a file beside
+// the page; only the page's own script and stylesheet run.
 std::string securityPolicy() {
     return "default-src 'none'; script-src " + hashSource(kGridScript) + "; style-src " + hashSource(kGridStyle) +
-           "; img-src 'self'; base-uri 'none'; form-action 'none'";
+           "; base-uri 'none'; form-action 'none'";
 }
 
 // Rows the page draws before it has read the rest: more than any screen shows.
