@@ -64,4 +64,13 @@ int publishToFolder(const Options& options, const RunSettings& run) {
     return exitStatus(listed ? outcome : Outcome::Failed);
 }
 
+int loadIntoServer(const Options& options, const RunSettings& run) {
+    FolderPublisher tables({}, run.openOptions(), options.salvage, OutputFormat::Postgres);
+    tables.loadIntoServer(*options.server, options.replace);
+    tables.add(options.operands, options.innerTable);
+    const Outcome outcome = tables.run(run.regional(), 1);
+    const bool listed = !options.report || writeListing(*options.report, runReport(tables.results()), tables.results());
+    return exitStatus(listed ? outcome : Outcome::Failed);
+}
+
 }  // namespace cli

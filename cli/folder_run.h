@@ -1,5 +1,6 @@
 // The -d form: every table of the operands to a page of its own in one
-// folder, then the site index (--index) and the report (--report).
+// folder, then the site index (--index) and the report (--report); and the
+// --to form, every table of the operands into a PostgreSQL server.
 #pragma once
 
 #include "cli/options.h"
@@ -9,5 +10,6 @@ namespace cli {
 
 // Returns the tool's exit status.
 int publishToFolder(const Options& options, const RunSettings& run);
+int loadIntoServer(const Options& options, const RunSettings& run);
 
 }  // namespace cli

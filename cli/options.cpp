@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "export/postgres_server.h"
+
 namespace cli {
 
 namespace {
 
 // Values of the options that have no one-letter form.
-enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale, kIndex, kReport, kStyle };
+enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale, kIndex, kReport, kStyle, kTo,
+                        kReplace };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -24,6 +27,8 @@ const option kLongOptions[] = {
     {"index", no_argument, nullptr, kIndex},
     {"report", required_argument, nullptr, kReport},
     {"style", required_argument, nullptr, kStyle},
+    {"to", required_argument, nullptr, kTo},
+    {"replace", no_argument, nullptr, kReplace},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -49,7 +54,7 @@ unsigned jobCount(const char* value) {
 
 OutputFormat formatNamed(const char* value) {
     if (const std::optional<OutputFormat> format = outputFormatNamed(value)) return *format;
-    throw UsageError(std::string("--format needs html, csv, jsonl or sqlite, not '") + value + "'");
+    throw UsageError(std::string("--format needs html, csv, jsonl, sqlite or postgres, not '") + value + "'");
 }
 
 PageStyle styleNamed(const char* value) {
@@ -57,7 +62,20 @@ PageStyle styleNamed(const char* value) {
     throw UsageError(std::string("--style needs plain or interactive, not '") + value + "'");
 }
 
-void checkOperands(const Options& options) {
+// The tables of a load into a server are all operands.
+void checkServerRun(Options& options) {
+    if (options.outputFolder) throw UsageError("--to loads the tables into a server; it takes no -d");
+    if (options.format != OutputFormat::Html && options.format != OutputFormat::Postgres)
+        throw UsageError("--to loads the tables into PostgreSQL; it takes no --format");
+    if (options.style != PageStyle::Plain) throw UsageError("--style goes with --format html");
+    if (options.index) throw UsageError("--index needs -d DIR, where it writes index.html");
+    if (options.operands.empty()) throw UsageError("--to needs at least one table");
+    options.format = OutputFormat::Postgres;
+}
+
+void checkOperands(Options& options) {
+    if (options.replace && !options.server) throw UsageError("--replace goes with --to");
+    if (options.server) return checkServerRun(options);
     if (options.blobFolder && options.format != OutputFormat::Csv && options.format != OutputFormat::Jsonl)
         throw UsageError("--blobs goes with --format csv or jsonl");
     if (options.style != PageStyle::Plain && options.format != OutputFormat::Html)
@@ -102,6 +120,13 @@ CommandLine parseCommandLine(int argc, char** argv) {
         case kIndex: options.index = true; break;
         case kStyle: options.style = styleNamed(optarg); break;
         case kReport: options.report = nonEmpty(optarg, "--report", "a file name or -"); break;
+        case kTo: {
+            options.server = nonEmpty(optarg, "--to", "a PostgreSQL connection string");
+            if (const std::string refusal = exports::PostgresServer::refusal(*options.server); !refusal.empty())
+                throw UsageError("--to " + refusal);
+            break;
+        }
+        case kReplace: options.replace = true; break;
         case 'h': line.request = Request::Help; break;
         case kVersion: line.request = Request::Version; break;
         case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");

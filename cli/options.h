@@ -24,7 +24,9 @@ struct Options {
     std::optional<std::string> locale;        // --locale: the regional settings of this locale
     bool index = false;                       // --index: DIR/index.html lists the tables (with -d)
     std::optional<std::string> report;        // --report: the run's tables as JSON; "-" for stdout
-    std::vector<std::string> operands;        // TABLE PAGE, or with -d the tables
+    std::optional<std::string> server;        // --to: a PostgreSQL connection string the tables go to
+    bool replace = false;                     // --replace: tables already on the server are replaced
+    std::vector<std::string> operands;        // TABLE PAGE, or with -d or --to the tables
 };
 
 enum class Request { Publish, Help, Version };

@@ -7,11 +7,13 @@ namespace {
 struct Named {
     const char* name;
     OutputFormat format;
+    const char* extension;
 };
 
 constexpr Named kFormats[] = {
-    {"html", OutputFormat::Html}, {"csv", OutputFormat::Csv}, {"jsonl", OutputFormat::Jsonl},
-    {"sqlite", OutputFormat::Sqlite},
+    {"html", OutputFormat::Html, ".html"},         {"csv", OutputFormat::Csv, ".csv"},
+    {"jsonl", OutputFormat::Jsonl, ".jsonl"},      {"sqlite", OutputFormat::Sqlite, ".sqlite"},
+    {"postgres", OutputFormat::Postgres, ".sql"},
 };
 
 }  // namespace
@@ -30,7 +32,7 @@ std::optional<PageStyle> pageStyleNamed(const std::string& name) {
 
 std::string outputExtension(OutputFormat format) {
     for (const Named& known : kFormats)
-        if (format == known.format) return std::string(".") + known.name;
+        if (format == known.format) return known.extension;
     return {};
 }
 

@@ -14,6 +14,7 @@
 #include "engine/salvage.h"
 #include "engine/ttable.h"
 #include "export/blob_files.h"
+#include "export/postgres_script.h"
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
 #include "common/file_errors.h"
@@ -36,12 +37,12 @@ std::string folderOf(const std::string& path) {
 }
 
 // The file a table's export goes to, under `rules`, or standard output.
-void openOutput(const PublishRequest& request, const vel::OutputRules& rules, std::optional<vel::OutputFile>& file) {
+std::unique_ptr<vel::OutputFile> openOutput(const PublishRequest& request, const vel::OutputRules& rules) {
     const std::string& path = request.pagePath;
-    if (path == kStandardOutput) return static_cast<void>(file.emplace(vel::OutputFile::StandardOutput{}));
+    if (path == kStandardOutput) return std::make_unique<vel::OutputFile>(vel::OutputFile::StandardOutput{});
     // A missing folder holds no file the rules could refuse.
     if (request.makeFolder) vel::makeOutputFolder(folderOf(path));
-    file.emplace(path, vel::systemFileOps(), &rules);
+    return std::make_unique<vel::OutputFile>(path, vel::systemFileOps(), &rules);
 }
 
 std::string baseNameOf(const std::string& path) {
@@ -113,22 +114,37 @@ std::string baseName(const std::string& path) {
     return name;
 }
 
-std::vector<std::string> writeSqlite(engine::TTable& table, const PublishRequest& request,
-                                     const vel::OutputRules& rules, TableResult& result) {
-    std::optional<exports::SqliteDatabase> own;
-    exports::SqliteDatabase* database = request.sqlite;
-    if (!database) database = &own.emplace(request.pagePath, rules);
+// The table's own database or script, for a run of one table.
+std::unique_ptr<exports::TableStore> ownStore(const PublishRequest& request, const vel::OutputRules& rules) {
+    if (request.format == OutputFormat::Sqlite) return std::make_unique<exports::SqliteDatabase>(request.pagePath, rules);
+    return std::make_unique<exports::PostgresScript>(openOutput(request, rules));
+}
+
+// Into a database, a script or a server, which takes the table whole or
+// not at all.
+std::vector<std::string> writeToStore(engine::TTable& table, const PublishRequest& request,
+                                      const vel::OutputRules& rules, TableResult& result,
+                                      std::vector<std::string>& fileNotes) {
+    std::unique_ptr<exports::TableStore> own;
+    exports::TableStore* store = request.store;
+    if (!store) store = (own = ownStore(request, rules)).get();
     if (table.FieldCount() == 0)
         throw vel::Exception(table.TableName() + ": The table shows no field, and a database table needs one.");
     std::vector<std::string> notes;
     try {
-        RecordCounter counter(*database, result.records);
+        RecordCounter counter(*store, result.records);
         notes = exports::exportTable(table, request.exportName, counter);
     } catch (...) {
-        database->abandonTable();
+        store->abandonTable();
         throw;
     }
-    if (own) own->commit();
+    if (!own) return notes;
+    own->commit();
+    if (const auto* script = dynamic_cast<const exports::PostgresScript*>(own.get())) {
+        result.pageBytes = script->bytes();
+        if (const std::string notice = script->notice(); !notice.empty())
+            fileNotes.push_back(request.pagePath + ": " + notice);
+    }
     return notes;
 }
 
@@ -137,8 +153,7 @@ std::vector<std::string> writeTextExport(engine::TTable& table, const PublishReq
                                          const vel::OutputRules& rules, TableResult& result,
                                          std::vector<std::string>& fileNotes) {
     const std::string& path = request.pagePath;
-    std::optional<vel::OutputFile> file;
-    openOutput(request, rules, file);
+    const std::unique_ptr<vel::OutputFile> file = openOutput(request, rules);
     std::optional<exports::BlobFiles> blobs;
     if (!request.blobFolder.empty())
         blobs.emplace(request.blobFolder, path == kStandardOutput ? "." : folderOf(path), table, rules);
@@ -185,7 +200,8 @@ std::vector<std::string> writeOutput(engine::TTable& table, const PublishRequest
     case OutputFormat::Html: return writePage(table, request, settings, result, fileNotes);
     case OutputFormat::Csv:
     case OutputFormat::Jsonl: return writeTextExport(table, request, rules, result, fileNotes);
-    case OutputFormat::Sqlite: return writeSqlite(table, request, rules, result);
+    case OutputFormat::Sqlite:
+    case OutputFormat::Postgres: return writeToStore(table, request, rules, result, fileNotes);
     }
     return {};
 }

@@ -12,7 +12,7 @@
 #include "page/regional_settings.h"
 
 namespace exports {
-class SqliteDatabase;
+class TableStore;
 }
 
 namespace cli {
@@ -47,8 +47,9 @@ struct PublishRequest {
     // The run's own rules for its outputs (its registry of names), asked
     // after the rules every output of a table obeys; null for none.
     const vel::OutputRules* runRules = nullptr;
-    // With -d and sqlite, the one database of the run; pagePath is unused.
-    exports::SqliteDatabase* sqlite = nullptr;
+    // With -d and sqlite or postgres, or --to, the one database, script or
+    // server of the run; pagePath names it.
+    exports::TableStore* store = nullptr;
 };
 
 // A table's name for outputs named after it: its file's base name, and for

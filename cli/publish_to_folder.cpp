@@ -18,6 +18,9 @@
 #include "engine/engine_error.h"
 #include "engine/table_file.h"
 #include "engine/table_output_rules.h"
+#include "common/output_file.h"
+#include "export/postgres_script.h"
+#include "export/postgres_server.h"
 #include "export/sqlite_database.h"
 
 namespace cli {
@@ -158,31 +161,44 @@ void FolderPublisher::addFolderEntry(FolderEntry& entry, const std::string& inne
     }
 }
 
+std::optional<std::string> FolderPublisher::storePath() const {
+    if (server_) return *server_;
+    if (format_ == OutputFormat::Sqlite) return folder_ + "/" + kDatabaseName;
+    if (format_ == OutputFormat::Postgres) return folder_ + "/" + kScriptName;
+    return std::nullopt;
+}
+
 bool FolderPublisher::writes(const std::string& path) const {
-    if (format_ == OutputFormat::Sqlite) return !planned_.empty() && sameOutputFile(path, folder_ + "/" + kDatabaseName);
+    if (server_) return false;
+    if (const std::optional<std::string> store = storePath()) return !planned_.empty() && sameOutputFile(path, *store);
     return std::any_of(planned_.begin(), planned_.end(),
                        [&](const Planned& planned) { return sameOutputFile(path, planned.request.pagePath); });
 }
 
-bool FolderPublisher::openDatabase(std::optional<exports::SqliteDatabase>& sqlite) {
-    const std::string databasePath = folder_ + "/" + kDatabaseName;
+bool FolderPublisher::openStore(const std::string& path, std::unique_ptr<exports::TableStore>& store) {
     try {
-        // Its tables are not open yet: the database replaces no table.
-        sqlite.emplace(databasePath, engine::TableOutputRules({}));
+        // Its tables are not open yet: the store replaces no table.
+        const engine::TableOutputRules rules({});
+        if (server_)
+            store = std::make_unique<exports::PostgresServer>(path, replace_);
+        else if (format_ == OutputFormat::Sqlite)
+            store = std::make_unique<exports::SqliteDatabase>(path, rules);
+        else
+            store = std::make_unique<exports::PostgresScript>(std::make_unique<vel::OutputFile>(path, vel::systemFileOps(), &rules));
     } catch (const vel::Exception& e) {
         printMessage(failureText(e));
         return false;
     }
     for (Planned& planned : planned_) {
-        planned.request.sqlite = &*sqlite;
-        planned.request.pagePath = databasePath;
+        planned.request.store = store.get();
+        planned.request.pagePath = path;
     }
     return true;
 }
 
-void FolderPublisher::commitDatabase(exports::SqliteDatabase& sqlite) {
+void FolderPublisher::commitStore(exports::TableStore& store) {
     try {
-        sqlite.commit();
+        store.commit();
     } catch (const vel::Exception& e) {
         // Nothing of the run reached the database.
         const std::string message = failureText(e);
@@ -239,15 +255,15 @@ void FolderPublisher::publishPlanned(const page::RegionalSettings& settings, uns
 }
 
 Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jobs) {
-    // With sqlite every table goes into one database, through one connection:
-    // one table at a time.
-    std::optional<exports::SqliteDatabase> sqlite;
-    if (format_ == OutputFormat::Sqlite) {
-        if (!openDatabase(sqlite)) return Outcome::Failed;
+    // With one database, script or server every table goes in through one
+    // connection or file: one table at a time.
+    std::unique_ptr<exports::TableStore> store;
+    if (const std::optional<std::string> path = storePath()) {
+        if (!openStore(*path, store)) return Outcome::Failed;
         jobs = 1;
     }
     publishPlanned(settings, jobs);
-    if (sqlite) commitDatabase(*sqlite);
+    if (store) commitStore(*store);
     const RunSummary summary = summariseRun(results_, companions_);
     std::fputs((summary.text + "\n").c_str(), stderr);
     summary_ = summary.text;

@@ -16,7 +16,7 @@
 #include "cli/table_result.h"
 
 namespace exports {
-class SqliteDatabase;
+class TableStore;
 }
 
 namespace cli {
@@ -24,8 +24,8 @@ namespace cli {
 class FolderPublisher {
 public:
     // With an export format, files get its extension; with sqlite, every
-    // table goes into the one database DIR/tables.sqlite.
-    // Its tables are opened with `open`.
+    // table goes into the one database DIR/tables.sqlite, with postgres
+    // into the one script DIR/tables.sql. Its tables are opened with `open`.
     FolderPublisher(std::string folder, engine::OpenOptions open, bool salvage, OutputFormat format = OutputFormat::Html,
                     std::string blobFolder = {})
         : folder_(std::move(folder)),
@@ -36,6 +36,14 @@ public:
           names_(format, true, !blobFolder_.empty()) {}
 
     static constexpr const char* kDatabaseName = "tables.sqlite";
+    static constexpr const char* kScriptName = "tables.sql";
+
+    // Every table goes into the PostgreSQL server `connection` rather than
+    // a folder (see exports::PostgresServer). Before run().
+    void loadIntoServer(std::string connection, bool replace) {
+        server_ = std::move(connection);
+        replace_ = replace;
+    }
 
     // Keeps DIR/`stem`.html for a file of the run's own (the site index),
     // named `owner` when a table would have had it. Before add().
@@ -84,15 +92,18 @@ private:
         PublishRequest request;
     };
 
-    // Opens the run's one database and points every table at it; false
+    // The run's one database, script or server, for the formats that have
+    // one; else nothing.
+    std::optional<std::string> storePath() const;
+    // Opens the run's one store and points every table at it; false
     // after saying why it cannot be made.
-    bool openDatabase(std::optional<exports::SqliteDatabase>& sqlite);
+    bool openStore(const std::string& path, std::unique_ptr<exports::TableStore>& store);
     // Publishes the planned tables, `jobs` at once, with a line on the
     // terminal counting those done.
     void publishPlanned(const page::RegionalSettings& settings, unsigned jobs);
     void publishPlannedTable(Planned& planned, const page::RegionalSettings& settings);
-    // A database that cannot be committed fails every table it was to hold.
-    void commitDatabase(exports::SqliteDatabase& sqlite);
+    // A store that cannot be committed fails every table it was to hold.
+    void commitStore(exports::TableStore& store);
 
     std::string folder_;
     engine::OpenOptions open_;
@@ -101,6 +112,8 @@ private:
     PageStyle style_ = PageStyle::Plain;
     std::string indexPage_;
     std::string blobFolder_;
+    std::optional<std::string> server_;
+    bool replace_ = false;
     RunNames names_;
     std::vector<Planned> planned_;
     std::vector<TableResult> results_;

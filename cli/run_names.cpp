@@ -1,13 +1,15 @@
 #include "cli/run_names.h"
 
 #include "export/blob_files.h"
+#include "export/postgres_rows.h"
 #include "export/sqlite_database.h"
 
 namespace cli {
 
 RunNames::RunNames(OutputFormat format, bool ownFolder, bool blobFolders)
-    : extension_(outputExtension(format)) {
+    : extension_(outputExtension(format)), postgres_(format == OutputFormat::Postgres) {
     if (format == OutputFormat::Sqlite) tables_ = exports::SqliteDatabase::tableNames();
+    else if (postgres_) tables_.emplace();
     else if (ownFolder) files_.emplace();
     if (blobFolders) blobFolders_.emplace();
 }
@@ -28,7 +30,8 @@ RunNames::TableNames RunNames::claim(const std::string& stem, const std::string&
         names.exportName = file.name.substr(0, file.name.size() - extension_.size());
     }
     if (tables_) {
-        const vel::UniqueNames::Claim table = tables_->claim(stem, owner);
+        const vel::UniqueNames::Claim table =
+            postgres_ ? exports::claimPostgresName(*tables_, stem, owner) : tables_->claim(stem, owner);
         if (table.reserved)
             names.notes.push_back("\"" + table.wanted + "\" is a name SQLite keeps for its own tables; this table's is \"" +
                                   table.name + "\".");

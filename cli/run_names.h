@@ -4,8 +4,10 @@
 // name from different folders, an Access table "ab/cde" beside a table file
 // "ab_cde", or a table called like one SQLite keeps for itself would
 // otherwise share an output, and the later one would replace or mix with the
-// earlier one's. Names are given while the run is planned, in the order the
-// tables were given, so they do not depend on which table is done first.
+// earlier one's. A PostgreSQL script or load names its tables as the SQLite
+// database does, within the 63 bytes of a name PostgreSQL keeps. Names are
+// given while the run is planned, in the order the tables were given, so
+// they do not depend on which table is done first.
 #pragma once
 
 #include <optional>
@@ -41,6 +43,7 @@ public:
 
 private:
     std::string extension_;
+    bool postgres_;  // PostgreSQL's tables: names cut to what it keeps
     std::optional<vel::UniqueNames> files_;
     std::optional<vel::UniqueNames> tables_;
     std::optional<vel::UniqueNames> blobFolders_;

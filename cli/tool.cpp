@@ -22,6 +22,7 @@ namespace {
 int publish(const Options& options) {
     const std::unique_ptr<RunSettings> settings = RunSettings::fromOptions(options);
     if (!settings) return kExitUsage;
+    if (options.server) return loadIntoServer(options, *settings);
     return options.outputFolder ? publishToFolder(options, *settings) : publishSingleTable(options, *settings);
 }
 

@@ -85,4 +85,8 @@ bool isTextContentsKind(engine::TFieldType kind) { return engine::isTextMemoKind
 
 bool isBinaryContentsKind(engine::TFieldType kind) { return engine::hasContents(kind) && !engine::isTextMemoKind(kind); }
 
+bool isDecimalTextField(const engine::FieldDef& field) {
+    return field.type == engine::ftFloat && (field.typeCode == "N" || field.typeCode == "F");
+}
+
 }  // namespace exports

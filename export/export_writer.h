@@ -95,6 +95,18 @@ public:
     virtual bool convertsInParts() const { return true; }
 };
 
+// A writer that takes the tables of a run one after another into one
+// output (a database file, a script, a server), each whole or not at all.
+class TableStore : public ExportWriter {
+public:
+    // After a failure between beginTable() and endTable(): what the store
+    // holds of the table is taken back (or, where it cannot be, commit()
+    // fails).
+    virtual void abandonTable() = 0;
+    // Every table is in: the output is made final.
+    virtual void commit() = 0;
+};
+
 // Called now and then with the records written so far.
 using ExportProgress = std::function<void(std::uint64_t recordsDone)>;
 
@@ -119,5 +131,9 @@ std::vector<std::string> exportTable(engine::TTable& table, const std::string& n
 // engine::Value.
 bool isTextContentsKind(engine::TFieldType kind);
 bool isBinaryContentsKind(engine::TFieldType kind);
+
+// A number field whose every value is stored as decimal text (a dBASE N or
+// F field), whose width and decimals bound its numbers.
+bool isDecimalTextField(const engine::FieldDef& field);
 
 }  // namespace exports

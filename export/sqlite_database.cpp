@@ -38,15 +38,11 @@ std::string quotedName(const std::string& name) {
     return quoted + '"';
 }
 
-bool isDecimalText(const engine::FieldDef& field) {
-    return field.type == engine::ftFloat && (field.typeCode == "N" || field.typeCode == "F");
-}
-
 // Fixed-point kinds and decimal text too long for a double may hold numbers
 // that only text keeps whole.
 bool mayHoldTextNumbers(const engine::FieldDef& field) {
     if (field.type == engine::ftBCD || field.type == engine::ftFMTBcd) return true;
-    if (!isDecimalText(field)) return false;
+    if (!isDecimalTextField(field)) return false;
     const int digits = field.width - (field.decimals > 0 ? 1 : 0);
     return digits > kDoubleDigits;
 }
@@ -54,7 +50,7 @@ bool mayHoldTextNumbers(const engine::FieldDef& field) {
 const char* columnType(const engine::FieldDef& field) {
     using namespace engine;
     if (mayHoldTextNumbers(field)) return "";
-    if (isDecimalText(field) && field.decimals <= 0) return "INTEGER";
+    if (isDecimalTextField(field) && field.decimals <= 0) return "INTEGER";
     if (isTextContentsKind(field.type)) return "TEXT";
     if (isBinaryContentsKind(field.type)) return "BLOB";
     switch (field.type) {

@@ -39,7 +39,7 @@ struct sqlite3_stmt;
 
 namespace exports {
 
-class SqliteDatabase : public ExportWriter {
+class SqliteDatabase : public TableStore {
 public:
     // The database replaces `fileName` where `rules` allow.
     // Failures: EFCreateError naming the file.
@@ -62,10 +62,10 @@ public:
     void endTable() override;
     // After a failure between beginTable() and endTable(): the table's rows
     // and description are taken back; where SQLite cannot, commit() fails.
-    void abandonTable();
+    void abandonTable() override;
 
     // Puts the database in place of the chosen file.
-    void commit();
+    void commit() override;
 
 private:
     void execute(const char* sql);

@@ -23,6 +23,18 @@ std::string jsonForm(char c) {
     return std::string(1, c);
 }
 
+// COPY's text format ends a cell at a tab and a row at a line end, and
+// reads a backslash as the start of an escape.
+std::string copyForm(char c) {
+    switch (c) {
+    case '\\': return "\\\\";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    default: return std::string(1, c);
+    }
+}
+
 bool csvQuotes(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
 
 // A character's form in `syntax`; only the ASCII ones (one UTF-8 byte)
@@ -33,6 +45,7 @@ std::string formOf(const std::string& utf8, TextSyntax syntax) {
     case TextSyntax::Plain: break;
     case TextSyntax::Csv: return utf8 == "\"" ? "\"\"" : utf8;
     case TextSyntax::Json: return jsonForm(utf8[0]);
+    case TextSyntax::Copy: return copyForm(utf8[0]);
     }
     return utf8;
 }
@@ -56,7 +69,10 @@ ByteForms::ByteForms(const engine::ByteCharacters& characters, TextSyntax syntax
 }
 
 TextForms::TextForms(const engine::ByteCharacters& characters)
-    : plain(characters, TextSyntax::Plain), csv(characters, TextSyntax::Csv), json(characters, TextSyntax::Json) {}
+    : plain(characters, TextSyntax::Plain),
+      csv(characters, TextSyntax::Csv),
+      json(characters, TextSyntax::Json),
+      copy(characters, TextSyntax::Copy) {}
 
 const TextForms& utf8Forms() {
     static const TextForms forms(bytesAsThemselves());

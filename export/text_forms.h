@@ -6,7 +6,9 @@
 // straight to their written form; a character of a single-byte code page
 // converts on its own, which is what makes the tables exact. UTF-8 text
 // (what read() and the memos give) goes through a set whose forms are the
-// bytes themselves: the syntax's rules are the same byte for byte.
+// bytes themselves: the syntax's rules are the same byte for byte. The
+// syntaxes: plain (a database's text), CSV, JSON, and PostgreSQL's COPY
+// text (backslash, tab and line ends escaped).
 #pragma once
 
 #include <array>
@@ -18,7 +20,7 @@
 
 namespace exports {
 
-enum class TextSyntax : std::uint8_t { Plain, Csv, Json };
+enum class TextSyntax : std::uint8_t { Plain, Csv, Json, Copy };
 
 // The forms of the 256 bytes of one encoding in one syntax.
 class ByteForms {
@@ -58,12 +60,19 @@ struct TextForms {
     explicit TextForms(const engine::ByteCharacters& characters);
 
     const ByteForms& in(TextSyntax syntax) const {
-        return syntax == TextSyntax::Csv ? csv : syntax == TextSyntax::Json ? json : plain;
+        switch (syntax) {
+        case TextSyntax::Plain: break;
+        case TextSyntax::Csv: return csv;
+        case TextSyntax::Json: return json;
+        case TextSyntax::Copy: return copy;
+        }
+        return plain;
     }
 
     ByteForms plain;
     ByteForms csv;
     ByteForms json;
+    ByteForms copy;
 };
 
 // The forms of UTF-8 text: every byte stands for itself.

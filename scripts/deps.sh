@@ -3,18 +3,20 @@
 
 # Building the program and the command-line tool, and its Debian package
 # (ICU: the order of text in a table's language, by which interactive pages
-# sort; cpack reads the libraries' package names through dpkg-dev).
+# sort; cpack reads the libraries' package names through dpkg-dev; libpq:
+# loading tables into a PostgreSQL server).
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev libsqlite3-dev
-                nlohmann-json3-dev libsodium-dev libicu-dev dpkg-dev)
+                nlohmann-json3-dev libsodium-dev libicu-dev dpkg-dev libpq-dev)
 # Running the tests: unit and widget tests (nettle: the SHA-1 the Access
 # dumps name OLE values by), the X server smoke runs (the
 # window closer speaks XCB; openbox frames the window, x11-utils finds the
 # frame), the desktop entry, MIME and metainfo checks (xdg-mime, gio), and
 # the package check (lintian), the locale sources the locale tests build
-# their locales from (locales).
+# their locales from (locales), the PostgreSQL server the scripts and loads
+# are checked against (postgresql).
 TEST_PACKAGES=(googletest libgtest-dev nettle-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
                lintian xdg-utils shared-mime-info libglib2.0-bin openbox x11-utils
-               chromium python3 locales)
+               chromium python3 locales postgresql)
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 # Micro-benchmarks.
