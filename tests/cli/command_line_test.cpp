@@ -65,7 +65,7 @@ TEST(CommandLine, AUsageErrorIsOneLineAndAHint) {
              Case{{"--locale", "", "a", "b"}, "--locale needs a locale name, not an empty one"},
              Case{{"-j", "0", "-d", "out", "a"}, "-j needs a number of tables from 1 to 1024, not '0'"},
              Case{{"--jobs=x", "-d", "out", "a"}, "-j needs a number of tables from 1 to 1024, not 'x'"},
-             Case{{"--format", "xml", "a", "b"}, "--format needs html, csv, jsonl or sqlite, not 'xml'"},
+             Case{{"--format", "xml", "a", "b"}, "--format needs html, csv, jsonl, sqlite or postgres, not 'xml'"},
              Case{{"--format", "sqlite", "a", "-"}, "--format sqlite writes a database file, not standard output"},
              Case{{"--format", "sqlite", "--blobs", "b", "a", "c"}, "--blobs goes with --format csv or jsonl"},
              Case{{"--blobs", "b", "a", "c"}, "--blobs goes with --format csv or jsonl"},
