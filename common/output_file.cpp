@@ -321,6 +321,8 @@ void OutputFile::commitInPlace(int built) {
         static_cast<void>(::ftruncate(target_, replaced_->st_size) == 0);
         failWrite(error);
     }
+    // From here on the old bytes go: a signal waits until the new ones are all in.
+    const SignalsHeld held;
     std::swap(fd_, target_);
     if (built >= 0) copyFrom(built);
     else write(scratch_);

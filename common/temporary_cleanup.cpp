@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 namespace vel {
 
@@ -27,7 +28,24 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads t
 
 Slot slots[kSlots];
 
+// How many SignalsHeld objects live, on all threads.
+std::atomic<int> holds{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the holds");
+
+sigset_t cleanupSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+    return set;
+}
+
 void removeThenEnd(int signal) {
+    // The thread that holds the signals never runs this, so it goes on to
+    // the end of its rewrite meanwhile.
+    while (holds.load(std::memory_order_acquire) > 0) {
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
     for (Slot& slot : slots) {
         const int folder = slot.folder.load(std::memory_order_acquire);
         if (folder >= 0) ::unlinkat(folder, slot.name, 0);
@@ -63,6 +81,18 @@ PendingTemporary::PendingTemporary(int folder, const char* name) : slot_(kFree) 
 
 PendingTemporary::~PendingTemporary() {
     if (slot_ != kFree) slots[slot_].folder.store(kFree, std::memory_order_release);
+}
+
+SignalsHeld::SignalsHeld() {
+    const sigset_t held = cleanupSignals();
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+    holds.fetch_add(1, std::memory_order_acq_rel);
+}
+
+SignalsHeld::~SignalsHeld() {
+    holds.fetch_sub(1, std::memory_order_acq_rel);
+    // A signal that came meanwhile to this thread is taken now.
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace vel

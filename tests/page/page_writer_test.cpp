@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <functional>
+#include <thread>
 
 #include "common/file_errors.h"
 #include "common/output_file.h"
@@ -222,6 +223,32 @@ TEST(PageWriter, ANamedTemporaryIsLockedWhileItIsWrittenAndSoNeverTakenForAStale
     file.commit();
     EXPECT_EQ(readFile(page), "new page");
     EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"p.html"});
+}
+
+TEST(PageWriter, ASignalWaitsUntilAFileRewrittenInPlaceIsWhole) {
+    // The signal reaches the thread that holds the signals, or another one.
+    for (const bool otherThread : {false, true}) {
+        SCOPED_TRACE(otherThread ? "another thread" : "the rewriting thread");
+        TempDir dir;
+        const fs::path whole = dir / "whole";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::signal(SIGTERM, SIG_DFL);
+            vel::removeTemporariesOnSignals();
+            if (otherThread) std::thread([] { for (;;) ::pause(); }).detach();
+            {
+                const vel::SignalsHeld held;
+                ::kill(::getpid(), SIGTERM);
+                ::usleep(100000);
+                writeFile(whole, "the rewrite ended");
+            }
+            for (;;) ::pause();
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_EQ(readFile(whole), "the rewrite ended");
+    }
 }
 
 TEST(PageWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
