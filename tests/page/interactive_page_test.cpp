@@ -138,6 +138,8 @@ TEST(InteractivePage, ShowsKindsNullsLongValuesAndHintsAsTheyAre) {
         {{"click", "#grid tbody tr:nth-child(3) td:nth-child(4) button"}},
         evalStep("[document.getElementById('whole').open, document.getElementById('whole-text').textContent]"),
         evalStep("document.title + ' | ' + document.querySelector('h1').textContent"),
+        {{"key", "Escape"}},
+        evalStep("[document.getElementById('whole').open, document.activeElement.className]"),
     });
     const json result = runInChromium(chromium, page, steps);
     ASSERT_TRUE(result.is_object());
@@ -154,6 +156,8 @@ TEST(InteractivePage, ShowsKindsNullsLongValuesAndHintsAsTheyAre) {
     EXPECT_EQ(v[7], json({true, std::string(150, 'x')}));
     // The heading names the table's file, never its folder.
     EXPECT_EQ(v[8], "goods.dbf | goods.dbf");
+    // Escape closes the whole value and gives the focus back to its button.
+    EXPECT_EQ(v[9], json({false, "more"}));
     expectQuietRun(result);
 }
 
