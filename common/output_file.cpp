@@ -92,6 +92,16 @@ int createScratch() {
     return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
+// The descriptor of the program's standard output or standard error when
+// `file` is the one open there; -1 otherwise.
+int standardStreamOf(const struct stat& file) {
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat open {};
+        if (::fstat(fd, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) return fd;
+    }
+    return -1;
+}
+
 constexpr const char* kRewrittenInPlace =
     "The folder may not be written to, so the file was rewritten in place, not replaced atomically.";
 
@@ -105,8 +115,15 @@ OutputFile::OutputFile(const std::string& fileName, FileOps& ops, const OutputRu
         // Every link on the way is checked, whatever it leads to.
         const std::string target = resolveOutputTarget(fileName);
         struct stat st {};
-        if (::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        const bool exists = ::stat(fileName.c_str(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
             openThrough(fileName);
+        } else if (const int stream = exists ? standardStreamOf(st) : -1; stream >= 0) {
+            // /dev/stdout with a file behind it: the shell's descriptor, so
+            // that ">> all.html" keeps what the file held.
+            way_ = Way::Through;
+            fd_ = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+            if (fd_ < 0) throw EFCreateError(fileName_, errno);
         } else {
             openFolder(target);
             createTemporary();

@@ -2,8 +2,8 @@
 // no trace in the run's database, folders are never made through a link
 // another user planted, a page in a folder the user may not write is
 // rewritten in place, named temporaries a killed run left are removed by
-// the next run (and no other file), and pipes and terminals are written
-// straight through.
+// the next run (and no other file), and pipes, terminals and the shell's
+// standard output are written straight through.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -238,8 +238,12 @@ TEST(OutputDoor, PipesAndTerminalsAreWrittenStraightThrough) {
     struct Case {
         const char* name;
         std::string command;  // bash
+        std::string before = {};  // what `got` holds before the page
     };
     for (const Case& c : {Case{"/dev/stdout into a pipe", tool + "/dev/stdout | cat > " + quoted(got)},
+                          Case{"/dev/stdout appended to a file", "echo earlier > " + quoted(got) + "; " + tool +
+                                                                     "/dev/stdout >> " + quoted(got),
+                               "earlier\n"},
                           Case{"a process substitution", tool + ">(cat > " + quoted(got) + "); wait $!"},
                           Case{"a named pipe", "mkfifo " + quoted(dir / "fifo") + "; timeout 30 cat " + quoted(dir / "fifo") +
                                                    " > " + quoted(got) + " & " + tool + quoted(dir / "fifo") +
@@ -250,7 +254,7 @@ TEST(OutputDoor, PipesAndTerminalsAreWrittenStraightThrough) {
             std::system(("bash -c " + testing_support::quoted("set -o pipefail; " + c.command) + " 2>" + quoted(err)).c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(err);
         EXPECT_EQ(readFile(err), "");
-        EXPECT_EQ(readFile(got), expected);
+        EXPECT_EQ(readFile(got), c.before + expected);
     }
     const ToolRun toNull = runTool(quoted(dir / "t.dbf") + " /dev/null");
     EXPECT_EQ(toNull.exitCode, 0) << toNull.err;
