@@ -147,15 +147,6 @@ template <typename Take>
     return take(cell);
 }
 
-template <typename Take>
-[[gnu::always_inline]] inline decltype(auto) takeLogical(std::uint8_t letter, Take&& take) {
-    switch (letter) {
-    case 'T': case 't': case 'Y': case 'y': return take(booleanCell(true));
-    case 'F': case 'f': case 'N': case 'n': return take(booleanCell(false));
-    default: return take(ofKind(Kind::Null));
-    }
-}
-
 template <typename T, typename Make, typename Take>
 [[gnu::always_inline]] inline decltype(auto) takeOrNull(const std::optional<T>& value, Make&& make, Take&& take) {
     if (value) return take(make(*value));
@@ -194,7 +185,13 @@ template <typename Take>
         return take(textCell({reinterpret_cast<const char*>(at), field.width}, false));
     case StoredForm::AsciiNumber: return takeDecimal(bytes, field.kind, take);
     case StoredForm::AsciiDate: return takeDateDigits(bytes, take);
-    case StoredForm::AsciiLogical: return takeLogical(*at, take);
+    case StoredForm::AsciiLogical:
+        switch (storedLogical(*at)) {
+        case StoredLogical::True: return take(booleanCell(true));
+        case StoredLogical::False: return take(booleanCell(false));
+        case StoredLogical::Null: break;
+        }
+        return take(ofKind(Kind::Null));
     case StoredForm::FlippedShort: return takeOrNull(storedFlippedShort(at), integerCell, take);
     case StoredForm::FlippedLong: return takeOrNull(storedFlippedLong(at), integerCell, take);
     case StoredForm::LeLong: return take(integerCell(storedLeLong(at)));

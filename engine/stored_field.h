@@ -152,6 +152,17 @@ inline std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view 
 // without a leading '+'.
 std::string_view unpaddedNumber(Bytes field);
 
+// What an AsciiLogical field's letter stands for: T t Y y true, F f N n
+// false, anything else ('?', a blank) null.
+enum class StoredLogical : std::uint8_t { False, True, Null };
+constexpr StoredLogical storedLogical(std::uint8_t letter) {
+    switch (letter) {
+    case 'T': case 't': case 'Y': case 'y': return StoredLogical::True;
+    case 'F': case 'f': case 'N': case 'n': return StoredLogical::False;
+    default: return StoredLogical::Null;
+    }
+}
+
 // Whether an AsciiDate field holds a possible date: eight ASCII digits,
 // YYYYMMDD, of a date from 1 January 0001 on (not blanks, letters, month
 // 13 or year 0).

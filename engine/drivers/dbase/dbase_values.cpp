@@ -149,11 +149,9 @@ void decodeNumeric(const StoredValue& stored, Value& out) {
 }
 
 void decodeLogical(const StoredValue& stored, Value& out) {
-    switch (stored.bytes[0]) {
-    case 'T': case 't': case 'Y': case 'y': return out.setInteger(1);
-    case 'F': case 'f': case 'N': case 'n': return out.setInteger(0);
-    default: return out.setNull();
-    }
+    const StoredLogical value = storedLogical(stored.bytes[0]);
+    if (value == StoredLogical::Null) return out.setNull();
+    out.setInteger(value == StoredLogical::True ? 1 : 0);
 }
 
 void decodeDateText(const StoredValue& stored, Value& out) {
