@@ -40,8 +40,12 @@ const CodePage& chooseTextCodePage(const TextCodePageRequest& request, std::vect
     chosenBy = CodePageSource::Asked;
     CodePageGuess guess;
     if (request.kind == Kind::Forced) {
+        // The sample is read only to count the bytes the code page leaves
+        // undefined, when it leaves any.
         const CodePage& forced = *request.forced;
-        sample(guess);
+        bool leavesSome = false;
+        for (int b = 0x80; b < 0x100; ++b) leavesSome = leavesSome || forced.leavesUndefined(static_cast<unsigned char>(b));
+        if (leavesSome) sample(guess);
         if (const std::string undefined = undefinedBytesNote(guess, forced); !undefined.empty())
             notes.push_back("text read as " + forced.name() + ", as asked" + undefined);
         return forced;
