@@ -38,6 +38,7 @@ int publishToFolder(const Options& options, const RunSettings& run) {
     FolderPublisher folder(outputFolder, run.openOptions(), options.salvage, options.format,
                            options.blobFolder.value_or(""));
     if (options.index && options.format == OutputFormat::Html) folder.reservePage(kIndexStem, "the site index");
+    folder.setCsvShape(options.csv);
     folder.setStyle(options.style, options.index ? std::string(kIndexStem) + ".html" : std::string());
     folder.add(options.operands, options.innerTable);
     const std::string indexPath = outputFolder + "/" + kIndexStem + ".html";

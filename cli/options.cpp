@@ -13,7 +13,7 @@ namespace {
 
 // Values of the options that have no one-letter form.
 enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale, kIndex, kReport, kStyle, kTo,
-                        kReplace };
+                        kReplace, kDelimiter, kNoHeader, kNull };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -29,6 +29,9 @@ const option kLongOptions[] = {
     {"style", required_argument, nullptr, kStyle},
     {"to", required_argument, nullptr, kTo},
     {"replace", no_argument, nullptr, kReplace},
+    {"delimiter", required_argument, nullptr, kDelimiter},
+    {"no-header", no_argument, nullptr, kNoHeader},
+    {"null", required_argument, nullptr, kNull},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -73,7 +76,26 @@ void checkServerRun(Options& options) {
     options.format = OutputFormat::Postgres;
 }
 
+// One character, or "\t" or "tab" for a tab.
+char separatorNamed(const std::string& value) {
+    const std::string shown = "--delimiter needs one character, such as ';', '|' or tab, not '" + value + "'";
+    if (value == "\\t" || value == "tab") return '\t';
+    if (value.size() != 1) throw UsageError(shown);
+    if (const std::string refusal = exports::csvSeparatorRefusal(value[0]); !refusal.empty())
+        throw UsageError(shown + ": " + refusal);
+    return value[0];
+}
+
+void checkCsvShape(const Options& options) {
+    if (!options.csvShaped) return;
+    if (options.format != OutputFormat::Csv) throw UsageError("--delimiter, --no-header and --null go with --format csv");
+    const std::string& null = options.csv.null;
+    if (null.find_first_of(std::string("\"\r\n") + options.csv.separator) != std::string::npos)
+        throw UsageError("--null cannot hold the delimiter, a quote or a line end, which a cell would have to quote");
+}
+
 void checkOperands(Options& options) {
+    checkCsvShape(options);
     if (options.replace && !options.server) throw UsageError("--replace goes with --to");
     if (options.server) return checkServerRun(options);
     if (options.blobFolder && options.format != OutputFormat::Csv && options.format != OutputFormat::Jsonl)
@@ -127,6 +149,18 @@ CommandLine parseCommandLine(int argc, char** argv) {
             break;
         }
         case kReplace: options.replace = true; break;
+        case kDelimiter:
+            options.csv.separator = separatorNamed(optarg);
+            options.csvShaped = true;
+            break;
+        case kNoHeader:
+            options.csv.header = false;
+            options.csvShaped = true;
+            break;
+        case kNull:
+            options.csv.null = optarg;
+            options.csvShaped = true;
+            break;
         case 'h': line.request = Request::Help; break;
         case kVersion: line.request = Request::Version; break;
         case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");

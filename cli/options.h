@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/output_format.h"
+#include "export/text_writers.h"
 
 namespace cli {
 
@@ -26,6 +27,8 @@ struct Options {
     std::optional<std::string> report;        // --report: the run's tables as JSON; "-" for stdout
     std::optional<std::string> server;        // --to: a PostgreSQL connection string the tables go to
     bool replace = false;                     // --replace: tables already on the server are replaced
+    exports::CsvShape csv;                    // --delimiter, --no-header, --null
+    bool csvShaped = false;                   // one of those was given
     std::vector<std::string> operands;        // TABLE PAGE, or with -d or --to the tables
 };
 

@@ -163,7 +163,7 @@ std::vector<std::string> writeTextExport(engine::TTable& table, const PublishReq
     };
     std::unique_ptr<exports::ExportWriter> writer;
     if (request.format == OutputFormat::Csv)
-        writer = std::make_unique<exports::CsvWriter>(sink, blobs ? &*blobs : nullptr);
+        writer = std::make_unique<exports::CsvWriter>(sink, blobs ? &*blobs : nullptr, request.csv);
     else
         writer = std::make_unique<exports::JsonLinesWriter>(sink, blobs ? &*blobs : nullptr);
     std::optional<ProgressLine> progress;

@@ -9,6 +9,7 @@
 #include "cli/table_result.h"
 #include "common/output_rules.h"
 #include "engine/table_file.h"
+#include "export/text_writers.h"
 #include "page/regional_settings.h"
 
 namespace exports {
@@ -31,6 +32,7 @@ struct PublishRequest {
     // again; null when the table is recognised as it is published.
     std::shared_ptr<const engine::TableFile> file{};
     OutputFormat format = OutputFormat::Html;
+    exports::CsvShape csv{};  // with csv: its layout
     PageStyle style = PageStyle::Plain;
     // What an interactive page's heading names; empty: the table file's name
     // (and the table in it).

@@ -75,6 +75,7 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
     request.makeFolder = true;
     request.file = std::move(file);
     request.format = format_;
+    request.csv = csv_;
     request.style = style_;
     if (style_ == PageStyle::Interactive) {
         request.heading = tableHeading(shownPath, innerTable);

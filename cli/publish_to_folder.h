@@ -14,6 +14,7 @@
 #include "cli/run_names.h"
 #include "cli/publish.h"
 #include "cli/table_result.h"
+#include "export/text_writers.h"
 
 namespace exports {
 class TableStore;
@@ -37,6 +38,9 @@ public:
 
     static constexpr const char* kDatabaseName = "tables.sqlite";
     static constexpr const char* kScriptName = "tables.sql";
+
+    // CSV files laid out as `shape` says. Before add().
+    void setCsvShape(exports::CsvShape shape) { csv_ = std::move(shape); }
 
     // Every table goes into the PostgreSQL server `connection` rather than
     // a folder (see exports::PostgresServer). Before run().
@@ -112,6 +116,7 @@ private:
     PageStyle style_ = PageStyle::Plain;
     std::string indexPage_;
     std::string blobFolder_;
+    exports::CsvShape csv_;
     std::optional<std::string> server_;
     bool replace_ = false;
     RunNames names_;

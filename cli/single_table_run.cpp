@@ -18,6 +18,7 @@ int publishSingleTable(const Options& options, const RunSettings& run) {
     request.open = run.openOptions();
     request.salvage = options.salvage;
     request.format = options.format;
+    request.csv = options.csv;
     request.style = options.style;
     if (options.report && sameOutputFile(*options.report, request.pagePath))
         return refuseReportOverPage(request.pagePath);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 
 #include "common/binary_text.h"
@@ -36,12 +37,15 @@ char* writeInteger(char* p, const Cell& cell) {
     return std::to_chars(p, p + kMostIntegerBytes, cell.integer).ptr;
 }
 
-// `text` as a CSV cell: quoted where it holds a separator, a quote or a line
-// end, its quotes doubled by their forms. Quotes are rare: the text is
-// written first and moved on by one byte only when it needs them.
-char* writeCsvText(char* p, const ByteForms& forms, std::string_view text) {
+// `text` as a CSV cell: quoted where it holds the separator, a quote or a
+// line end, its quotes doubled by their forms. Quotes are rare: the text is
+// written first and moved on by one byte only when it needs them. The forms
+// know the comma; another separator looks at the written text.
+char* writeCsvText(char* p, const ByteForms& forms, std::string_view text, char separator) {
     bool quoted = false;
     char* end = forms.write(p, text, quoted);
+    if (separator != ',')
+        quoted = std::any_of(p, end, [separator](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; });
     if (!quoted) return end;
     std::memmove(p + 1, p, static_cast<std::size_t>(end - p));
     *p = '"';
@@ -89,7 +93,8 @@ void TextWriter::beginTable(const ExportTable& table) {
 
 inline std::size_t TextWriter::mostCellBytes(const Cell& cell) const {
     switch (cell.type) {
-    case Cell::Type::Null: case Cell::Type::Boolean: return kMostLogicalBytes;
+    case Cell::Type::Null: return std::max(kMostLogicalBytes, nullBytes_);
+    case Cell::Type::Boolean: return kMostLogicalBytes;
     case Cell::Type::Integer: return std::max(cell.text.size(), kMostIntegerBytes) + kQuotes;
     case Cell::Type::Real: return kMostRealBytes + kQuotes;
     case Cell::Type::Decimal: return cell.text.size() + kQuotes;
@@ -124,19 +129,31 @@ template <typename Write>
     });
 }
 
+std::string csvSeparatorRefusal(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\r' || c == '\n') return "a quote or a line end cannot separate cells";
+    // Digits, signs, points, exponents, ISO dates and times, true, false,
+    // NaN and Infinity stand without quotes.
+    if (byte >= 0x80 || std::isalnum(byte) || std::strchr("+-.:", c) || (byte < 0x20 && c != '\t') || byte == 0x7F)
+        return "the cells that are never quoted (numbers, dates, true and false) may hold it";
+    return {};
+}
+
 std::string TextWriter::quotedName(std::string_view name) const {
     const ByteForms& forms = utf8Forms().in(syntax_);
     std::string quoted(forms.mostBytes(name.size()) + kQuotes, '\0');
     char* p = quoted.data();
-    const char* end = syntax_ == TextSyntax::Json ? writeJsonString(p, forms, name) : writeCsvText(p, forms, name);
+    const char* end =
+        syntax_ == TextSyntax::Json ? writeJsonString(p, forms, name) : writeCsvText(p, forms, name, separator());
     quoted.resize(static_cast<std::size_t>(end - p));
     return quoted;
 }
 
 std::string CsvWriter::header(const ExportTable& table) {
+    if (!shape_.header) return {};
     std::string head;
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
-        if (i > 0) head += ',';
+        if (i > 0) head += shape_.separator;
         head += quotedName(table.fields[i].name);
     }
     return head + "\r\n";
@@ -146,16 +163,17 @@ void CsvWriter::convertRecord(ExportRecord& record, vel::ByteBuffer& out) const 
     char* p = recordRoom(out);
     const std::size_t start = out.offsetOf(p);
     for (std::size_t i = 0; i < fieldCount(); ++i) {
-        if (i > 0) *p++ = ',';
+        if (i > 0) *p++ = shape_.separator;
         p = writeCell(record, i, out, p, [this](char* at, const Cell& cell) __attribute__((always_inline)) {
             switch (cell.type) {
-            case Cell::Type::Null: break;
+            case Cell::Type::Null: return putBytes(at, shape_.null);
             case Cell::Type::Integer: return writeInteger(at, cell);
             case Cell::Type::Boolean: return putBytes(at, cell.integer ? "true" : "false");
             case Cell::Type::Real: return writeReal(at, cell.real);
             case Cell::Type::Decimal: return putBytes(at, cell.text);
             case Cell::Type::Text: case Cell::Type::Bytes:
-                return cell.plain ? putBytes(at, cell.text) : writeCsvText(at, formsOf(cell, syntax_), cell.text);
+                return cell.plain ? putBytes(at, cell.text)
+                                  : writeCsvText(at, formsOf(cell, syntax_), cell.text, shape_.separator);
             }
             return at;
         });

@@ -1,5 +1,6 @@
 // The text formats: CSV (RFC 4180: a header row of field names, CR LF,
-// quotes only where a cell needs them, null as an empty cell) and JSON Lines
+// quotes only where a cell needs them, null as an empty cell; another
+// separator, no header and a text for null on request) and JSON Lines
 // (one object per record, field names as keys, a name given twice made
 // unique as in SQLite, "NAME-2"; typed values, null as null).
 // Both are UTF-8 and go to a sink in pieces as they are built. A record is
@@ -23,6 +24,20 @@
 namespace exports {
 
 using ByteSink = std::function<void(std::string_view bytes)>;
+
+// How a CSV file is laid out. The separator is one ASCII character that no
+// unquoted cell holds (csvSeparatorRefusal()); the null text holds no
+// separator, quote or line end, so it is written as it is.
+struct CsvShape {
+    char separator = ',';
+    bool header = true;
+    std::string null;  // what a null cell holds; empty: nothing
+};
+
+// Why `c` cannot separate CSV cells: it is a quote or a line end, or a
+// character that numbers, dates and booleans, which are never quoted, hold.
+// Empty when it can.
+std::string csvSeparatorRefusal(char c);
 
 // What both text formats share: the sink, the cells and the room they take,
 // and binary values as base64 text or, with `blobs`, as files whose paths
@@ -55,8 +70,12 @@ protected:
     char* writeCell(ExportRecord& record, std::size_t field, vel::ByteBuffer& out, char* p, Write&& write) const;
 
     std::size_t fieldCount() const { return cells_->size(); }
+    // The most a null cell takes.
+    void setNullBytes(std::size_t bytes) { nullBytes_ = bytes; }
     // A field's text in this writer's syntax, quoted, for the header.
     std::string quotedName(std::string_view name) const;
+    // What separates CSV cells.
+    virtual char separator() const { return ','; }
 
     ByteSink sink_;
     BlobFiles* blobs_;
@@ -73,17 +92,23 @@ private:
     std::vector<std::size_t> planned_;
     std::vector<std::size_t> after_;
     std::size_t mostRecordBytes_ = 0;
+    std::size_t nullBytes_ = 0;
 };
 
 class CsvWriter : public TextWriter {
 public:
-    explicit CsvWriter(ByteSink sink, BlobFiles* blobs = nullptr)
-        : TextWriter(std::move(sink), blobs, TextSyntax::Csv) {}
+    explicit CsvWriter(ByteSink sink, BlobFiles* blobs = nullptr, CsvShape shape = {})
+        : TextWriter(std::move(sink), blobs, TextSyntax::Csv), shape_(std::move(shape)) {
+        setNullBytes(shape_.null.size());
+    }
     void convertRecord(ExportRecord& record, vel::ByteBuffer& out) const override;
 
 private:
     std::string header(const ExportTable& table) override;
     std::size_t labelBytes(std::size_t) const override { return 0; }
+    char separator() const override { return shape_.separator; }
+
+    CsvShape shape_;
 };
 
 class JsonLinesWriter : public TextWriter {

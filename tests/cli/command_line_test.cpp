@@ -70,6 +70,17 @@ TEST(CommandLine, AUsageErrorIsOneLineAndAHint) {
              Case{{"--format", "sqlite", "--blobs", "b", "a", "c"}, "--blobs goes with --format csv or jsonl"},
              Case{{"--blobs", "b", "a", "c"}, "--blobs goes with --format csv or jsonl"},
              Case{{"--index", "a", "b"}, "--index needs -d DIR, where it writes index.html"},
+             Case{{"--delimiter=;", "a", "b"}, "--delimiter, --no-header and --null go with --format csv"},
+             Case{{"--format=csv", "--delimiter=::", "a", "b"},
+                  "--delimiter needs one character, such as ';', '|' or tab, not '::'"},
+             Case{{"--format=csv", "--delimiter=-", "a", "b"},
+                  "--delimiter needs one character, such as ';', '|' or tab, not '-': the cells that are never quoted "
+                  "(numbers, dates, true and false) may hold it"},
+             Case{{"--format=csv", "--delimiter=\"", "a", "b"},
+                  "--delimiter needs one character, such as ';', '|' or tab, not '\"': a quote or a line end cannot "
+                  "separate cells"},
+             Case{{"--format=csv", "--delimiter=;", "--null=a;b", "a", "b"},
+                  "--null cannot hold the delimiter, a quote or a line end, which a cell would have to quote"},
              Case{{"--report", "-", "a", "-"}, "the page and the report cannot both go to standard output"},
          }) {
         SCOPED_TRACE(c.message);

@@ -65,6 +65,41 @@ TEST(ExportRun, FolderRunsNameFilesByFormatAndPutEveryTableInOneDatabase) {
     EXPECT_EQ(tableNames(dir / "db" / "tables.sqlite"), (std::vector<std::string>{"veltrano_fields", "t", "t-2"}));
 }
 
+// The CSV layout a user asks for: the separator quotes the cells that hold
+// it, and only those (a comma or a tab needs quotes only as the separator),
+// a null cell holds the null text while empty text stays empty, and the
+// header row may go; the same with -d.
+TEST(ExportRun, CsvTakesASeparatorANullTextAndNoHeader) {
+    TempDir dir;
+    DbfSpec spec;
+    spec.fields = {{"NAME", 'C', 4}, {"QTY", 'N', 3}};
+    spec.records = {dbfRecord({"a;b ", " 12"}), dbfRecord({"x,y ", "   "}), dbfRecord({"t\tu ", "  3"}),
+                    dbfRecord({"    ", "  4"})};
+    writeFile(dir / "t.dbf", buildDbf(spec));
+    struct Case {
+        std::vector<std::string> options;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{{"--delimiter=;"}, "NAME;QTY\r\n\"a;b\";12\r\nx,y;\r\nt\tu;3\r\n;4\r\n"},
+             Case{{"--delimiter", "tab", "--no-header"}, "a;b\t12\r\nx,y\t\r\n\"t\tu\"\t3\r\n\t4\r\n"},
+             Case{{"--delimiter=|", "--null=NULL"}, "NAME|QTY\r\na;b|12\r\nx,y|NULL\r\nt\tu|3\r\n|4\r\n"},
+             Case{{"--null", "\\N", "--no-header"}, "a;b,12\r\n\"x,y\",\\N\r\nt\tu,3\r\n,4\r\n"},
+         }) {
+        SCOPED_TRACE(c.options.front());
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--format=csv", dir / "t.dbf", "-"});
+        const ToolRun run = callTool(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.expected);
+        arguments.resize(c.options.size());
+        arguments.insert(arguments.end(), {"--format=csv", "-d", dir / "out", dir / "t.dbf"});
+        const ToolRun folder = callTool(arguments);
+        EXPECT_EQ(folder.exitCode, 0) << folder.err;
+        EXPECT_EQ(readFile(dir / "out" / "t.csv"), c.expected);
+    }
+}
+
 namespace {
 
 // A data packet of one record whose only field P holds `bytes` (base64).
