@@ -13,9 +13,13 @@
 // its permission bits and, where the caller may set them, its owner and
 // group.
 //
+// Folders are made through the same door (output_folder.h), and both ask
+// the run's rules (output_rules.h) before they make anything.
+//
 // Two targets cannot take a temporary file beside them. A file that is no
-// regular file (a pipe, a terminal, /dev/stdout, /dev/null) is written
-// straight through, as a shell's redirection would. A file the caller may
+// regular file (a pipe, a terminal, /dev/stdout, /dev/null), or the one
+// standard output goes to, is written straight through, as the shell's
+// redirection gives it. A file the caller may
 // write in a folder the caller may not is rewritten in place, as a careful
 // editor saves it: the whole new content is built first (in an unnamed
 // scratch file, or in memory), room for it is taken, and only then are the
