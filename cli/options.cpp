@@ -98,8 +98,9 @@ void checkOperands(Options& options) {
     checkCsvShape(options);
     if (options.replace && !options.server) throw UsageError("--replace goes with --to");
     if (options.server) return checkServerRun(options);
-    if (options.blobFolder && options.format != OutputFormat::Csv && options.format != OutputFormat::Jsonl)
-        throw UsageError("--blobs goes with --format csv or jsonl");
+    if (options.blobFolder && options.format != OutputFormat::Csv && options.format != OutputFormat::Jsonl &&
+        options.style != PageStyle::Interactive)
+        throw UsageError("--blobs goes with --format csv or jsonl, or with --style=interactive");
     if (options.style != PageStyle::Plain && options.format != OutputFormat::Html)
         throw UsageError("--style goes with --format html");
     if (options.index && !options.outputFolder) throw UsageError("--index needs -d DIR, where it writes index.html");

@@ -58,8 +58,8 @@ void noteHowWritten(const vel::OutputFile& file, const std::string& path, std::v
 // Writes the page and counts its records and bytes into `result`; the
 // notes the page has for the user about the table.
 std::vector<std::string> writePage(engine::TTable& table, const PublishRequest& request,
-                                   const page::RegionalSettings& settings, TableResult& result,
-                                   std::vector<std::string>& fileNotes) {
+                                   const vel::OutputRules& rules, const page::RegionalSettings& settings,
+                                   TableResult& result, std::vector<std::string>& fileNotes) {
     const std::string& path = request.pagePath;
     if (request.makeFolder) vel::makeOutputFolder(folderOf(path));
     std::optional<ProgressLine> progress;
@@ -69,12 +69,22 @@ std::vector<std::string> writePage(engine::TTable& table, const PublishRequest& 
         if (progress) progress->update(done);
     };
     std::vector<std::string> notes;
+    // With --blobs an interactive page links to its binary values as files
+    // (and shows the pictures), written as the exports write them.
+    std::optional<exports::BlobFiles> blobs;
+    if (!request.blobFolder.empty())
+        blobs.emplace(request.blobFolder, path == kStandardOutput ? "." : folderOf(path), table, rules);
     const auto make = [&](page::PageLines& lines) {
         if (request.style == PageStyle::Interactive) {
-            const std::string heading = request.heading.empty()
-                                            ? tableHeading(baseNameOf(request.tablePath), request.innerTable)
-                                            : request.heading;
-            notes = page::interactive::appendTablePage(lines, table, settings, {heading, request.indexLink}, counted);
+            page::interactive::TablePageContext context;
+            context.heading = request.heading.empty() ? tableHeading(baseNameOf(request.tablePath), request.innerTable)
+                                                      : request.heading;
+            context.indexLink = request.indexLink;
+            if (blobs)
+                context.blobFiles = [&](std::size_t field, std::uint64_t record, std::string_view bytes) {
+                    return blobs->write(field, record, bytes);
+                };
+            notes = page::interactive::appendTablePage(lines, table, settings, context, counted);
         } else {
             page::appendPage(lines, table, settings, counted);
         }
@@ -197,7 +207,7 @@ std::vector<std::string> writeOutput(engine::TTable& table, const PublishRequest
     // Every file written for the table, under one set of rules.
     const engine::TableOutputRules rules(table.Files(), request.runRules);
     switch (request.format) {
-    case OutputFormat::Html: return writePage(table, request, settings, result, fileNotes);
+    case OutputFormat::Html: return writePage(table, request, rules, settings, result, fileNotes);
     case OutputFormat::Csv:
     case OutputFormat::Jsonl: return writeTextExport(table, request, rules, result, fileNotes);
     case OutputFormat::Sqlite:

@@ -280,8 +280,11 @@
       td.textContent = "null";
       return;
     }
-    if (column.kind === "link") {
-      const tab = stored.indexOf("\t");
+    // A link: its target, TAB, its text. A binary value is one when it was
+    // written beside the page as a file, and a picture is shown as well.
+    const tab = column.kind === "text" || column.kind === "number" || column.kind === "memo" ? -1
+                                                                                              : stored.indexOf("\t");
+    if (tab >= 0) {
       const text = unescaped(stored.slice(tab + 1));
       if (tab === 0) {
         td.textContent = text;
@@ -289,7 +292,14 @@
       }
       const link = document.createElement("a");
       link.href = unescaped(stored.slice(0, tab));
-      link.textContent = text;
+      if (column.kind === "picture") {
+        const picture = document.createElement("img");
+        picture.src = link.href;
+        picture.alt = "";
+        picture.loading = "lazy";
+        link.appendChild(picture);
+      }
+      link.appendChild(document.createTextNode(text));
       td.appendChild(link);
       return;
     }

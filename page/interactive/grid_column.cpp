@@ -27,6 +27,7 @@ std::string_view cellKindName(CellKind kind) {
     case CellKind::Number: return "number";
     case CellKind::Memo: return "memo";
     case CellKind::Blob: return "blob";
+    case CellKind::Picture: return "picture";
     case CellKind::Link: return "link";
     }
     return "text";

@@ -22,7 +22,8 @@ enum class CellKind : std::uint8_t {
     Text,    // on one line, cut where it is long, the whole value on demand
     Number,  // right-aligned
     Memo,    // text of many lines
-    Blob,    // a binary value's kind and size
+    Blob,    // a binary value's kind and size, perhaps a link to it as a file
+    Picture, // the same, a picture of it shown where it is a file
     Link,    // a link to another page (the site index)
 };
 

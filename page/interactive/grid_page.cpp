@@ -25,10 +25,11 @@ std::string hashSource(std::string_view block) {
 }
 
 // Nothing may be fetched, framed, posted or loaded, not even a file beside
-// the page; only the page's own script and stylesheet run.
-std::string securityPolicy() {
+// the page, but for the pictures the page shows from beside it; only the
+// page's own script and stylesheet run.
+std::string securityPolicy(bool picturesBeside) {
     return "default-src 'none'; script-src " + hashSource(kGridScript) + "; style-src " + hashSource(kGridStyle) +
-           "; base-uri 'none'; form-action 'none'";
+           (picturesBeside ? "; img-src 'self'" : "") + "; base-uri 'none'; form-action 'none'";
 }
 
 // Rows the page draws before it has read the rest: more than any screen shows.
@@ -49,7 +50,7 @@ void appendHeaderCell(std::string& out, const GridColumn& column) {
 
 void appendHead(PageLines& lines, const GridPage& page) {
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    out += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + securityPolicy() + "\">\n";
+    out += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + securityPolicy(page.picturesBeside) + "\">\n";
     out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     out += "<meta name=\"generator\" content=\"Veltrano 1.0\">\n";
     out += "<title>" + vel::htmlText(page.heading) + "</title>\n<style>";

@@ -26,6 +26,8 @@ struct GridPage {
     std::uint64_t rows = 0;
     // Markup shown after the table (already escaped), for the site index.
     std::string afterTable;
+    // Cells link to files beside the page that it shows as pictures.
+    bool picturesBeside = false;
 };
 
 // Appends the page; the columns' blocks are handed on as they are written.

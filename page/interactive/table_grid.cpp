@@ -1,5 +1,6 @@
 #include "page/interactive/table_grid.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@ CellKind cellKindOf(TFieldType kind) {
     default: break;
     }
     if (isTextMemoKind(kind)) return CellKind::Memo;
+    if (kind == ftGraphic) return CellKind::Picture;
     if (hasContents(kind)) return CellKind::Blob;
     return CellKind::Text;
 }
@@ -58,6 +60,8 @@ struct GridPart {
     std::vector<ColumnCells> cells;
     std::vector<SortKeys> keys;
     UnreadableByField unreadable;
+    // The record being added, counted from 1 (a walk in order fills one part).
+    std::uint64_t record = 0;
     // The order of the part's thread, copied from the page's at its first record.
     std::optional<TextOrder> order;
     engine::Value value;
@@ -68,12 +72,14 @@ struct GridPart {
 
 class GridBuilder {
 public:
-    GridBuilder(const std::vector<TFieldType>& kinds, const RegionalSettings& settings, const TextOrder& order)
-        : kinds_(kinds), settings_(settings), order_(order) {}
+    GridBuilder(const std::vector<TFieldType>& kinds, const RegionalSettings& settings, const TextOrder& order,
+                const TablePageContext& context)
+        : kinds_(kinds), settings_(settings), order_(order), context_(context) {}
 
     // Appends the cursor's record; the bytes of cells the part now holds.
     std::size_t appendRecord(engine::TableDriver& cursor, GridPart& part) const {
         if (!part.order) part.order.emplace(order_);
+        ++part.record;
         part.cells.resize(kinds_.size());
         part.keys.resize(kinds_.size());
         std::size_t bytes = 0;
@@ -122,7 +128,9 @@ private:
         } catch (const engine::EDBEngineError& e) {
             Unreadable& unreadable = part.unreadable[i];
             if (unreadable.count++ == 0) unreadable.firstReason = e.what();
-            return appendMarker(part, i, "");
+            part.cells[i].appendText(markerOf(kind));
+            part.keys[i].addNull();
+            return;
         }
         if (!present) {
             part.cells[i].appendNull();
@@ -135,20 +143,21 @@ private:
             part.keys[i].addBytes(part.key);
             return;
         }
-        appendMarker(part, i, ", " + byteCount(part.contents.size()));
+        // Files are written for the values that are there, in place of none.
+        const std::string text = markerOf(kind) + ", " + byteCount(part.contents.size());
+        if (context_.blobFiles)
+            part.cells[i].appendLink(context_.blobFiles(i, part.record, part.contents), text);
+        else
+            part.cells[i].appendText(text);
         part.keys[i].addInteger(static_cast<std::int64_t>(part.contents.size()));
     }
 
     // The field's marker for contents that are there, as the plain page
-    // shows it, and `more`; no key (a caller adds one, or it sorts first).
-    void appendMarker(GridPart& part, std::size_t i, const std::string& more) const {
-        part.text.clear();
+    // shows it.
+    std::string markerOf(TFieldType kind) const {
         engine::Value present;
         present.setHasContent(true);
-        appendDisplayText(part.text, kinds_[i], present, settings_);
-        part.text += more;
-        part.cells[i].appendText(part.text);
-        if (more.empty()) part.keys[i].addNull();
+        return displayText(kind, present, settings_);
     }
 
     static void addKey(SortKeys& keys, TFieldType kind, const engine::Value& value) {
@@ -166,6 +175,7 @@ private:
     const std::vector<TFieldType>& kinds_;
     const RegionalSettings& settings_;
     const TextOrder& order_;
+    const TablePageContext& context_;
 };
 
 // The part's cells join the columns as they are, and the part, given back
@@ -236,9 +246,14 @@ std::vector<std::string> appendTablePage(PageLines& lines, engine::TTable& table
         page.columns.push_back(std::move(column));
     }
     const TextOrder order(page.language);
-    const GridBuilder builder(kinds, settings, order);
+    const GridBuilder builder(kinds, settings, order, context);
+    page.picturesBeside = context.blobFiles &&
+                          std::any_of(page.columns.begin(), page.columns.end(),
+                                      [](const GridColumn& column) { return column.kind == CellKind::Picture; });
     UnreadableByField unreadable;
-    page.rows = walkRecords(table, builder, page.columns, unreadable, progress, plan);
+    engine::PartsPlan walk = plan;
+    if (context.blobFiles) walk.threads = 1;
+    page.rows = walkRecords(table, builder, page.columns, unreadable, progress, walk);
     appendGridPage(lines, page);
     std::vector<std::string> notes;
     for (const auto& [field, seen] : unreadable)

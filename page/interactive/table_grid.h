@@ -4,7 +4,10 @@
 // on every processor.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ttable.h"
@@ -21,6 +24,12 @@ struct TablePageContext {
     std::string heading;
     // The site index, relative to the page; empty outside a site.
     std::string indexLink;
+    // With --blobs: writes a binary value (of field `field`, record `record`
+    // counted from 1) to a file of its own and gives its path relative to
+    // the page, which links to it (and shows it, for a picture). The table
+    // is then walked in order on one thread, as the files are named by
+    // their record.
+    std::function<std::string(std::size_t field, std::uint64_t record, std::string_view bytes)> blobFiles;
 };
 
 // Appends the page. Returns what the user is told of cells it could not

@@ -252,16 +252,16 @@ TEST(InteractivePage, HostileTablesStayInertAndThePageFetchesNothing) {
 
 // A real Paradox table of memos and pictures: the memo's text itself, whole
 // on demand, and each picture by its kind and size (38,878 bytes, as the
-// independent reader's dump says of the first).
+// independent reader's dump says of the first); with --blobs the pictures
+// are files beside the page, which it links to and shows, and loads nothing
+// else.
 TEST(InteractivePage, ShowsMemoTextAndPicturesByKindAndSize) {
     SKIP_WITHOUT_REAL_TABLES();
     const std::string chromium = chromiumOrSkip();
     if (chromium.empty()) return;
     TempDir dir;
-    const std::filesystem::path page = dir / "biolife.html";
-    const ToolRun run = runTool("--style=interactive " +
-                                quoted(std::filesystem::path(VELTRANO_SHARED_DIR) / "tables/real/rparadox/biolife.db") +
-                                " " + quoted(page));
+    const std::string table = quoted(std::filesystem::path(VELTRANO_SHARED_DIR) / "tables/real/rparadox/biolife.db");
+    const ToolRun run = runTool("--style=interactive " + table + " " + quoted(dir / "biolife.html"));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string row = "document.querySelectorAll('#grid tbody tr:not(.space)')[0]";
     const json steps = json::array({
@@ -270,13 +270,30 @@ TEST(InteractivePage, ShowsMemoTextAndPicturesByKindAndSize) {
         evalStep("document.getElementById('whole-name').textContent"),
         evalStep("document.getElementById('whole-text').textContent"),
     });
-    const json result = runInChromium(chromium, page, steps);
+    const json result = runInChromium(chromium, dir / "biolife.html", steps);
     ASSERT_TRUE(result.is_object());
     const json& v = result["values"];
-    EXPECT_EQ(v[0], json(Strings{"memo cut", "blob", "(GRAPHIC), 38,878 bytes"}));
+    EXPECT_EQ(v[0], json(Strings{"memo cut", "picture", "(GRAPHIC), 38,878 bytes"}));
     EXPECT_EQ(v[1], "Notes");
     const std::string memo = v[2];
     EXPECT_EQ(memo.rfind("Also known as the big spotted triggerfish.", 0), 0u) << memo;
     EXPECT_NE(memo.find("Do not eat this fish."), std::string::npos) << memo;
     expectQuietRun(result);
+
+    const ToolRun withFiles =
+        runTool("--style=interactive --blobs=" + quoted(dir / "files") + " " + table + " " + quoted(dir / "fish.html"));
+    ASSERT_EQ(withFiles.exitCode, 0) << withFiles.err;
+    const json pictures = runInChromium(
+        chromium, dir / "fish.html",
+        json::array({{{"wait", "Array.from(document.querySelectorAll('#grid td.picture img')).every(i => i.complete)"}},
+                     evalStep("[" + row + ".cells[7].textContent, " + row + ".cells[7].querySelector('a').getAttribute('href'), " +
+                              row + ".cells[7].querySelector('img').naturalWidth]")}));
+    ASSERT_TRUE(pictures.is_object());
+    EXPECT_EQ(pictures["values"][0], json({"(GRAPHIC), 38,878 bytes", "files/biolife/Graphic/1.bin", 250}));
+    EXPECT_EQ(std::filesystem::file_size(dir / "files/biolife/Graphic/1.bin"), 38878u);
+    ASSERT_FALSE(pictures["requests"].empty());
+    for (const json& url : pictures["requests"])
+        EXPECT_EQ(url.get<std::string>().rfind("file://" + (dir / "files/biolife/Graphic/").string(), 0), 0u) << url;
+    EXPECT_EQ(pictures["exceptions"], json::array());
+    EXPECT_EQ(pictures["console"], json::array());
 }
