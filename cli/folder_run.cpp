@@ -35,8 +35,7 @@ std::optional<std::string> runFileUnderReport(const Options& options, const Fold
 
 int publishToFolder(const Options& options, const RunSettings& run) {
     const std::string& outputFolder = *options.outputFolder;
-    FolderPublisher folder(outputFolder, run.openOptions(), options.salvage, options.format,
-                           options.blobFolder.value_or(""));
+    FolderPublisher folder(outputFolder, run.openOptions(), options.format, options.blobFolder.value_or(""));
     if (options.index && options.format == OutputFormat::Html) folder.reservePage(kIndexStem, "the site index");
     folder.setCsvShape(options.csv);
     folder.setStyle(options.style, options.index ? std::string(kIndexStem) + ".html" : std::string());
@@ -66,7 +65,7 @@ int publishToFolder(const Options& options, const RunSettings& run) {
 }
 
 int loadIntoServer(const Options& options, const RunSettings& run) {
-    FolderPublisher tables({}, run.openOptions(), options.salvage, OutputFormat::Postgres);
+    FolderPublisher tables({}, run.openOptions(), OutputFormat::Postgres);
     tables.loadIntoServer(*options.server, options.replace);
     tables.add(options.operands, options.innerTable);
     const Outcome outcome = tables.run(run.regional(), 1);

@@ -11,7 +11,6 @@
 #include "common/exception.h"
 #include "common/message_quote.h"
 #include "engine/engine_error.h"
-#include "engine/salvage.h"
 #include "engine/ttable.h"
 #include "export/blob_files.h"
 #include "export/postgres_script.h"
@@ -272,9 +271,7 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
         printMessage(message);
         result.messages.push_back(message);
     };
-    engine::SalvageLog skipped;
-    std::optional<engine::SalvageScope> salvaging;
-    if (request.salvage) salvaging.emplace(skipped);
+    std::vector<std::string> skipped;  // what salvage stepped around
     try {
         engine::TTable table("Table1");
         nameTable(table, request);
@@ -283,7 +280,8 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
         engine::reportingMemoryShortage(table.TableName(), [&] {
             std::vector<std::string> fileNotes;
             const std::vector<std::string> writerNotes = openAndWrite(table, request, settings, result, fileNotes);
-            for (const std::string& note : tableNotes(table, writerNotes, skipped.notes())) say(note);
+            skipped = table.SalvageNotes();
+            for (const std::string& note : tableNotes(table, writerNotes, skipped)) say(note);
             for (const std::string& note : fileNotes) say(note);
         });
         result.status = skipped.empty() ? TableResult::Status::Published : TableResult::Status::Salvaged;

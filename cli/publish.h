@@ -22,10 +22,9 @@ struct PublishRequest {
     std::string tablePath;   // as the user gave it
     std::string innerTable;  // the table inside a database file; empty for its only one
     std::string pagePath;
-    // What the run opens its tables with, for a table not yet recognised
-    // (`file` carries its own).
+    // What the run opens its tables with (--encoding, --salvage), for a
+    // table not yet recognised (`file` carries its own).
     engine::OpenOptions open{};
-    bool salvage = false;    // publish the intact part of a damaged table
     bool recordProgress = true;  // records done on a terminal; a batch shows tables done instead
     // The table's file as recognised while planning (a database's tables
     // listed once for all of them), so publishing need not recognise it

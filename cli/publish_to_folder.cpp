@@ -70,7 +70,6 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
     request.innerTable = innerTable;
     request.open = open_;
     request.pagePath = folder_ + "/" + names.file;
-    request.salvage = salvage_;
     request.recordProgress = false;
     request.makeFolder = true;
     request.file = std::move(file);

@@ -27,11 +27,10 @@ public:
     // With an export format, files get its extension; with sqlite, every
     // table goes into the one database DIR/tables.sqlite, with postgres
     // into the one script DIR/tables.sql. Its tables are opened with `open`.
-    FolderPublisher(std::string folder, engine::OpenOptions open, bool salvage, OutputFormat format = OutputFormat::Html,
+    FolderPublisher(std::string folder, engine::OpenOptions open, OutputFormat format = OutputFormat::Html,
                     std::string blobFolder = {})
         : folder_(std::move(folder)),
           open_(std::move(open)),
-          salvage_(salvage),
           format_(format),
           blobFolder_(std::move(blobFolder)),
           names_(format, true, !blobFolder_.empty()) {}
@@ -111,7 +110,6 @@ private:
 
     std::string folder_;
     engine::OpenOptions open_;
-    bool salvage_;
     OutputFormat format_;
     PageStyle style_ = PageStyle::Plain;
     std::string indexPage_;

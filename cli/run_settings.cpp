@@ -46,7 +46,7 @@ std::unique_ptr<RunSettings> RunSettings::fromOptions(const Options& options) {
     if (!textCodePage) return nullptr;
     std::optional<page::RegionalSettings> regional = regionalSettings(options);
     if (!regional) return nullptr;
-    return std::unique_ptr<RunSettings>(new RunSettings(std::move(*regional), *textCodePage));
+    return std::unique_ptr<RunSettings>(new RunSettings(std::move(*regional), *textCodePage, options.salvage));
 }
 
 }  // namespace cli

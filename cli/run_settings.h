@@ -1,6 +1,6 @@
 // What the command line sets for every table of a run: the code page the
-// tables' text is read in (--encoding) and the regional settings the pages
-// are written with (--locale, else the environment's).
+// tables' text is read in (--encoding), salvage (--salvage) and the regional
+// settings the pages are written with (--locale, else the environment's).
 #pragma once
 
 #include <memory>
@@ -27,12 +27,12 @@ public:
 
     const page::RegionalSettings& regional() const { return regional_; }
     // What every table of the run is opened with: the code page its text is
-    // read in, and one listing of each folder for all of them.
+    // read in, salvage or not, and one listing of each folder for all of them.
     const engine::OpenOptions& openOptions() const { return open_; }
 
 private:
-    RunSettings(page::RegionalSettings regional, engine::TextCodePageRequest text)
-        : regional_(std::move(regional)), open_{text, std::make_shared<engine::FolderListings>()} {}
+    RunSettings(page::RegionalSettings regional, engine::TextCodePageRequest text, bool salvage)
+        : regional_(std::move(regional)), open_{text, salvage, std::make_shared<engine::FolderListings>()} {}
 
     page::RegionalSettings regional_;
     engine::OpenOptions open_;

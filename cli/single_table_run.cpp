@@ -16,7 +16,6 @@ int publishSingleTable(const Options& options, const RunSettings& run) {
     request.innerTable = options.innerTable;
     request.pagePath = options.operands[1];
     request.open = run.openOptions();
-    request.salvage = options.salvage;
     request.format = options.format;
     request.csv = options.csv;
     request.style = options.style;

@@ -1,14 +1,13 @@
 #include "engine/contents_damage.h"
 
 #include "common/message_quote.h"
-#include "engine/salvage.h"
 
 namespace engine {
 namespace {
 
 void contentsLost(EngineStatus status, std::string problem, const ContentsPlace& place) {
     problem += " (record " + std::to_string(place.record) + ", field " + vel::quoteForMessage(place.field) + ").";
-    damagedButSalvageable(status, problem, "Published that value as null.", place.tablePath);
+    damagedButSalvageable(place.salvage, status, problem, "Published that value as null.", place.tablePath);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/engine_error.h"
+#include "engine/salvage.h"
 
 namespace engine {
 
@@ -16,6 +17,7 @@ struct ContentsPlace {
     std::string_view tablePath;
     std::uint64_t record = 0;  // from 1
     std::string_view field;    // UTF-8, as the table names it
+    SalvageLog* salvage = nullptr;  // the walking cursor's, when salvaging
 };
 
 // The companion file at `companionPath` (`role`: "memo file", "BLOB file")

@@ -16,6 +16,8 @@ class FolderListings;
 struct OpenOptions {
     // What the tables' text is read in (--encoding).
     TextCodePageRequest textCodePage{};
+    // Publish what is intact of a damaged table (--salvage, salvage.h).
+    bool salvage = false;
     // The run's listings of the folders its tables lie in, made once for all
     // of them (folder_listing.h); null: every look-up reads the folder as it
     // is now, as the window does.

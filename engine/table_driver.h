@@ -66,6 +66,11 @@ public:
     // What the user is told of the code page the table's text was read in
     // (a guess, a request not followed; text_code_page.h), one sentence each.
     virtual std::vector<std::string> textNotes() const { return {}; }
+    // With salvage (salvage.h): the damage stepped around, one sentence each,
+    // in the order met: for the cursor a table was opened with, what its
+    // opening met and then what its walk met; for a part cursor, what its
+    // walk met.
+    virtual std::vector<std::string> salvageNotes() const { return {}; }
 
     // The files of the open table: the one it was opened from and every file
     // beside it that belongs to it (memo, BLOB, index, schema...), read by

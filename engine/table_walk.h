@@ -33,7 +33,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/salvage.h"
 #include "engine/ttable.h"
 
 namespace engine {
@@ -126,7 +125,7 @@ struct Built {
     std::uint64_t records = 0;
     std::exception_ptr failure;
     bool endMarkMet = false;
-    SalvageLog notes;
+    std::vector<std::string> notes;  // the damage its cursor stepped around
 };
 
 template <typename Part, typename Add>
@@ -139,7 +138,6 @@ public:
           units_(units),
           parts_((units + unitsPerPart - 1) / unitsPerPart),
           mostAhead_(2 * std::uint64_t{threads} + 2),
-          salvageLog_(activeSalvageLog()),
           results_(parts_) {}
 
     // A helper thread: builds parts until none is left or the walk stopped.
@@ -180,8 +178,7 @@ public:
                     continue;
                 }
                 if (due->failure) std::rethrow_exception(due->failure);
-                if (salvageLog_)
-                    for (const std::string& note : due->notes.notes()) salvageLog_->note(note);
+                table_.NoteWalkDamage(due->notes);
                 take(due->part, due->records);
                 progress.taken(due->records);
                 {
@@ -230,14 +227,13 @@ private:
         built->records = 0;
         built->failure = nullptr;
         built->endMarkMet = false;
-        built->notes = SalvageLog();
+        built->notes.clear();
         try {
-            std::optional<SalvageScope> salvaging;
-            if (salvageLog_) salvaging.emplace(built->notes);
             const std::uint64_t begin = index * unitsPerPart_;
             const std::unique_ptr<TableDriver> cursor = table_.PartCursor(begin, std::min(units_, begin + unitsPerPart_));
             built->records = addAll(*cursor, built->part, add_);
             built->endMarkMet = cursor->endMarkMet();
+            built->notes = cursor->salvageNotes();
         } catch (...) {
             built->failure = std::current_exception();
         }
@@ -254,7 +250,6 @@ private:
     const std::uint64_t units_;
     const std::uint64_t parts_;
     const std::uint64_t mostAhead_;
-    SalvageLog* const salvageLog_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -277,6 +272,7 @@ void walkTable(const TTable& table, TableDriver& whole, const PartsPlan& plan, A
     const std::optional<std::uint64_t> perPart = unitsPerPart(table, plan);
     if (!perPart) {
         table_walk_detail::walkInOrder<Part>(whole, plan, add, take, counted);
+        table.NoteWalkDamage(whole.salvageNotes());
         return counted.end();
     }
     table_walk_detail::Walk<Part, Add> walk(table, add, *perPart, table.PartUnits(), plan.threads);

@@ -110,6 +110,7 @@ void TTable::Close() {
     openInnerTable_.clear();
     fields_.clear();
     driver_.reset();
+    walkDamage_.clear();
     eof_ = true;
 }
 
@@ -135,6 +136,17 @@ std::vector<LeftOutField> TTable::LeftOutFields() const {
 
 std::vector<std::string> TTable::UnnamedFields() const {
     return driver_ ? driver_->unnamedFields() : std::vector<std::string>();
+}
+
+std::vector<std::string> TTable::SalvageNotes() const {
+    if (!driver_) return {};
+    std::vector<std::string> notes = driver_->salvageNotes();
+    notes.insert(notes.end(), walkDamage_.begin(), walkDamage_.end());
+    return notes;
+}
+
+void TTable::NoteWalkDamage(const std::vector<std::string>& notes) const {
+    walkDamage_.insert(walkDamage_.end(), notes.begin(), notes.end());
 }
 
 std::vector<std::string> TTable::TextNotes() const {

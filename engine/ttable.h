@@ -112,6 +112,12 @@ public:
     // What the user is told of the code page the open table's text was read
     // in. Empty while closed.
     std::vector<std::string> TextNotes() const;
+    // With salvage: the damage stepped around while the open table was
+    // opened and walked, in the order met (salvage.h). Empty while closed.
+    std::vector<std::string> SalvageNotes() const;
+    // What the walk of the table through its part cursors met, handed on in
+    // the walk's order by the one who walks them (engine/table_walk.h).
+    void NoteWalkDamage(const std::vector<std::string>& notes) const;
 
     void First();
     void Next();
@@ -158,6 +164,9 @@ private:
     std::string openInnerTable_;
     std::shared_ptr<const TableFormats> formats_;
     OpenOptions options_;
+    // The walks' damage since the table was opened; only the walking thread
+    // hands it on.
+    mutable std::vector<std::string> walkDamage_;
     // The file TableName names, once recognised; dropped when the table
     // closes, so that the next open sees the file as it is then.
     std::shared_ptr<const TableFile> file_;

@@ -102,7 +102,7 @@ TEST(CompanionFile, TheRunsListingsReachTheDriverThroughTheDoor) {
     TempDir dir;
     const std::string table = (dir / "T.db").string();
     writeFile(table, testing_support::paradox::singleValueTable("A1"));
-    const engine::OpenOptions run{{}, std::make_shared<engine::FolderListings>()};
+    const engine::OpenOptions run{{}, false, std::make_shared<engine::FolderListings>()};
     run.folders->of(dir.path().string() + "/");
     writeFile(dir / "t.px", "");
     const auto filesOf = [&](const engine::OpenOptions& options) {

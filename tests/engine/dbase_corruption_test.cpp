@@ -308,20 +308,18 @@ TEST(DbaseCorruption, HeaderLengthsThatDisagreeWithTheFileAreNamed) {
         for (const bool salvage : {false, true}) {
             SCOPED_TRACE(std::string(c.label) + (salvage ? " with salvage" : ""));
             testing_support::writeFile(path, c.file);
-            engine::SalvageLog log;
-            std::optional<engine::SalvageScope> salvaging;
-            if (salvage) salvaging.emplace(log);
             engine::TTable table;
+            table.SetOpenOptions(salvage ? testing_support::salvaging() : engine::OpenOptions{});
             table.SetTableName(path.string());
             try {
                 table.Open();
                 EXPECT_EQ(c.problem, "") << "opened";
                 EXPECT_EQ(table.FieldCount(), 0);
+                EXPECT_EQ(table.SalvageNotes(), std::vector<std::string>{});
             } catch (const engine::EDBEngineError& e) {
                 EXPECT_EQ(e.status(), engine::EngineStatus::DamagedHeader);
                 EXPECT_EQ(std::string(e.what()), c.problem + "\nTable: " + path.string());
             }
-            EXPECT_TRUE(log.empty());
         }
     }
 }

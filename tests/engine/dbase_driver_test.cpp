@@ -346,14 +346,15 @@ TEST_F(DbaseDriverTest, UnreadableMemosAreDamage) {
         } catch (const engine::EDBEngineError& e) {
             EXPECT_EQ(std::string(e.what()), problem + "\nTable: " + (dir / "t.dbf").string());
         }
-        engine::SalvageLog log;
-        {
-            engine::SalvageScope salvaging(log);
-            EXPECT_FALSE(table.Fields(0).GetContents(out));
-            EXPECT_TRUE(out.empty());
-        }
-        EXPECT_EQ(log.notes(), std::vector<std::string>{problem + " Published that value as null."});
-        EXPECT_FALSE(table.Fields(0).GetValue().isNull());  // the page still shows its marker
+        engine::TTable salvaged;
+        salvaged.SetOpenOptions(testing_support::salvaging());
+        salvaged.SetTableName((dir / "t.dbf").string());
+        salvaged.Open();
+        salvaged.Next();
+        EXPECT_FALSE(salvaged.Fields(0).GetContents(out));
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(salvaged.SalvageNotes(), std::vector<std::string>{problem + " Published that value as null."});
+        EXPECT_FALSE(salvaged.Fields(0).GetValue().isNull());  // the page still shows its marker
     }
 }
 

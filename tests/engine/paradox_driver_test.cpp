@@ -447,11 +447,15 @@ TEST(ParadoxDriver, BlobContents) {
     testing_support::writeFile(table, px::buildTable(definition));
     testing_support::writeFile(dir / "t.mb", mbFile());
 
-    engine::TTable t;
+    engine::TTable t, salvaged;
     t.SetTableName(table.string());
     t.Open();
-    std::size_t record = 0;
-    for (t.First(); !t.Eof(); t.Next(), ++record) {
+    salvaged.SetOpenOptions(testing_support::salvaging());
+    salvaged.SetTableName(table.string());
+    salvaged.Open();
+    salvaged.First();
+    std::size_t record = 0, noted = 0;
+    for (t.First(); !t.Eof(); t.Next(), salvaged.Next(), ++record) {
         const Case& c = cases[record];
         SCOPED_TRACE(c.label);
         std::string out;
@@ -469,12 +473,10 @@ TEST(ParadoxDriver, BlobContents) {
         } catch (const engine::EDBEngineError& e) {
             EXPECT_EQ(std::string(e.what()), problem + "\nTable: " + table.string());
         }
-        engine::SalvageLog log;
-        {
-            engine::SalvageScope salvaging(log);
-            EXPECT_FALSE(t.Fields(0).GetContents(out));
-        }
-        EXPECT_EQ(log.notes(), std::vector<std::string>{problem + " Published that value as null."});
+        EXPECT_FALSE(salvaged.Fields(0).GetContents(out));
+        const std::vector<std::string> notes = salvaged.SalvageNotes();
+        ASSERT_EQ(notes.size(), ++noted);
+        EXPECT_EQ(notes.back(), problem + " Published that value as null.");
     }
     EXPECT_EQ(record, std::size(cases));
 

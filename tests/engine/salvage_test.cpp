@@ -1,8 +1,8 @@
-// Salvage: with a SalvageScope active, the dBASE and Paradox drivers step
-// around a damaged tail, a broken block chain or a count the records
-// contradict, hand out exactly the intact records and note what they left
-// out or added; without one the same damage still fails the opening (or the
-// walk) with the same problem.
+// Salvage: opened to salvage, the dBASE, Paradox and XML drivers step around
+// a damaged tail, a broken block chain, a count the records contradict or
+// what is no row, hand out exactly the intact records and note what they
+// left out or added; opened without, the same damage still fails the
+// opening (or the walk) with the same problem.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,13 +56,9 @@ void checkSalvage(const std::string& intact, const char* fileName, const std::ve
         fs::remove(path);
         testing_support::writeFile(path, file);
 
-        engine::SalvageLog log;
-        {
-            engine::SalvageScope salvaging(log);
-            auto driver = testing_support::openTableDriver(path.string());
-            EXPECT_EQ(firstFieldTexts(*driver), c.kept);
-        }
-        EXPECT_EQ(log.notes(), c.notes);
+        const auto driver = testing_support::openTableDriver(path.string(), testing_support::salvaging());
+        EXPECT_EQ(firstFieldTexts(*driver), c.kept);
+        EXPECT_EQ(driver->salvageNotes(), c.notes);
 
         try {
             firstFieldTexts(*testing_support::openTableDriver(path.string()));
@@ -77,11 +73,17 @@ void checkSalvage(const std::string& intact, const char* fileName, const std::ve
 }
 
 // Every record of the table at `path`, each value described.
-std::vector<std::vector<std::string>> describeAllRecords(const fs::path& path) {
+// Every record of the table at `path`, opened with `options`, and what
+// salvage noted.
+std::vector<std::vector<std::string>> describeAllRecords(const fs::path& path, const engine::OpenOptions& options = {},
+                                                         std::vector<std::string>* notes = nullptr) {
     engine::TTable table;
+    table.SetOpenOptions(options);
     table.SetTableName(path.string());
     table.Open();
-    return testing_support::describeRecords(table);
+    std::vector<std::vector<std::string>> records = testing_support::describeRecords(table);
+    if (notes) *notes = table.SalvageNotes();
+    return records;
 }
 
 }  // namespace
@@ -187,12 +189,9 @@ TEST(Salvage, ParadoxPublishesEveryRecordOfARealTableWhoseChainWasCut) {
         } catch (const engine::EDBEngineError& e) {
             EXPECT_EQ(std::string(e.what()), cut.problem + "\nTable: " + path.string());
         }
-        engine::SalvageLog log;
-        {
-            engine::SalvageScope salvaging(log);
-            EXPECT_EQ(describeAllRecords(path), records);
-        }
-        EXPECT_EQ(log.notes(), std::vector<std::string>{cut.problem + cut.kept});
+        std::vector<std::string> notes;
+        EXPECT_EQ(describeAllRecords(path, testing_support::salvaging(), &notes), records);
+        EXPECT_EQ(notes, std::vector<std::string>{cut.problem + cut.kept});
     }
 }
 
@@ -254,18 +253,20 @@ TEST(Salvage, XmlLeavesOutWhatNamesNoFieldOrIsNoRow) {
     checkSalvage(intact, "damaged.xml", cases);
 }
 
-TEST(Salvage, ScopesNestAndEndWithTheirLifetime) {
-    engine::SalvageLog outer, inner;
-    {
-        engine::SalvageScope outerScope(outer);
-        {
-            engine::SalvageScope innerScope(inner);
-            engine::damagedButSalvageable(engine::EngineStatus::DamagedData, "Inner.", "Kept.", "t");
-        }
-        engine::damagedButSalvageable(engine::EngineStatus::DamagedData, "Outer.", "Kept.", "t");
-    }
-    EXPECT_EQ(inner.notes(), std::vector<std::string>{"Inner. Kept."});
-    EXPECT_EQ(outer.notes(), std::vector<std::string>{"Outer. Kept."});
-    EXPECT_THROW(engine::damagedButSalvageable(engine::EngineStatus::DamagedData, "After.", "Kept.", "t"),
-                 engine::EDBEngineError);
+// Salvage goes with each table's opening, not with the thread: one table
+// salvaged and one not, walked in turn on one thread, each keep to it.
+TEST(Salvage, EachTableKeepsToTheOptionsItWasOpenedWith) {
+    testing_support::DbfSpec definition;
+    definition.fields = {{"NAME", 'C', 4}};
+    for (const char* name : {"r1  ", "r2  ", "r3  "}) definition.records.push_back(testing_support::dbfRecord({name}));
+    std::string cut = testing_support::buildDbf(definition);
+    cut.resize(cut.size() - 4);
+    testing_support::TempDir dir;
+    testing_support::writeFile(dir / "cut.dbf", cut);
+    const auto salvaged = testing_support::openTableDriver((dir / "cut.dbf").string(), testing_support::salvaging());
+    EXPECT_THROW(testing_support::openTableDriver((dir / "cut.dbf").string()), engine::EDBEngineError);
+    EXPECT_EQ(firstFieldTexts(*salvaged), (std::vector<std::string>{"r1", "r2"}));
+    ASSERT_EQ(salvaged->salvageNotes().size(), 1u);
+    // A part cursor tells what its own walk met, not what the opening did.
+    EXPECT_EQ(salvaged->partCursor(0, salvaged->partUnits())->salvageNotes(), std::vector<std::string>{});
 }

@@ -62,11 +62,13 @@ std::string databaseCells(const fs::path& path) {
     return cells;
 }
 
-Exported exportOf(const fs::path& table, Format format, const exports::ExportPlan& plan) {
+Exported exportOf(const fs::path& table, Format format, const exports::ExportPlan& plan,
+                  const engine::OpenOptions& options = {}) {
     Exported exported;
     TempDir dir;
     try {
         engine::TTable t;
+        t.SetOpenOptions(options);
         t.SetTableName(table.string());
         t.Open();
         if (format == Format::Sqlite) {
@@ -94,12 +96,12 @@ Exported exportOf(const fs::path& table, Format format, const exports::ExportPla
     return exported;
 }
 
-void expectSameAsGeneralPath(const fs::path& table) {
+void expectSameAsGeneralPath(const fs::path& table, const engine::OpenOptions& options = {}) {
     for (const Format format : {Format::Csv, Format::Jsonl, Format::Sqlite}) {
         SCOPED_TRACE(format == Format::Csv ? "csv" : format == Format::Jsonl ? "jsonl" : "sqlite");
-        const Exported general = exportOf(table, format, kGeneral);
+        const Exported general = exportOf(table, format, kGeneral, options);
         for (const exports::ExportPlan& plan : {kDirectInOrder, kTinyParts, kSmallParts}) {
-            const Exported other = exportOf(table, format, plan);
+            const Exported other = exportOf(table, format, plan, options);
             EXPECT_EQ(other.failed, general.failed);
             EXPECT_TRUE(other.bytesOrError == general.bytesOrError)
                 << "differs (" << plan.parts.threads << " threads, " << plan.parts.recordsPerPart << " per part)";
@@ -115,11 +117,9 @@ TEST(ExportsInParts, EveryRealDbaseAndParadoxTableGivesTheGeneralPathsExport) {
     std::vector<fs::path> tables = realTableFiles(".dbf");
     for (const fs::path& table : realTableFiles(".db")) tables.push_back(table);
     // Some real tables come without their memo files.
-    engine::SalvageLog log;
-    engine::SalvageScope salvaging(log);
     for (const fs::path& table : tables) {
         SCOPED_TRACE(table.string());
-        expectSameAsGeneralPath(table);
+        expectSameAsGeneralPath(table, salvaging());
     }
     EXPECT_GT(tables.size(), 70u);
 }

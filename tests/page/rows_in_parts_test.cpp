@@ -39,8 +39,10 @@ struct Built {
 };
 
 Built build(const fs::path& path, const page::PartPlan& plan,
-            const page::ProgressFn& progress = {}) {
+            const page::ProgressFn& progress = {}, const engine::OpenOptions& options = {},
+            std::vector<std::string>* salvageNotes = nullptr) {
     engine::TTable table;
+    table.SetOpenOptions(options);
     table.SetTableName(path.string());
     Built built;
     try {
@@ -48,6 +50,7 @@ Built build(const fs::path& path, const page::PartPlan& plan,
         const page::PageLines lines = page::buildPage(table, page::RegionalSettings::fallback(), progress, plan);
         built.bytesOrError = std::string(lines.bytes());
         built.lines = lines.lineCount();
+        if (salvageNotes) *salvageNotes = table.SalvageNotes();
     } catch (const std::exception& e) {
         built.failed = true;
         built.bytesOrError = e.what();
@@ -168,14 +171,10 @@ TEST(RowsInParts, DbaseEndOfDataMarkInsideTheCountFailsOrEndsTheSalvagedPageInWh
                                     " of 60 holds the end-of-data mark (0x1A) in place of its deletion flag.";
 
         const auto salvage = [&](const page::PartPlan& plan) {
-            engine::SalvageLog log;
-            Built salvaged;
-            {
-                engine::SalvageScope salvaging(log);
-                salvaged = build(path, plan);
-            }
-            EXPECT_EQ(log.notes(), std::vector<std::string>{problem + " Published the records before it; skipped records " +
-                                                            number + "-60."});
+            std::vector<std::string> notes;
+            const Built salvaged = build(path, plan, {}, salvaging(), &notes);
+            EXPECT_EQ(notes, std::vector<std::string>{problem + " Published the records before it; skipped records " +
+                                                      number + "-60."});
             return salvaged;
         };
         const Built salvagedInOrder = salvage(kInOrder);

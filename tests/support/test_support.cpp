@@ -68,8 +68,14 @@ std::vector<std::string> fileNames(const std::filesystem::path& folder) {
     return names;
 }
 
-std::unique_ptr<engine::TableDriver> openTableDriver(const std::string& path) {
-    return engine::TableFile::open(path)->openDriver({}).driver;
+std::unique_ptr<engine::TableDriver> openTableDriver(const std::string& path, const engine::OpenOptions& options) {
+    return engine::TableFile::open(path, engine::tableFormats(), options)->openDriver({}).driver;
+}
+
+engine::OpenOptions salvaging() {
+    engine::OpenOptions options;
+    options.salvage = true;
+    return options;
 }
 
 std::vector<std::vector<std::string>> tableCells(engine::TTable& table, const page::RegionalSettings& settings) {

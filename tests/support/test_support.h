@@ -44,8 +44,11 @@ void writeFile(const std::filesystem::path& p, std::string_view bytes);
 std::vector<std::string> fileNames(const std::filesystem::path& folder);
 
 // The driver the engine's door builds for the file at `path` (its only
-// table), as opening a table does.
-std::unique_ptr<engine::TableDriver> openTableDriver(const std::string& path);
+// table), as opening a table with `options` does.
+std::unique_ptr<engine::TableDriver> openTableDriver(const std::string& path, const engine::OpenOptions& options = {});
+
+// Options that salvage what is intact of a damaged table.
+engine::OpenOptions salvaging();
 
 // Every cell of an opened table as display text under the given settings,
 // row by row (header row of field names first).

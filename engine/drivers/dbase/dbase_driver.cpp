@@ -153,9 +153,10 @@ struct DbaseTable {
         : path(tableFile->path()),
           foxPro(foxProKind),
           folders(options.folders),
+          salvage(options.salvage),
           mapping(std::move(tableFile)),
           file(*mapping),
-          layout(file.readChecked([&] { return readTableLayout(file.bytes(), path); })),
+          layout(file.readChecked([&] { return readTableLayout(file.bytes(), path, salvage ? &openDamage : nullptr); })),
           text(file.readChecked(
               [&]() -> const CodePage& { return tableCharset(layout, foxPro, file.bytes(), path, options, textNotes, textSource); })),
           untranslated(CodePage::get(kUntranslatedCodePage)) {
@@ -180,6 +181,8 @@ struct DbaseTable {
     std::string path;
     bool foxPro;
     std::shared_ptr<FolderListings> folders;
+    bool salvage;
+    SalvageLog openDamage;  // what salvage stepped around while opening
     std::shared_ptr<const MappedFile> mapping;
     const MappedFile& file;
     TableLayout layout;
@@ -265,16 +268,24 @@ void DbaseTable::buildColumns() {
 // are the units of a walk in parts.
 class DbaseCursor final : public TableDriver {
 public:
-    DbaseCursor(std::shared_ptr<const DbaseTable> table, std::uint64_t begin, std::uint64_t end)
+    // `opening`: the cursor the table was opened with, which tells what the
+    // opening stepped around too.
+    DbaseCursor(std::shared_ptr<const DbaseTable> table, std::uint64_t begin, std::uint64_t end, bool opening = false)
         : table_(std::move(table)),
           begin_(begin),
           end_(end),
+          opening_(opening),
           passed_(table_->file, recordOffset(begin)) {}
 
     const std::vector<FieldDef>& fields() const override { return table_->defs; }
     std::vector<LeftOutField> leftOutFields() const override { return table_->leftOut; }
     std::vector<std::string> unnamedFields() const override { return table_->unnamed; }
     std::vector<std::string> textNotes() const override { return table_->textNotes; }
+    std::vector<std::string> salvageNotes() const override {
+        std::vector<std::string> notes = opening_ ? table_->openDamage.notes() : std::vector<std::string>();
+        notes.insert(notes.end(), walkDamage_.notes().begin(), walkDamage_.notes().end());
+        return notes;
+    }
     TableFacts facts() const override { return table_->facts; }
 
     // Memo files of either dialect and the production indexes, which keep
@@ -318,15 +329,20 @@ private:
     bool flag(int bit) const { return (record_[table_->nullFlagsOffset + bit / 8] >> (bit % 8)) & 1; }
     bool settle();
     // The walk met the end-of-data mark inside the counted records.
-    void dataEndsEarly() const;
+    void dataEndsEarly();
+    SalvageLog* walkLog() { return table_->salvage ? &walkDamage_ : nullptr; }
     // Text memos are decoded, unless `asBytes` is given and the memo holds
     // bytes rather than text: then the bytes, and *asBytes is true.
     bool memoContents(const Column& column, std::size_t index, std::string& out, bool* asBytes = nullptr);
-    ContentsPlace placeOf(std::size_t index) const { return {table_->path, index_ + 1, table_->defs[index].name}; }
+    ContentsPlace placeOf(std::size_t index) {
+        return {table_->path, index_ + 1, table_->defs[index].name, walkLog()};
+    }
 
     std::shared_ptr<const DbaseTable> table_;
     std::uint64_t begin_;
     std::uint64_t end_;
+    bool opening_;
+    SalvageLog walkDamage_;
     PassedPages passed_;
     std::uint64_t index_ = 0;
     const std::uint8_t* record_ = nullptr;
@@ -360,10 +376,10 @@ bool DbaseCursor::settle() {
     return false;
 }
 
-void DbaseCursor::dataEndsEarly() const {
+void DbaseCursor::dataEndsEarly() {
     const std::uint64_t count = table_->layout.recordCount;
     const std::uint64_t record = index_ + 1;
-    damagedButSalvageable(EngineStatus::DamagedData,
+    damagedButSalvageable(walkLog(), EngineStatus::DamagedData,
                           damageText("record " + std::to_string(record) + " of " + std::to_string(count) +
                                      " holds the end-of-data mark (0x1A) in place of its deletion flag"),
                           "Published the records before it; skipped " +
@@ -438,14 +454,14 @@ void DbaseCursor::read(std::size_t index, Value& out) {
 }  // namespace
 
 void checkDbaseHeader(const MappedFile& table) {
-    table.readChecked([&] { return readTableLayout(table.bytes(), table.path()); });
+    table.readChecked([&] { return readTableLayout(table.bytes(), table.path(), nullptr); });
 }
 
 std::unique_ptr<TableDriver> makeDbaseDriver(std::shared_ptr<const MappedFile> tableFile, bool foxPro,
                                              const OpenOptions& options) {
     auto table = std::make_shared<const DbaseTable>(std::move(tableFile), foxPro, options);
     const std::uint64_t records = table->layout.recordCount;
-    return std::make_unique<DbaseCursor>(std::move(table), 0, records);
+    return std::make_unique<DbaseCursor>(std::move(table), 0, records, true);
 }
 
 }  // namespace engine

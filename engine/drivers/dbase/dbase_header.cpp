@@ -113,10 +113,11 @@ bool recordsFillFile(Bytes file, std::uint64_t start, std::uint64_t count, std::
 // counted ones (each starting with a valid deletion flag: a writer appended
 // them without updating the count) and any other bytes there are damage;
 // salvage walks the appended records and skips the rest.
-void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCount, const std::string& path) {
+void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCount, const std::string& path,
+                       SalvageLog* salvage) {
     const std::uint64_t available = (file.size() - layout.dataStart) / layout.recordLength;
     if (headerCount > available) {
-        damagedButSalvageable(EngineStatus::DamagedData,
+        damagedButSalvageable(salvage, EngineStatus::DamagedData,
                               "The table is truncated: its header counts " + std::to_string(headerCount) +
                                   " records, but the file holds only " + std::to_string(available) + ".",
                               "Published the " + std::to_string(available) + " whole records; skipped " +
@@ -132,13 +133,13 @@ void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCoun
         position += layout.recordLength;
     }
     if (count > headerCount)
-        damagedButSalvageable(EngineStatus::DamagedData,
+        damagedButSalvageable(salvage, EngineStatus::DamagedData,
                               damageText("its header counts " + std::to_string(headerCount) +
                                          " records, but the file holds " + std::to_string(count)),
                               "Published all " + std::to_string(count) + ".", path);
     layout.recordCount = count;
     if (position == file.size() || file[position] == kEndOfData) return;
-    damagedButSalvageable(EngineStatus::DamagedData,
+    damagedButSalvageable(salvage, EngineStatus::DamagedData,
                           damageText("the bytes after its last record (" + std::to_string(file.size() - position) +
                                      ", from byte " + std::to_string(position) + " on) belong to no record"),
                           "Skipped them.", path);
@@ -147,7 +148,7 @@ void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCoun
 // dBASE II shares the version byte 0x02 with FoxBASE; it is told apart by its
 // 16-byte descriptors adding up to the record length. Its layout comes with
 // the fields placed and the records counted; nullopt for a FoxBASE table.
-std::optional<TableLayout> readDBaseIILayout(Bytes file, const std::string& path) {
+std::optional<TableLayout> readDBaseIILayout(Bytes file, const std::string& path, SalvageLog* salvage) {
     if (file.size() < kIIDataStart) return std::nullopt;
     TableLayout layout;
     layout.version = file[0];
@@ -174,7 +175,7 @@ std::optional<TableLayout> readDBaseIILayout(Bytes file, const std::string& path
     for (const FieldLayout& f : layout.fields) need += f.length;
     if (layout.fields.empty() || need != layout.recordLength) return std::nullopt;
     placeFields(layout.fields, path);
-    settleRecordCount(layout, file, readLe16(file.data() + kIIRecordCountOffset), path);
+    settleRecordCount(layout, file, readLe16(file.data() + kIIRecordCountOffset), path, salvage);
     return layout;
 }
 
@@ -297,12 +298,12 @@ std::uint32_t settleRecordLength(Bytes file, std::vector<FieldLayout>& fields, s
 
 }  // namespace
 
-TableLayout readTableLayout(Bytes file, const std::string& path) {
+TableLayout readTableLayout(Bytes file, const std::string& path, SalvageLog* salvage) {
     if (file.size() < kMainHeaderSize) notATable(path);
     const auto dialect = dialectOfVersion(file[0]);
     if (!dialect) notATable(path);
     if (file[0] == 0x02)
-        if (std::optional<TableLayout> layout = readDBaseIILayout(file, path)) return std::move(*layout);
+        if (std::optional<TableLayout> layout = readDBaseIILayout(file, path, salvage)) return std::move(*layout);
 
     TableLayout layout;
     layout.version = file[0];
@@ -342,7 +343,7 @@ TableLayout readTableLayout(Bytes file, const std::string& path) {
                                                     " of the " + std::to_string(layout.recordLength - 1) +
                                                     " bytes of a record",
                         path);
-    settleRecordCount(layout, file, headerCount, path);
+    settleRecordCount(layout, file, headerCount, path, salvage);
     return layout;
 }
 

@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "engine/byte_reader.h"
+#include "engine/salvage.h"
 
 namespace engine::dbase {
 
@@ -100,7 +101,9 @@ struct TableLayout {
 // Reads and checks the header of the table in `file`. Throws an engine error
 // naming `path` when the file is not a dBASE-family table, is damaged,
 // truncated or encrypted. The result never points outside `file`.
-TableLayout readTableLayout(Bytes file, const std::string& path);
+// Damage salvage can step around is noted in `salvage` (salvage.h), or
+// without one fails like the rest.
+TableLayout readTableLayout(Bytes file, const std::string& path, SalvageLog* salvage);
 
 // The product and memo style the version byte stands for, e.g. "dBASE III +
 // DBT memo", "Visual FoxPro"; `foxPro` is the kind the companion files chose.

@@ -124,7 +124,7 @@ struct BlockWalk {
 // Follows the chain from the header's first block; `reached` marks the
 // blocks it met (a damaged one included).
 BlockWalk walkBlockChain(const MappedFile& mapped, const paradox::TableHeader& table, std::vector<bool>& reached,
-                         const std::string& path) {
+                         const std::string& path, SalvageLog* salvage) {
     const Bytes file = mapped.bytes();
     // Following the chain touches every block; like the walk of the records
     // it leaves the blocks it has passed out of this process's memory.
@@ -133,7 +133,7 @@ BlockWalk walkBlockChain(const MappedFile& mapped, const paradox::TableHeader& t
     if (table.firstBlock == 0 || table.fileBlocks == 0) return walk;
     // Salvage keeps the chain up to the first damaged link.
     const auto damagedLink = [&](const std::string& what) {
-        damagedButSalvageable(EngineStatus::DamagedData, damageText(what),
+        damagedButSalvageable(salvage, EngineStatus::DamagedData, damageText(what),
                               "Published the records of the " + std::to_string(walk.blocks.size()) +
                                   " blocks before it; skipped the rest of the chain.",
                               path);
@@ -170,7 +170,8 @@ BlockWalk walkBlockChain(const MappedFile& mapped, const paradox::TableHeader& t
 // use that the chain has lost. Salvage adds the records of those whose count
 // fits in the block, in file order.
 void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader& table,
-                           const std::vector<bool>& reached, BlockWalk& walk, const std::string& path) {
+                           const std::vector<bool>& reached, BlockWalk& walk, const std::string& path,
+                           SalvageLog* salvage) {
     const Bytes file = mapped.bytes();
     PassedPages passed(mapped, 0);
     std::vector<std::uint16_t> lost;
@@ -198,7 +199,7 @@ void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader&
     if (!unreadable.empty())
         kept = "Published the " + std::to_string(records) + " records of the others after those of the chain; skipped " +
                blockList(unreadable) + ", whose record counts do not fit in the block";
-    damagedButSalvageable(EngineStatus::DamagedData,
+    damagedButSalvageable(salvage, EngineStatus::DamagedData,
                           damageText((lost.size() == 1 ? std::string("1 data block in use is")
                                                        : std::to_string(lost.size()) + " data blocks in use are") +
                                      " not reached by the block chain (" + blockList(lost) + ")"),
@@ -209,12 +210,13 @@ void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader&
 
 // The header's record count against the records of the blocks. Only
 // compared when every block was read: after damage the difference is known.
-void checkRecordCount(const paradox::TableHeader& table, const BlockWalk& walk, const std::string& path) {
+void checkRecordCount(const paradox::TableHeader& table, const BlockWalk& walk, const std::string& path,
+                      SalvageLog* salvage) {
     if (!walk.intact) return;
     std::uint64_t records = 0;
     for (const BlockRecords& block : walk.blocks) records += block.count;
     if (records == table.recordCount) return;
-    damagedButSalvageable(EngineStatus::DamagedData,
+    damagedButSalvageable(salvage, EngineStatus::DamagedData,
                           damageText("its header counts " + std::to_string(table.recordCount) +
                                      " records, but its data blocks hold " + std::to_string(records)),
                           "Published the " + std::to_string(records) + " records of the blocks.", path);
@@ -223,11 +225,11 @@ void checkRecordCount(const paradox::TableHeader& table, const BlockWalk& walk, 
 // Every block of the table the walk visits: the chain, then (salvaging) the
 // blocks in use it has lost.
 std::vector<BlockRecords> tableBlocks(const MappedFile& mapped, const paradox::TableHeader& table,
-                                      const std::string& path) {
+                                      const std::string& path, SalvageLog* salvage) {
     std::vector<bool> reached(std::size_t{table.fileBlocks} + 1, false);
-    BlockWalk walk = walkBlockChain(mapped, table, reached, path);
-    addBlocksOutsideChain(mapped, table, reached, walk, path);
-    checkRecordCount(table, walk, path);
+    BlockWalk walk = walkBlockChain(mapped, table, reached, path, salvage);
+    addBlocksOutsideChain(mapped, table, reached, walk, path, salvage);
+    checkRecordCount(table, walk, path, salvage);
     return std::move(walk.blocks);
 }
 
@@ -256,13 +258,14 @@ struct ParadoxTable {
     ParadoxTable(std::shared_ptr<const MappedFile> tableFile, const OpenOptions& options)
         : path(tableFile->path()),
           folders(options.folders),
+          salvage(options.salvage),
           mapping(std::move(tableFile)),
           file(*mapping),
           header(file.readChecked(
-              [&] { return paradox::readTableHeader(file.bytes(), path, options.textCodePage, textNotes); })),
+              [&] { return paradox::readTableHeader(file.bytes(), path, options.textCodePage, textNotes, openLog()); })),
           codePage(*header.codePage),
           // A cut reads as zeros, which end the chain early.
-          blocks(file.readChecked([&] { return tableBlocks(file, header, path); })) {
+          blocks(file.readChecked([&] { return tableBlocks(file, header, path, openLog()); })) {
         recordsBefore.reserve(blocks.size() + 1);
         std::uint64_t records = 0;
         for (const BlockRecords& block : blocks) {
@@ -286,8 +289,12 @@ struct ParadoxTable {
         return path.substr(0, path.size() - vel::fileExtension(path).size()) + ".MB";
     }
 
+    SalvageLog* openLog() { return salvage ? &openDamage : nullptr; }
+
     std::string path;
     std::shared_ptr<FolderListings> folders;
+    bool salvage;
+    SalvageLog openDamage;  // what salvage stepped around while opening
     std::shared_ptr<const MappedFile> mapping;
     const MappedFile& file;
     std::vector<std::string> textNotes;
@@ -306,10 +313,13 @@ struct ParadoxTable {
 // the units of a walk in parts.
 class ParadoxCursor final : public TableDriver {
 public:
-    ParadoxCursor(std::shared_ptr<const ParadoxTable> table, std::size_t begin, std::size_t end)
+    // `opening`: the cursor the table was opened with, which tells what the
+    // opening stepped around too.
+    ParadoxCursor(std::shared_ptr<const ParadoxTable> table, std::size_t begin, std::size_t end, bool opening = false)
         : table_(std::move(table)),
           begin_(begin),
           end_(end),
+          opening_(opening),
           passed_(table_->file, begin < end ? blockOffset(begin) : 0) {
         scratch_.reserve(kScratchReserve);
     }
@@ -318,6 +328,11 @@ public:
 
     TableFacts facts() const override { return table_->header.facts; }
     std::vector<std::string> textNotes() const override { return table_->textNotes; }
+    std::vector<std::string> salvageNotes() const override {
+        std::vector<std::string> notes = opening_ ? table_->openDamage.notes() : std::vector<std::string>();
+        notes.insert(notes.end(), walkDamage_.notes().begin(), walkDamage_.notes().end());
+        return notes;
+    }
 
     std::vector<std::string> files() const override {
         std::vector<std::string> files = findCompanionFiles(table_->path, belongsToParadoxTable, table_->folders.get());
@@ -366,7 +381,8 @@ public:
         const bool text = isTextMemoKind(kind);
         std::string& bytes = text ? scratch_ : out;
         const paradox::BlobContents got = paradox::readBlob(field, layout.size, kind == ftGraphic, t.blobFile.get(), bytes);
-        const ContentsPlace place{t.path, recordNumber_, t.header.fields[index].name};
+        const ContentsPlace place{t.path, recordNumber_, t.header.fields[index].name,
+                                  t.salvage ? &walkDamage_ : nullptr};
         if (got.needsBlobFile) {
             contentsFileMissing("BLOB file", t.blobPath(), place);
             return false;
@@ -424,6 +440,8 @@ private:
     std::shared_ptr<const ParadoxTable> table_;
     std::size_t begin_;
     std::size_t end_;
+    bool opening_;
+    SalvageLog walkDamage_;
     PassedPages passed_;
 
     std::size_t blockIndex_ = 0;
@@ -438,13 +456,13 @@ private:
 void checkParadoxHeader(const MappedFile& table) {
     // A check says nothing to the user: its notes go.
     std::vector<std::string> notes;
-    table.readChecked([&] { return paradox::readTableHeader(table.bytes(), table.path(), {}, notes); });
+    table.readChecked([&] { return paradox::readTableHeader(table.bytes(), table.path(), {}, notes, nullptr); });
 }
 
 std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> tableFile, const OpenOptions& options) {
     auto table = std::make_shared<const ParadoxTable>(std::move(tableFile), options);
     const std::size_t blocks = table->blocks.size();
-    return std::make_unique<ParadoxCursor>(std::move(table), 0, blocks);
+    return std::make_unique<ParadoxCursor>(std::move(table), 0, blocks, true);
 }
 
 }  // namespace engine

@@ -180,7 +180,7 @@ void layOutFields(const std::vector<RawField>& raw, const CodePage& codePage, Ta
 // hold at least one record, and the claimed record count must fit in them.
 // A file cut short of its blocks keeps, when salvaging, the whole blocks it
 // still holds; the chain walk then stops where it leaves them.
-void checkBlocks(TableHeader& table, std::size_t fileSize, const std::string& path) {
+void checkBlocks(TableHeader& table, std::size_t fileSize, const std::string& path, SalvageLog* salvage) {
     if (table.recordSize > table.blockSize - kBlockHeadSize)
         headerDamaged("records of " + std::to_string(table.recordSize) + " bytes do not fit in blocks of " +
                           std::to_string(table.blockSize) + " bytes",
@@ -194,7 +194,7 @@ void checkBlocks(TableHeader& table, std::size_t fileSize, const std::string& pa
     const std::uint64_t blocksSize = std::uint64_t{table.fileBlocks} * table.blockSize;
     if (!fitsIn(table.headerSize, blocksSize, fileSize)) {
         const auto wholeBlocks = static_cast<std::uint16_t>((fileSize - table.headerSize) / table.blockSize);
-        damagedButSalvageable(EngineStatus::DamagedHeader,
+        damagedButSalvageable(salvage, EngineStatus::DamagedHeader,
                               headerDamageText("it counts " + std::to_string(table.fileBlocks) + " data blocks of " +
                                                std::to_string(table.blockSize) + " bytes, but the file ends after " +
                                                std::to_string(fileSize) + " bytes"),
@@ -208,7 +208,7 @@ void checkBlocks(TableHeader& table, std::size_t fileSize, const std::string& pa
 }  // namespace
 
 TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodePageRequest& request,
-                            std::vector<std::string>& notes) {
+                            std::vector<std::string>& notes, SalvageLog* salvage) {
     const std::uint8_t version = recogniseTable(file, path);
     TableHeader table;
     table.recordSize = readLe16(&file[kRecordSizeOffset]);
@@ -242,7 +242,7 @@ TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodeP
     table.facts.format = levelName(version);
     describeCodePage(table.facts, *table.codePage, source);
     layOutFields(rawFields, *table.codePage, table, path);
-    checkBlocks(table, file.size(), path);
+    checkBlocks(table, file.size(), path, salvage);
     return table;
 }
 

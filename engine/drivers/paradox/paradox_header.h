@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "engine/code_pages/text_code_page.h"
+#include "engine/salvage.h"
 #include "engine/byte_reader.h"
 #include "engine/drivers/paradox/paradox_field_types.h"
 #include "engine/table_driver.h"
@@ -75,8 +76,10 @@ struct TableHeader {
 // Reads and checks the header of the table file `file`. Throws an engine
 // error naming `path` when the file is not a Paradox table, is an index,
 // is encrypted, or when the header contradicts itself or the file. Its text
-// is read as `request` asks, the user's notes on it going to `notes`.
+// is read as `request` asks, the user's notes on it going to `notes`;
+// damage salvage can step around is noted in `salvage` (salvage.h), or
+// without one fails like the rest.
 TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodePageRequest& request,
-                            std::vector<std::string>& notes);
+                            std::vector<std::string>& notes, SalvageLog* salvage);
 
 }  // namespace engine::paradox

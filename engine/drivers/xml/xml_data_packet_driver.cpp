@@ -104,6 +104,7 @@ struct XmlPacket {
     std::shared_ptr<const MappedFile> mapping;
     std::string path;
     TextCodePageRequest textRequest;  // the user's (--encoding)
+    bool salvage = false;             // the user's (--salvage)
     std::vector<std::string> textNotes;
     XmlTableHead head;
     std::vector<FieldDef> fields;
@@ -144,6 +145,8 @@ public:
     const std::vector<FieldDef>& fields() const override { return packet_->fields; }
     std::vector<LeftOutField> leftOutFields() const override { return packet_->head.leftOut; }
     std::vector<std::string> textNotes() const override { return packet_->textNotes; }
+    // The packet's opening steps around nothing: all is its walk's.
+    std::vector<std::string> salvageNotes() const override { return walkDamage_.notes(); }
     std::vector<std::string> files() const override { return {packet_->path}; }
     bool first() override;
     bool next() override { return packet_->published ? nextPublished() : nextInOrder(); }
@@ -188,6 +191,7 @@ private:
 
     std::shared_ptr<const XmlPacket> packet_;
     std::unique_ptr<XmlRowSource> source_;
+    SalvageLog walkDamage_;
     XmlRows batch_;               // the rows at hand
     std::size_t batchFirst_ = 0;  // the document row of the first of them
     std::size_t batchNext_ = 0;   // the next of them
@@ -199,7 +203,8 @@ private:
 
 bool XmlPacketCursor::first() {
     source_.reset();
-    source_ = std::make_unique<XmlRowSource>(packet_->path, *packet_->mapping, packet_->convertFrom);
+    source_ = std::make_unique<XmlRowSource>(packet_->path, *packet_->mapping, packet_->convertFrom,
+                                             packet_->salvage ? &walkDamage_ : nullptr);
     batch_.clear();
     batchFirst_ = batchNext_ = 0;
     published_ = 0;
@@ -422,7 +427,7 @@ void readHead(XmlPacket& packet) {
         if (parseHead(*parser, packet.pieces()) != XmlTableParser::Result::Parsed)
             throwEngineError(EngineStatus::DamagedData, parser->problem(), path);
     }
-    parser->finish(false);
+    parser->finish(false, nullptr);
     packet.head = std::move(parser->head);
 }
 
@@ -432,7 +437,7 @@ void planPublishedRows(XmlPacket& packet) {
     XmlTableParser parser(packet.path, packet.parserEncoding(), XmlTableParser::Rows::States);
     if (parseHead(parser, packet.pieces()) != XmlTableParser::Result::Parsed)
         throwEngineError(EngineStatus::DamagedData, parser.problem(), packet.path);
-    parser.finish(false);
+    parser.finish(false, nullptr);
     packet.published = xml_change_log::currentRows(parser.rows.states, packet.head.changeLog);
     packet.publishedLate = xml_change_log::rowsPublishedLate(*packet.published);
 }
@@ -455,6 +460,7 @@ std::unique_ptr<TableDriver> makeXmlDataPacketDriver(std::shared_ptr<const Mappe
     auto packet = std::make_shared<XmlPacket>();
     packet->path = file->path();
     packet->textRequest = options.textCodePage;
+    packet->salvage = options.salvage;
     packet->mapping = std::move(file);
     packet->mapping->readChecked([&] {
         readHead(*packet);

@@ -18,9 +18,11 @@ constexpr std::size_t kLeastBytesAhead = std::size_t{4} << 20;
 
 }  // namespace
 
-XmlRowSource::XmlRowSource(const std::string& path, const MappedFile& file, const CodePage* convertFrom)
+XmlRowSource::XmlRowSource(const std::string& path, const MappedFile& file, const CodePage* convertFrom,
+                           SalvageLog* salvage)
     : path_(path),
       file_(file),
+      salvage_(salvage),
       parser_(path, convertFrom ? "UTF-8" : nullptr, XmlTableParser::Rows::Values),
       pieces_(file, convertFrom) {
     ahead_ = file.size() >= kLeastBytesAhead && PartsPlan::forThisMachine().threads >= 2;
@@ -114,7 +116,7 @@ bool XmlRowSource::next(XmlRows& rows) {
     // The parse has ended (its thread is done with the parser).
     if (!reported_) {
         reported_ = true;
-        parser_.finish(true);
+        parser_.finish(true, salvage_);
     }
     return false;
 }

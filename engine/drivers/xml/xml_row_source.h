@@ -26,8 +26,9 @@ namespace engine {
 class XmlRowSource {
 public:
     // Reads `file`'s document, converted from `convertFrom` to UTF-8 when
-    // set, from its start.
-    XmlRowSource(const std::string& path, const MappedFile& file, const CodePage* convertFrom);
+    // set, from its start; what it passed over is noted in `salvage` where
+    // given (salvage.h).
+    XmlRowSource(const std::string& path, const MappedFile& file, const CodePage* convertFrom, SalvageLog* salvage);
     // Stops the parse if it is still going.
     ~XmlRowSource();
     XmlRowSource(const XmlRowSource&) = delete;
@@ -46,6 +47,7 @@ private:
 
     const std::string& path_;
     const MappedFile& file_;
+    SalvageLog* salvage_;
     XmlTableParser parser_;
     xml_document::Pieces pieces_;
     bool reported_ = false;

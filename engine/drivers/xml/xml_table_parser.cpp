@@ -158,9 +158,9 @@ void XmlTableParser::noteStray(std::string_view name) {
 }
 
 // Salvage leaves out what was passed over; without it the table is refused.
-void XmlTableParser::reportPassedOver() const {
+void XmlTableParser::reportPassedOver(SalvageLog* salvage) const {
     if (unknownAttributes_.count > 0)
-        damagedButSalvageable(EngineStatus::DamagedData,
+        damagedButSalvageable(salvage, EngineStatus::DamagedData,
                               "The XML table is damaged: row " + std::to_string(unknownAttributes_.at) +
                                   " has the attribute " + vel::quoteForMessage(unknownAttributes_.first) +
                                   ", which names no field.",
@@ -168,7 +168,7 @@ void XmlTableParser::reportPassedOver() const {
                                   std::to_string(unknownAttributes_.count) + " rows.",
                               path_);
     if (strays_.count > 0)
-        damagedButSalvageable(EngineStatus::DamagedData,
+        damagedButSalvageable(salvage, EngineStatus::DamagedData,
                               "The XML table is damaged: among its rows, line " + std::to_string(strays_.at) +
                                   " holds the element " + vel::quoteForMessage(strays_.first) + ", which is not a row.",
                               "Left out " + std::to_string(strays_.count) + " such elements.", path_);
@@ -335,12 +335,12 @@ XmlTableParser::Result XmlTableParser::parse(std::string_view piece, bool last) 
     return Result::Parsed;
 }
 
-void XmlTableParser::finish(bool reportDamage) {
+void XmlTableParser::finish(bool reportDamage, SalvageLog* salvage) {
     if (head.flavour == XmlFlavour::Unknown)
         throwEngineError(EngineStatus::NotATable, "The XML file is neither a data packet nor an ADO recordset.", path_);
     if (!fieldsIndexed_) indexFields();
     if (!refusal_.empty()) throwEngineError(refusalStatus_, refusal_, path_);
-    if (reportDamage) reportPassedOver();
+    if (reportDamage) reportPassedOver(salvage);
 }
 
 }  // namespace engine

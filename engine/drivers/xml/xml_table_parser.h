@@ -15,6 +15,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/field_type.h"
+#include "engine/salvage.h"
 #include "engine/table_driver.h"
 
 namespace engine {
@@ -99,9 +100,9 @@ public:
     const std::string& problem() const { return problem_; }
 
     // After the document's end: throws what the rows showed that no row may
-    // hold (or, salvaging, notes it) when `reportDamage`; throws an engine
-    // error for a document that is no table.
-    void finish(bool reportDamage);
+    // hold when `reportDamage`, or notes it in `salvage` where given
+    // (salvage.h); throws an engine error for a document that is no table.
+    void finish(bool reportDamage, SalvageLog* salvage);
 
     XmlTableHead head;
     // The rows parsed so far that the caller has not cleared.
@@ -131,7 +132,7 @@ private:
     void readParams(const XML_Char** attributes);
     void indexFields();
     void noteStray(std::string_view name);
-    void reportPassedOver() const;
+    void reportPassedOver(SalvageLog* salvage) const;
     // Handlers never throw through expat: they note the first refusal and
     // stop the parser; parse() throws it once expat has returned.
     void refuse(std::string problem, EngineStatus status = EngineStatus::DamagedHeader);
