@@ -101,11 +101,18 @@ private slots:
         QString seenLabel, seenTitle, seenCancel;
         int seenMaximum = -1, seenValue = -1;
         bool closeAccepted = false;
+        QElapsedTimer sinceHeld;
         QTimer look;
         look.setInterval(10);
         QObject::connect(&look, &QTimer::timeout, [&] {
             QProgressDialog* window = form->reading().progressWindow();
             if (shownAfterMs >= 0 || window == nullptr || !window->isVisible()) return;
+            // On a busy machine the window may come up before the walk has
+            // made its first report: look once the walk is held past it and
+            // the window has been refreshed since (every 100 ms).
+            if (!reachedHold) return;
+            if (!sinceHeld.isValid()) sinceHeld.start();
+            if (sinceHeld.elapsed() < 250) return;
             shownAfterMs = sinceClick.elapsed();
             seenLabel = window->labelText();
             seenTitle = window->windowTitle();
