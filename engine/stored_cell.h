@@ -32,7 +32,8 @@
 //   ReadOnly          -            -                         always
 //
 // "read() instead" is a cell of kind Unread: the driver's read() gives the
-// value, and names the damage where there is some.
+// value, and names the damage where there is some. Every cell of a record
+// whose bytes the driver does not show (recordBytes() null) is Unread.
 #pragma once
 
 #include <cstdint>
@@ -175,6 +176,8 @@ template <typename Take>
 [[gnu::always_inline]] inline decltype(auto) takeStoredCell(const StoredField& field, const std::uint8_t* record,
                                                            Take&& take) {
     using namespace stored_cell_detail;
+    // A driver shows no bytes for a record its stored forms cannot tell.
+    if (record == nullptr) return take(ofKind(Kind::Unread));
     const std::uint8_t* at = record + field.offset;
     const Bytes bytes = bytesAt(record, field.offset, field.width);
     switch (field.form) {

@@ -141,7 +141,9 @@ public:
     // field whose form is not ReadOnly may still be read(): both give the
     // same value.
     virtual std::vector<StoredField> storedFields() const { return {}; }
-    // At a record: its first byte, which the StoredField offsets count from.
+    // At a record: its first byte, which the StoredField offsets count from;
+    // null at a record whose values the stored forms cannot tell, whose
+    // every cell is then read().
     virtual const std::uint8_t* recordBytes() const { return nullptr; }
 };
 

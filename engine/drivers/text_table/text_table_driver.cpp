@@ -63,6 +63,7 @@
 #include "engine/companion_file.h"
 #include "engine/drivers/drivers.h"
 #include "engine/drivers/text_table/text_lines.h"
+#include "engine/drivers/text_table/text_table_record.h"
 #include "engine/drivers/text_table/text_table_schema.h"
 #include "engine/drivers/text_table/text_table_values.h"
 #include "engine/engine_error.h"
@@ -121,6 +122,7 @@ struct TextTable {
         std::size_t begin, end;  // from 0, end excluded
     };
     std::vector<Columns> gaps;  // between FIXED fields, in line order
+    std::optional<TextTableRecord> record;  // how a line lies in the stored fields
 
     const MappedFile& file() const { return *mapping; }
     std::string_view text() const { return textOf(*mapping); }
@@ -175,6 +177,7 @@ std::shared_ptr<const TextTable> openTextTable(std::shared_ptr<const MappedFile>
         table->fixedLineWidth = std::max(table->fixedLineWidth, field.offset + field.width);
     }
     if (table->schema.layout == TextRecordLayout::Fixed) table->gaps = columnsOfNoField(table->schema);
+    table->record.emplace(table->schema, *table->codePage);
     return table;
 }
 
@@ -200,6 +203,7 @@ public:
           lines_(table_->text(), begin, end),
           passed_(table_->file(), lines_.position()) {
         values_.resize(table_->schema.fields.size());
+        record_.resize(table_->record->size());
     }
 
     const std::vector<FieldDef>& fields() const override { return table_->fields; }
@@ -248,6 +252,16 @@ public:
         return estimateRecords(table_->text().substr(begin_, end_ - begin_));
     }
 
+    std::vector<StoredField> storedFields() const override { return table_->record->fields(); }
+    // The line laid out the first time it is asked for.
+    const std::uint8_t* recordBytes() const override {
+        if (!laidOut_) {
+            laidOut_ = true;
+            recordFits_ = table_->record->layOut(values_, record_.data());
+        }
+        return recordFits_ ? record_.data() : nullptr;
+    }
+
 private:
     bool moveToNextRecord() {
         std::string_view line;
@@ -256,6 +270,7 @@ private:
             if (line.empty()) continue;
             if (line.size() == 1 && line.front() == kDosEndOfFile && lines_.atEnd()) return false;
             line_ = line;
+            laidOut_ = false;
             if (table_->schema.layout == TextRecordLayout::Fixed)
                 splitFixed();
             else
@@ -437,6 +452,9 @@ private:
     std::string_view line_;                 // the current record's line
     std::vector<std::string_view> values_;  // its value of each field, padding and all
     std::string scratch_;                   // UTF-8 text handed out by read()
+    mutable std::vector<std::uint8_t> record_;  // the current line laid out
+    mutable bool laidOut_ = false;
+    mutable bool recordFits_ = false;
 };
 
 }  // namespace
