@@ -57,7 +57,7 @@ unsigned jobCount(const char* value) {
 
 OutputFormat formatNamed(const char* value) {
     if (const std::optional<OutputFormat> format = outputFormatNamed(value)) return *format;
-    throw UsageError(std::string("--format needs html, csv, jsonl, sqlite or postgres, not '") + value + "'");
+    throw UsageError(std::string("--format needs html, csv, jsonl, sqlite, postgres or xlsx, not '") + value + "'");
 }
 
 PageStyle styleNamed(const char* value) {
@@ -116,6 +116,8 @@ void checkOperands(Options& options) {
     // The database library writes a file of its own, which cannot be a pipe.
     if (options.format == OutputFormat::Sqlite && options.operands[1] == "-")
         throw UsageError("--format sqlite writes a database file, not standard output");
+    if (options.format == OutputFormat::Xlsx && options.operands[1] == "-")
+        throw UsageError("--format xlsx writes a workbook file, not standard output");
     if (options.report == "-" && options.operands[1] == "-")
         throw UsageError("the page and the report cannot both go to standard output");
 }

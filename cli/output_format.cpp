@@ -13,7 +13,7 @@ struct Named {
 constexpr Named kFormats[] = {
     {"html", OutputFormat::Html, ".html"},         {"csv", OutputFormat::Csv, ".csv"},
     {"jsonl", OutputFormat::Jsonl, ".jsonl"},      {"sqlite", OutputFormat::Sqlite, ".sqlite"},
-    {"postgres", OutputFormat::Postgres, ".sql"},
+    {"postgres", OutputFormat::Postgres, ".sql"},  {"xlsx", OutputFormat::Xlsx, ".xlsx"},
 };
 
 }  // namespace

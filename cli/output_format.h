@@ -6,7 +6,7 @@
 
 namespace cli {
 
-enum class OutputFormat { Html, Csv, Jsonl, Sqlite, Postgres };
+enum class OutputFormat { Html, Csv, Jsonl, Sqlite, Postgres, Xlsx };
 
 // How a page looks: plain (the default, one row per record) or interactive
 // (drawn by its own script: sorting, searching, a million rows).
@@ -15,7 +15,7 @@ enum class PageStyle { Plain, Interactive };
 // "plain", "interactive"; nothing for another name.
 std::optional<PageStyle> pageStyleNamed(const std::string& name);
 
-// "html", "csv", "jsonl", "sqlite", "postgres"; nothing for another name.
+// "html", "csv", "jsonl", "sqlite", "postgres", "xlsx"; nothing for another name.
 std::optional<OutputFormat> outputFormatNamed(const std::string& name);
 
 // The file name extension of the format's files: ".html", ".csv", ".sql"...

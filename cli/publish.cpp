@@ -16,6 +16,7 @@
 #include "export/postgres_script.h"
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
+#include "export/xlsx_workbook.h"
 #include "common/file_errors.h"
 #include "page/interactive/table_grid.h"
 #include "page/page_generator.h"
@@ -123,6 +124,12 @@ std::string baseName(const std::string& path) {
     return name;
 }
 
+// A database table and a sheet cannot stand without a column.
+void requireFields(const engine::TTable& table, const char* what) {
+    if (table.FieldCount() == 0)
+        throw vel::Exception(table.TableName() + ": The table shows no field, and " + what + " needs one.");
+}
+
 // The table's own database or script, for a run of one table.
 std::unique_ptr<exports::TableStore> ownStore(const PublishRequest& request, const vel::OutputRules& rules) {
     if (request.format == OutputFormat::Sqlite) return std::make_unique<exports::SqliteDatabase>(request.pagePath, rules);
@@ -137,8 +144,7 @@ std::vector<std::string> writeToStore(engine::TTable& table, const PublishReques
     std::unique_ptr<exports::TableStore> own;
     exports::TableStore* store = request.store;
     if (!store) store = (own = ownStore(request, rules)).get();
-    if (table.FieldCount() == 0)
-        throw vel::Exception(table.TableName() + ": The table shows no field, and a database table needs one.");
+    requireFields(table, "a database table");
     std::vector<std::string> notes;
     try {
         RecordCounter counter(*store, result.records);
@@ -154,6 +160,23 @@ std::vector<std::string> writeToStore(engine::TTable& table, const PublishReques
         if (const std::string notice = script->notice(); !notice.empty())
             fileNotes.push_back(request.pagePath + ": " + notice);
     }
+    return notes;
+}
+
+// A workbook, written row by row.
+std::vector<std::string> writeXlsx(engine::TTable& table, const PublishRequest& request, const vel::OutputRules& rules,
+                                   TableResult& result) {
+    requireFields(table, "a sheet");
+    // A missing folder holds no file the rules could refuse.
+    if (request.makeFolder) vel::makeOutputFolder(folderOf(request.pagePath));
+    exports::XlsxWorkbook workbook(request.pagePath, rules);
+    std::optional<ProgressLine> progress;
+    if (request.recordProgress) progress.emplace(table.RecordCountHint());
+    RecordCounter counter(workbook, result.records);
+    std::vector<std::string> notes = exports::exportTable(table, request.exportName, counter, [&](std::uint64_t done) {
+        if (progress) progress->update(done);
+    });
+    workbook.commit(notes);
     return notes;
 }
 
@@ -211,6 +234,7 @@ std::vector<std::string> writeOutput(engine::TTable& table, const PublishRequest
     case OutputFormat::Jsonl: return writeTextExport(table, request, rules, result, fileNotes);
     case OutputFormat::Sqlite:
     case OutputFormat::Postgres: return writeToStore(table, request, rules, result, fileNotes);
+    case OutputFormat::Xlsx: return writeXlsx(table, request, rules, result);
     }
     return {};
 }

@@ -26,12 +26,10 @@ import sys
 import tempfile
 from decimal import Decimal
 
+from check_outcome import finish, skip
+
 USER = "veltrano"
 
-
-def skip(reason):
-    print(reason)
-    return 1 if os.environ.get("CI") == "true" else 77
 
 
 def server_programs():
@@ -224,10 +222,7 @@ def main():
                      jsonl_rows(os.path.join(jsonl_root, s + ".jsonl"))[0]]
             checked = sum(compare(folder, db, stems, work, failures) for db in ("script", "direct"))
             check_refusals(tool, folder, real, work, failures)
-    for failure in failures[:50]:
-        print(failure)
-    print(f"{len(stems)} tables, {checked} values compared, {len(failures)} failures")
-    return 1 if failures or not checked else 0
+    return finish(failures, f"{len(stems)} tables", checked)
 
 
 if __name__ == "__main__":
