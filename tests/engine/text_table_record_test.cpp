@@ -7,9 +7,8 @@
 #include <string>
 
 #include "engine/ttable.h"
-#include "export/export_writer.h"
-#include "export/text_writers.h"
 #include "page/page_generator.h"
+#include "support/export_text.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
@@ -27,15 +26,7 @@ std::string outputsOf(const std::string& path, bool fromStoredBytes) {
         std::string out(
             page::buildPage(table, page::RegionalSettings::fallback(), {}, {engine::PartsPlan{}, fromStoredBytes})
                 .bytes());
-        for (const bool csv : {true, false}) {
-            const exports::ByteSink sink = [&out](std::string_view piece) { out += piece; };
-            std::unique_ptr<exports::ExportWriter> writer;
-            if (csv)
-                writer = std::make_unique<exports::CsvWriter>(sink);
-            else
-                writer = std::make_unique<exports::JsonLinesWriter>(sink);
-            exports::exportTable(table, "t", *writer, {}, {engine::PartsPlan{}, fromStoredBytes});
-        }
+        for (const bool csv : {true, false}) out += exportText(table, csv, nullptr, {engine::PartsPlan{}, fromStoredBytes});
         return out;
     } catch (const std::exception& e) {
         return std::string("error: ") + e.what();

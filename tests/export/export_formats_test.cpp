@@ -19,12 +19,14 @@
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
 #include "support/dbf_builder.h"
+#include "support/export_text.h"
 #include "support/memory_table.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
 
 namespace {
 
+using testing_support::exportText;
 using testing_support::MemoryTable;
 
 struct KindCase {
@@ -92,19 +94,6 @@ void openWithOneRecord(engine::TTable& table, const KindCase& c) {
     testing_support::useMemoryTable(table, data);
     table.SetTableName("memory.db");
     table.Open();
-}
-
-std::string exportText(engine::TTable& table, bool csv, std::vector<std::string>* notes = nullptr) {
-    std::string out;
-    const exports::ByteSink sink = [&out](std::string_view piece) { out += piece; };
-    std::unique_ptr<exports::ExportWriter> writer;
-    if (csv)
-        writer = std::make_unique<exports::CsvWriter>(sink);
-    else
-        writer = std::make_unique<exports::JsonLinesWriter>(sink);
-    std::vector<std::string> lost = exports::exportTable(table, "memory", *writer);
-    if (notes) *notes = lost;
-    return out;
 }
 
 // Opens a database for reading and closes it at the end of the test.

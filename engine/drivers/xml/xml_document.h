@@ -36,9 +36,9 @@ bool startsWithByteOrderMark(std::string_view bytes);
 // that names any.
 std::optional<std::string_view> declaredEncoding(std::string_view bytes);
 
-// The code page a document read in `codePage` (guessed or asked for) has
-// its text in, its evidence the document's own bytes: chooseTextCodePage
-// over the document.
+// The code page to read a document in that expat cannot read as it stands,
+// or whose user asked for one: the one asked for, or the one its bytes
+// tell (text_code_page.h), `labelled` being the one it declares, if any.
 // `request` is the user's, and the user's notes go to `notes`.
 const CodePage& chooseDocumentCodePage(const TextCodePageRequest& request, std::vector<std::string>& notes,
                                        std::string_view bytes, const CodePage* labelled, const std::string& path,
