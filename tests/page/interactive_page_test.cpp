@@ -297,3 +297,29 @@ TEST(InteractivePage, ShowsMemoTextAndPicturesByKindAndSize) {
     EXPECT_EQ(pictures["exceptions"], json::array());
     EXPECT_EQ(pictures["console"], json::array());
 }
+
+// No record and one: the counts' words, and sorting and searching them
+// fail in no script.
+TEST(InteractivePage, CountsSortsAndFiltersTablesOfNoRecordAndOne) {
+    const std::string chromium = chromiumOrSkip();
+    if (chromium.empty()) return;
+    const struct {
+        std::vector<std::string> records;
+        const char* shown;
+        const char* filtered;
+    } cases[] = {{{}, "0 rows", "0 of 0 rows"}, {{dbfRecord({"tea "})}, "1 row", "0 of 1 row"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        DbfSpec spec;
+        spec.fields = {{"NAME", 'C', 4}};
+        spec.records = c.records;
+        TempDir dir;
+        const std::filesystem::path page = interactivePage(dir, "t.dbf", buildDbf(spec));
+        const json result = runInChromium(
+            chromium, page,
+            json::array({kStatus, {{"click", "#grid th button"}}, {{"focus", "#search"}}, {{"type", "x"}}, kStatus}));
+        ASSERT_TRUE(result.is_object());
+        EXPECT_EQ(result["values"], json({c.shown, c.filtered}));
+        expectQuietRun(result);
+    }
+}
