@@ -13,7 +13,7 @@ namespace {
 
 // Values of the options that have no one-letter form.
 enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale, kIndex, kReport, kStyle, kTo,
-                        kReplace, kDelimiter, kNoHeader, kNull };
+                        kReplace, kDelimiter, kNoHeader, kNull, kList, kFields, kLimit };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -32,6 +32,9 @@ const option kLongOptions[] = {
     {"delimiter", required_argument, nullptr, kDelimiter},
     {"no-header", no_argument, nullptr, kNoHeader},
     {"null", required_argument, nullptr, kNull},
+    {"list", no_argument, nullptr, kList},
+    {"fields", required_argument, nullptr, kFields},
+    {"limit", required_argument, nullptr, kLimit},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -63,6 +66,34 @@ OutputFormat formatNamed(const char* value) {
 PageStyle styleNamed(const char* value) {
     if (const std::optional<PageStyle> style = pageStyleNamed(value)) return *style;
     throw UsageError(std::string("--style needs plain or interactive, not '") + value + "'");
+}
+
+// "A,B,C": the names, in order; a name may hold no comma.
+std::vector<std::string> fieldNames(const char* value) {
+    std::vector<std::string> names;
+    const std::string list = value;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        names.push_back(list.substr(start, comma - start));
+        if (names.back().empty()) throw UsageError("--fields needs field names separated by commas, not '" + list + "'");
+        if (comma == std::string::npos) return names;
+        start = comma + 1;
+    }
+}
+
+std::uint64_t recordLimit(const char* value) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long limit = std::strtoull(value, &end, 10);
+    if (*value < '0' || *value > '9' || *end || errno)
+        throw UsageError(std::string("--limit needs a number of records, not '") + value + "'");
+    return limit;
+}
+
+void checkListing(const Options& options) {
+    if (options.outputFolder || options.server || options.index || options.blobFolder)
+        throw UsageError("--list writes nothing, so it takes no -d, --to, --index or --blobs");
+    if (options.operands.empty()) throw UsageError("--list needs at least one table or folder");
 }
 
 // The tables of a load into a server are all operands.
@@ -144,6 +175,9 @@ CommandLine parseCommandLine(int argc, char** argv) {
         case kLocale: options.locale = nonEmpty(optarg, "--locale", "a locale name"); break;
         case kIndex: options.index = true; break;
         case kStyle: options.style = styleNamed(optarg); break;
+        case kList: line.request = Request::List; break;
+        case kFields: options.fields = fieldNames(optarg); break;
+        case kLimit: options.limit = recordLimit(optarg); break;
         case kReport: options.report = nonEmpty(optarg, "--report", "a file name or -"); break;
         case kTo: {
             options.server = nonEmpty(optarg, "--to", "a PostgreSQL connection string");
@@ -174,9 +208,12 @@ CommandLine parseCommandLine(int argc, char** argv) {
             throw UsageError(std::string("unknown or ambiguous option ") + argv[optind - 1]);
         }
     }
-    if (line.request != Request::Publish) return line;
+    if (line.request == Request::Help || line.request == Request::Version) return line;
     options.operands.assign(argv + optind, argv + argc);
-    checkOperands(options);
+    if (line.request == Request::List)
+        checkListing(options);
+    else
+        checkOperands(options);
     return line;
 }
 

@@ -3,6 +3,7 @@
 // options after operands, "--" ending the options.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,10 +30,13 @@ struct Options {
     bool replace = false;                     // --replace: tables already on the server are replaced
     exports::CsvShape csv;                    // --delimiter, --no-header, --null
     bool csvShaped = false;                   // one of those was given
-    std::vector<std::string> operands;        // TABLE PAGE, or with -d or --to the tables
+    std::vector<std::string> fields;          // --fields: only these fields, in this order; empty: all
+    std::optional<std::uint64_t> limit;       // --limit: only the first records
+    std::vector<std::string> operands;        // TABLE PAGE, or with -d, --to or --list the tables
 };
 
-enum class Request { Publish, Help, Version };
+// List: --list, the tables and their fields described on stdout.
+enum class Request { Publish, List, Help, Version };
 
 struct CommandLine {
     Request request = Request::Publish;

@@ -310,6 +310,9 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
         });
         result.status = skipped.empty() ? TableResult::Status::Published : TableResult::Status::Salvaged;
         return result;
+    } catch (const engine::EFieldNotInTable& e) {
+        say(failureText(e));
+        result.fieldNotInTable = true;
     } catch (const std::bad_alloc&) {
         say(request.tablePath + ": There is not enough memory to publish the table.");
     } catch (const vel::Exception& e) {

@@ -48,13 +48,56 @@ Json entry(const TableResult& result) {
     return object;
 }
 
+Json intOrNull(int number) { return number < 0 ? Json(nullptr) : Json(number); }
+
+Json listedEntry(const ListedTable& listed) {
+    const TableResult& table = listed.table;
+    Json object = Json::object();
+    object["path"] = table.path;
+    if (!vel::isUtf8(table.path)) object["path_bytes"] = hexBytes(table.path);
+    if (listed.database) {
+        object["tables"] = listed.innerTables;
+        return object;
+    }
+    if (!table.innerTable.empty()) object["table"] = table.innerTable;
+    if (table.status == TableResult::Status::Failed) {
+        object["messages"] = table.messages;
+        return object;
+    }
+    object["format"] = orNull(table.facts.format);
+    object["code_page"] = codePage(table.facts);
+    object["records"] = table.records;
+    Json fields = Json::array();
+    for (const engine::FieldDef& field : listed.fields) {
+        Json entry = Json::object();
+        entry["name"] = field.name;
+        entry["kind"] = std::string(engine::fieldTypeName(field.type));
+        entry["type_code"] = orNull(field.typeCode);
+        entry["width"] = intOrNull(field.width);
+        entry["decimals"] = intOrNull(field.decimals);
+        fields.push_back(std::move(entry));
+    }
+    object["fields"] = std::move(fields);
+    return object;
+}
+
+std::string dumped(const Json& report) {
+    // Bytes that are no UTF-8 (in paths and messages naming them) become U+FFFD.
+    return report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 }  // namespace
+
+std::string listingReport(const std::vector<ListedTable>& tables) {
+    Json report = Json::array();
+    for (const ListedTable& table : tables) report.push_back(listedEntry(table));
+    return dumped(report);
+}
 
 std::string runReport(const std::vector<TableResult>& results) {
     Json report = Json::array();
     for (const TableResult& result : results) report.push_back(entry(result));
-    // Bytes that are no UTF-8 (in paths and messages naming them) become U+FFFD.
-    return report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return dumped(report);
 }
 
 }  // namespace cli

@@ -22,10 +22,28 @@
 #include <string>
 #include <vector>
 
+#include "cli/table_listing.h"
 #include "cli/table_result.h"
 
 namespace cli {
 
 std::string runReport(const std::vector<TableResult>& results);
+
+// The listing of --list with --report: a JSON array in the listing's order,
+// a database file first as
+//
+//   { "path": "nwind.mdb", "tables": ["Categories", "Customers", ...] }
+//
+// then each of its tables, and any other table file, as
+//
+//   { "path": "nwind.mdb", "table": "Categories",   "table" only inside a database file
+//     "format": "Access 2000 table", "code_page": {...} as above, "records": 8,
+//     "fields": [ { "name": "CategoryID", "kind": "Integer", "type_code": "4",
+//                   "width": 4, "decimals": null }, ... ] }
+//
+// "type_code", "width" and "decimals" are null where the table does not
+// store them. A table that cannot be read has "messages" in place of all
+// but its path and table.
+std::string listingReport(const std::vector<ListedTable>& tables);
 
 }  // namespace cli

@@ -46,7 +46,9 @@ std::unique_ptr<RunSettings> RunSettings::fromOptions(const Options& options) {
     if (!textCodePage) return nullptr;
     std::optional<page::RegionalSettings> regional = regionalSettings(options);
     if (!regional) return nullptr;
-    return std::unique_ptr<RunSettings>(new RunSettings(std::move(*regional), *textCodePage, options.salvage));
+    std::unique_ptr<RunSettings> settings(new RunSettings(std::move(*regional), *textCodePage, options.salvage));
+    settings->open_.selection = {options.fields, options.limit};
+    return settings;
 }
 
 }  // namespace cli

@@ -33,6 +33,8 @@ int publishSingleTable(const Options& options, const RunSettings& run) {
     TableResult result = publishTable(request, run.regional());
     result.messages.insert(result.messages.begin(), nameNotes.begin(), nameNotes.end());
     const bool reported = !options.report || writeListing(*options.report, runReport({result}), {result});
+    // The command line asked for what is not there: a usage error.
+    if (result.fieldNotInTable) return kExitUsage;
     return exitStatus(reported ? outcomeOf(result.status) : Outcome::Failed);
 }
 

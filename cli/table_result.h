@@ -27,6 +27,7 @@ struct TableResult {
     std::uint64_t pageBytes = 0;
     std::vector<std::string> messages;  // the lines stderr got about this table, without the program name
     std::vector<std::string> tableFiles;  // the files the table was read from (never written over)
+    bool fieldNotInTable = false;  // failed as --fields named a field the table does not have
 };
 
 // "published", "salvaged", "failed", "skipped".

@@ -14,14 +14,16 @@
 #include "cli/help.h"
 #include "cli/run_settings.h"
 #include "cli/single_table_run.h"
+#include "cli/table_listing.h"
 
 namespace cli {
 
 namespace {
 
-int publish(const Options& options) {
+int publish(const Options& options, Request request) {
     const std::unique_ptr<RunSettings> settings = RunSettings::fromOptions(options);
     if (!settings) return kExitUsage;
+    if (request == Request::List) return listOperands(options, *settings);
     if (options.server) return loadIntoServer(options, *settings);
     return options.outputFolder ? publishToFolder(options, *settings) : publishSingleTable(options, *settings);
 }
@@ -33,9 +35,10 @@ int follow(const CommandLine& line) {
         if ((line.request == Request::Help ? printHelp : printVersion)(stdout)) return 0;
         printMessage(std::string("standard output: ") + std::strerror(errno));
         return kExitFailure;
-    case Request::Publish: break;
+    case Request::Publish:
+    case Request::List: break;
     }
-    return publish(line.options);
+    return publish(line.options, line.request);
 }
 
 // Nothing may end the tool with an abort.

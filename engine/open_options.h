@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/code_pages/text_code_page.h"
+#include "engine/record_selection.h"
 
 namespace engine {
 
@@ -22,6 +23,9 @@ struct OpenOptions {
     // of them (folder_listing.h); null: every look-up reads the folder as it
     // is now, as the window does.
     std::shared_ptr<FolderListings> folders{};
+    // The fields and records the run publishes of each table; all of them
+    // by default.
+    RecordSelection selection{};
 };
 
 }  // namespace engine

@@ -88,7 +88,9 @@ void TTable::Open() {
     // table that cannot be read.
     try {
         reportingMemoryShortage(tableName_, [&] {
-            opened = recognise().openDriver(innerTableName_);
+            const TableFile& file = recognise();
+            opened = file.openDriver(innerTableName_);
+            opened.driver = selectedPart(std::move(opened.driver), file.options().selection, tableName_);
             const auto& defs = opened.driver->fields();
             fields.reserve(defs.size());
             for (std::size_t i = 0; i < defs.size(); ++i)
