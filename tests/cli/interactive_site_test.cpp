@@ -56,7 +56,7 @@ TEST(InteractiveSite, IndexSearchesNamesListsFailuresAndFoldsSkippedFiles) {
     writeFile(tables / "readme.md", "# notes");
     writeFile(tables / "sub" / "photo.png", "\x89PNG");
     const fs::path site = dir / "site";
-    const ToolRun run = runTool("-d " + quoted(site) + " --index --style=interactive " + quoted(tables));
+    const ToolRun run = callTool({"-d", site, "--index", "--style=interactive", tables});
     EXPECT_EQ(run.exitCode, 1) << run.err;  // the broken table fails the run
 
     // Only paths below the walked folder, in every file of the site.
@@ -104,18 +104,18 @@ TEST(InteractiveSite, IndexSearchesNamesListsFailuresAndFoldsSkippedFiles) {
 }
 
 TEST(InteractiveSite, StyleOptionIsCheckedAndPlainIsTheDefaultPageOfEveryRealTable) {
-    const ToolRun csv = runTool("--format=csv --style=interactive a.dbf b.csv");
+    const ToolRun csv = callTool({"--format=csv", "--style=interactive", "a.dbf", "b.csv"});
     EXPECT_EQ(csv.exitCode, 64);
     EXPECT_NE(csv.err.find("--style goes with --format html"), std::string::npos) << csv.err;
-    const ToolRun unknown = runTool("--style=fancy a.dbf b.html");
+    const ToolRun unknown = callTool({"--style=fancy", "a.dbf", "b.html"});
     EXPECT_EQ(unknown.exitCode, 64);
     EXPECT_NE(unknown.err.find("--style needs plain or interactive, not 'fancy'"), std::string::npos) << unknown.err;
 
     SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
-    const std::string real = quoted(fs::path(VELTRANO_SHARED_DIR) / "tables" / "real");
-    runTool("-d " + quoted(dir / "default") + " " + real);
-    runTool("-d " + quoted(dir / "plain") + " --style=plain " + real);
+    const std::string real = fs::path(VELTRANO_SHARED_DIR) / "tables" / "real";
+    callTool({"-d", dir / "default", real});
+    callTool({"-d", dir / "plain", "--style=plain", real});
     const std::vector<fs::path> pages = filesBelow(dir / "default");
     ASSERT_GT(pages.size(), 10u);
     for (const fs::path& page : pages) {
@@ -135,7 +135,7 @@ TEST(InteractiveSite, MemosThatCannotBeReadAreShownByTheirMarkerAndTold) {
     spec.records = {dbfRecord({"tea ", "         1"}), dbfRecord({"rum ", "          "})};
     TempDir dir;
     writeFile(dir / "t.dbf", buildDbf(spec));
-    const ToolRun run = runTool("--style=interactive " + quoted(dir / "t.dbf") + " " + quoted(dir / "t.html"));
+    const ToolRun run = callTool({"--style=interactive", dir / "t.dbf", dir / "t.html"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("t.dbf: field \"NOTES\": 1 value shown by its marker, as the contents cannot be read: "),
               std::string::npos)
