@@ -136,7 +136,10 @@ void PostgresRows::beginTable(const ExportTable& table) {
         binaryColumns_.push_back(type == "BYTEA");
     }
     create_ += "\n)";
-    copy_ += ") FROM STDIN";
+    // Into a table made in the same transaction, the rows go in frozen:
+    // no later scan (the count of the rows among them) rewrites each page
+    // to mark its rows committed.
+    copy_ += ") FROM STDIN WITH (FREEZE)";
 }
 
 // Each cell asks for its room once its text is known.

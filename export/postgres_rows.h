@@ -53,7 +53,7 @@ public:
 protected:
     // CREATE TABLE "name" (...), without the ';'.
     const std::string& createStatement() const { return create_; }
-    // COPY "name" ("A", "B") FROM STDIN, without the ';'.
+    // COPY "name" ("A", "B") FROM STDIN WITH (FREEZE), without the ';'.
     const std::string& copyStatement() const { return copy_; }
     // The table's quoted name.
     const std::string& quotedTable() const { return quotedTable_; }

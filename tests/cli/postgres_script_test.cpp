@@ -40,7 +40,7 @@ TEST(PostgresScript, TypesByRangeQuotedNamesAndEscapedRows) {
     // A tab and a backslash in text are escaped; blank text is empty, not
     // null, as the other exports have it; a blank number, date or logical
     // is null.
-    EXPECT_NE(script.find("FROM STDIN;\n"
+    EXPECT_NE(script.find("FROM STDIN WITH (FREEZE);\n"
                           "a\\tb\\\\c\t-999\t123456789\t1\t1\t-12.50\t2024-02-29\tt\n"
                           "\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\n"
                           "\\.\nCOMMIT;\n"),
