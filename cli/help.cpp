@@ -62,6 +62,8 @@ constexpr const char* kHelp =
     "                         when it holds several, unless -d publishes them all)\n"
     "      --salvage        publish the intact records of a damaged table and say\n"
     "                         on stderr what was skipped and why\n"
+    "      --deleted=mark   export the deleted records a table still holds too, with\n"
+    "                         a last column _deleted (true or false); only: them alone\n"
     "      --encoding=NAME  read the tables' text in code page NAME (cp866,\n"
     "                         windows-1251, mazovia, KOI8-R, any iconv name)\n"
     "                         whatever they say; auto guesses it from the text\n"

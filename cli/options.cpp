@@ -13,13 +13,14 @@ namespace {
 
 // Values of the options that have no one-letter form.
 enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale, kIndex, kReport, kStyle, kTo,
-                        kReplace, kDelimiter, kNoHeader, kNull, kList, kFields, kLimit };
+                        kReplace, kDelimiter, kNoHeader, kNull, kList, kFields, kLimit, kDeleted };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
     {"jobs", required_argument, nullptr, 'j'},
     {"table", required_argument, nullptr, kTable},
     {"salvage", no_argument, nullptr, kSalvage},
+    {"deleted", required_argument, nullptr, kDeleted},
     {"encoding", required_argument, nullptr, kEncoding},
     {"format", required_argument, nullptr, kFormat},
     {"blobs", required_argument, nullptr, kBlobs},
@@ -61,6 +62,12 @@ unsigned jobCount(const char* value) {
 OutputFormat formatNamed(const char* value) {
     if (const std::optional<OutputFormat> format = outputFormatNamed(value)) return *format;
     throw UsageError(std::string("--format needs html, csv, jsonl, sqlite, postgres or xlsx, not '") + value + "'");
+}
+
+engine::DeletedRecords deletedNamed(const std::string& value) {
+    if (value == "mark") return engine::DeletedRecords::Marked;
+    if (value == "only") return engine::DeletedRecords::Only;
+    throw UsageError("--deleted needs mark or only, not '" + value + "'");
 }
 
 PageStyle styleNamed(const char* value) {
@@ -134,6 +141,11 @@ void checkOperands(Options& options) {
         throw UsageError("--blobs goes with --format csv or jsonl, or with --style=interactive");
     if (options.style != PageStyle::Plain && options.format != OutputFormat::Html)
         throw UsageError("--style goes with --format html");
+    // The plain page shows what the table holds now, and nothing else.
+    if (options.deleted != engine::DeletedRecords::Left && options.format == OutputFormat::Html &&
+        options.style == PageStyle::Plain)
+        throw UsageError("--deleted goes with an export (--format csv, jsonl, sqlite or postgres); the plain page "
+                         "never shows deleted records");
     if (options.index && !options.outputFolder) throw UsageError("--index needs -d DIR, where it writes index.html");
     if (options.outputFolder) {
         if (options.operands.empty()) throw UsageError("-d needs at least one table");
@@ -169,6 +181,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         case 'j': options.jobs = jobCount(optarg); break;
         case kTable: options.innerTable = nonEmpty(optarg, "--table", "a table name"); break;
         case kSalvage: options.salvage = true; break;
+        case kDeleted: options.deleted = deletedNamed(optarg); break;
         case kEncoding: options.encoding = nonEmpty(optarg, "--encoding", "a code page name or auto"); break;
         case kFormat: options.format = formatNamed(optarg); break;
         case kBlobs: options.blobFolder = nonEmpty(optarg, "--blobs", "a folder"); break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/output_format.h"
+#include "engine/open_options.h"
 #include "export/text_writers.h"
 
 namespace cli {
@@ -18,6 +19,7 @@ struct Options {
     std::optional<std::string> outputFolder;  // -d: one page per table in this folder
     std::string innerTable;                   // --table: the table of a database file
     bool salvage = false;
+    engine::DeletedRecords deleted = engine::DeletedRecords::Left;  // --deleted=mark|only
     unsigned jobs = 0;                        // -j: tables published at once; 0: one per processor
     std::optional<std::string> encoding;      // --encoding: a code page name, or "auto"
     OutputFormat format = OutputFormat::Html; // --format

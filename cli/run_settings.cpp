@@ -46,7 +46,8 @@ std::unique_ptr<RunSettings> RunSettings::fromOptions(const Options& options) {
     if (!textCodePage) return nullptr;
     std::optional<page::RegionalSettings> regional = regionalSettings(options);
     if (!regional) return nullptr;
-    std::unique_ptr<RunSettings> settings(new RunSettings(std::move(*regional), *textCodePage, options.salvage));
+    std::unique_ptr<RunSettings> settings(
+        new RunSettings(std::move(*regional), *textCodePage, options.salvage, options.deleted));
     settings->open_.selection = {options.fields, options.limit};
     return settings;
 }

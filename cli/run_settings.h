@@ -27,12 +27,16 @@ public:
 
     const page::RegionalSettings& regional() const { return regional_; }
     // What every table of the run is opened with: the code page its text is
-    // read in, salvage or not, and one listing of each folder for all of them.
+    // read in, salvage or not, its deleted records or not, and one listing of each folder for all of them.
     const engine::OpenOptions& openOptions() const { return open_; }
 
 private:
-    RunSettings(page::RegionalSettings regional, engine::TextCodePageRequest text, bool salvage)
-        : regional_(std::move(regional)), open_{text, salvage, std::make_shared<engine::FolderListings>()} {}
+    RunSettings(page::RegionalSettings regional, engine::TextCodePageRequest text, bool salvage,
+                engine::DeletedRecords deleted)
+        : regional_(std::move(regional)),
+          open_{text, salvage, std::make_shared<engine::FolderListings>()} {
+        open_.deleted = deleted;
+    }
 
     page::RegionalSettings regional_;
     engine::OpenOptions open_;

@@ -5,6 +5,7 @@
 // one process (the tests', the window's) never see each other's.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/code_pages/text_code_page.h"
@@ -13,6 +14,16 @@
 namespace engine {
 
 class FolderListings;
+
+// The records a table still holds as deleted (--deleted): left out, as
+// every table is read by default; listed among the live ones, each record
+// then telling which it is in a last field named kDeletedField (true or
+// false); or listed alone, with that field too. Formats that keep no deleted
+// records list none of them.
+enum class DeletedRecords : std::uint8_t { Left, Marked, Only };
+
+// The name of the field that tells a deleted record from a live one.
+inline constexpr const char* kDeletedField = "_deleted";
 
 struct OpenOptions {
     // What the tables' text is read in (--encoding).
@@ -26,6 +37,8 @@ struct OpenOptions {
     // The fields and records the run publishes of each table; all of them
     // by default.
     RecordSelection selection{};
+    // The records the table holds as deleted (--deleted).
+    DeletedRecords deleted = DeletedRecords::Left;
 };
 
 }  // namespace engine

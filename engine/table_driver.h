@@ -103,6 +103,11 @@ public:
         return readContents(index, out);
     }
 
+    // At a record: whether the table holds it as deleted. Only a table
+    // opened with its deleted records (OpenOptions::deleted,
+    // engine/deleted_records.h) visits any.
+    virtual bool atDeletedRecord() const { return false; }
+
     // How many records the walk will visit, when the driver knows it up
     // front (used for progress reports only).
     virtual std::optional<std::uint64_t> recordCountHint() const { return std::nullopt; }

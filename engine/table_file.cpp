@@ -9,6 +9,7 @@
 #include "common/file_extension.h"
 #include "common/message_quote.h"
 #include "engine/companion_file.h"
+#include "engine/deleted_records.h"
 #include "engine/engine_error.h"
 
 namespace engine {
@@ -91,7 +92,7 @@ std::string TableFile::resolveInnerTable(const std::string& wanted) const {
 TableFile::OpenTable TableFile::openDriver(const std::string& wanted) const {
     OpenTable opened;
     opened.innerTable = resolveInnerTable(wanted);
-    opened.driver = format_.open(*this, opened.innerTable);
+    opened.driver = withDeletedRecords(format_.open(*this, opened.innerTable), options_.deleted, path_);
     return opened;
 }
 

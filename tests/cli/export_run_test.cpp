@@ -65,6 +65,66 @@ TEST(ExportRun, FolderRunsNameFilesByFormatAndPutEveryTableInOneDatabase) {
     EXPECT_EQ(tableNames(dir / "db" / "tables.sqlite"), (std::vector<std::string>{"veltrano_fields", "t", "t-2"}));
 }
 
+// Deleted records: among the live ones with --deleted=mark, alone with
+// only, each row telling which in a last column, in every export; a format
+// that keeps none gets the column all the same. The plain page never shows
+// them, so it refuses the option.
+TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
+    TempDir dir;
+    DbfSpec spec;
+    spec.fields = {{"NAME", 'C', 3}};
+    spec.records = {dbfRecord({"one"}), dbfRecord({"two"}, '*'), dbfRecord({"six"}, '\0'), dbfRecord({"ten"}, '*')};
+    writeFile(dir / "t.dbf", buildDbf(spec));
+    writeFile(dir / "x.txt", "\"a\"\n");
+    writeFile(dir / "x.sch", "[x]\nFILETYPE = VARYING\nCHARSET = ascii\nDELIMITER = \"\nSEPARATOR = ,\n"
+                             "FIELD1 = A,CHAR,5,00,00\n");
+    const std::string table = dir / "t.dbf";
+    struct Case { std::vector<std::string> options; std::string expected; };
+    const std::vector<Case> cases = {
+        {{"--format=csv", "--deleted=mark", table},
+         "NAME,_deleted\r\none,false\r\ntwo,true\r\nsix,false\r\nten,true\r\n"},
+        {{"--format=jsonl", "--deleted=only", table},
+         "{\"NAME\":\"two\",\"_deleted\":true}\n{\"NAME\":\"ten\",\"_deleted\":true}\n"},
+        {{"--format=postgres", "--deleted=only", table}, "COPY \"t\" (\"NAME\", \"_deleted\") FROM STDIN;\ntwo\tt\nten\tt\n\\.\n"},
+        {{"--format=csv", "--deleted=mark", dir / "x.txt"}, "A,_deleted\r\na,false\r\n"},
+        {{"--format=csv", "--deleted=only", dir / "x.txt"}, "A,_deleted\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1] + " " + c.options[2]);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back("-");
+        const ToolRun run = callTool(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
+    }
+    const ToolRun database = callTool({"--format=sqlite", "--deleted=mark", table, dir / "t.sqlite"});
+    ASSERT_EQ(database.exitCode, 0) << database.err;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "t.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT group_concat(NAME), sum(_deleted) FROM t WHERE _deleted", -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))), "two,ten");
+    EXPECT_EQ(sqlite3_column_int(s, 1), 2);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+
+    const ToolRun page = callTool({"--deleted=mark", table, dir / "t.html"});
+    EXPECT_EQ(page.exitCode, 64);
+    EXPECT_NE(page.err.find("the plain page never shows deleted records"), std::string::npos) << page.err;
+    EXPECT_FALSE(fs::exists(dir / "t.html"));
+    EXPECT_EQ(callTool({"--deleted=all", "--format=csv", table, "-"}).exitCode, 64);
+
+    // A field of the added field's name already: a clear error, not two
+    // columns of one name.
+    spec.fields = {{"_DELETED", 'C', 3}};
+    writeFile(dir / "clash.dbf", buildDbf(spec));
+    const ToolRun clash = callTool({"--format=csv", "--deleted=mark", dir / "clash.dbf", "-"});
+    EXPECT_EQ(clash.exitCode, 1);
+    EXPECT_NE(clash.err.find("has a field named _DELETED already"), std::string::npos) << clash.err;
+}
+
 // The CSV layout a user asks for: the separator quotes the cells that hold
 // it, and only those (a comma or a tab needs quotes only as the separator),
 // a null cell holds the null text while empty text stays empty, and the

@@ -176,6 +176,7 @@ TEST(DbaseRealTables, EveryTableAgreesWithItsDbfreadDump) {
     const auto tables = realDbfTables();
     ASSERT_GE(tables.size(), 45u);
     int compared = 0;
+    int withDeleted = 0;  // tables whose deleted records were compared
     for (const fs::path& table : tables) {
         const std::string name = relativeName(table);
         SCOPED_TRACE(name);
@@ -186,37 +187,53 @@ TEST(DbaseRealTables, EveryTableAgreesWithItsDbfreadDump) {
         const auto faultIt = dumpFaults().find(name);
         const DumpFault fault = faultIt != dumpFaults().end() ? faultIt->second : DumpFault{};
 
-        engine::TTable t;
-        t.SetTableName(table.string());
-        ASSERT_NO_THROW(t.Open());
-        const json& fields = dump["fields"];
-        const auto listed = listedDumpFields(fields);
-        bool hasNullFlags = false;
-        for (const auto& f : fields) hasNullFlags = hasNullFlags || f["name"] == "_NullFlags";
-        ASSERT_EQ(t.FieldCount(), static_cast<int>(listed.size()));
-        for (int i = 0; i < t.FieldCount() && !fault.skipText; ++i) {
-            EXPECT_EQ(t.Fields(i).FieldName(), fields[listed[static_cast<std::size_t>(i)]]["name"].get<std::string>());
-        }
-        if (fault.skipValues) continue;
-
-        const json& records = dump["records"];
-        std::size_t row = 0;
-        for (t.First(); !t.Eof(); t.Next(), ++row) {
-            ASSERT_LT(row, records.size()) << "more records than the dump";
-            for (int i = 0; i < t.FieldCount(); ++i) {
-                const std::size_t dumpIndex = listed[static_cast<std::size_t>(i)];
-                const std::string fieldName = fields[dumpIndex]["name"].get<std::string>();
-                const TFieldType kind = t.Fields(i).DataType();
-                if (fault.skipFields.count(fieldName) || (fault.skipText && isStringKind(kind))) continue;
-                expectValueMatches(kind, t.Fields(i).GetValue(), records[row][dumpIndex],
-                                   fields[dumpIndex]["type"].get<std::string>(), hasNullFlags,
-                                   "record " + std::to_string(row) + " field " + fieldName);
+        // The live records, then the deleted ones alone (--deleted=only),
+        // each telling it is one in the field added last.
+        for (const bool deleted : {false, true}) {
+            SCOPED_TRACE(deleted ? "deleted records" : "live records");
+            engine::TTable t;
+            t.SetTableName(table.string());
+            engine::OpenOptions options;
+            if (deleted) options.deleted = engine::DeletedRecords::Only;
+            t.SetOpenOptions(options);
+            ASSERT_NO_THROW(t.Open());
+            const int added = deleted ? 1 : 0;
+            const json& fields = dump["fields"];
+            const auto listed = listedDumpFields(fields);
+            bool hasNullFlags = false;
+            for (const auto& f : fields) hasNullFlags = hasNullFlags || f["name"] == "_NullFlags";
+            ASSERT_EQ(t.FieldCount(), static_cast<int>(listed.size()) + added);
+            for (int i = 0; i + added < t.FieldCount() && !fault.skipText; ++i) {
+                EXPECT_EQ(t.Fields(i).FieldName(), fields[listed[static_cast<std::size_t>(i)]]["name"].get<std::string>());
             }
+            if (fault.skipValues) continue;
+
+            const json& records = dump[deleted ? "deleted_records" : "records"];
+            std::size_t row = 0;
+            for (t.First(); !t.Eof(); t.Next(), ++row) {
+                ASSERT_LT(row, records.size()) << "more records than the dump";
+                if (deleted) {
+                    const engine::TField& flag = t.Fields(t.FieldCount() - 1);
+                    EXPECT_EQ(flag.FieldName(), "_deleted");
+                    EXPECT_EQ(flag.GetValue().integer, 1);
+                }
+                for (int i = 0; i + added < t.FieldCount(); ++i) {
+                    const std::size_t dumpIndex = listed[static_cast<std::size_t>(i)];
+                    const std::string fieldName = fields[dumpIndex]["name"].get<std::string>();
+                    const TFieldType kind = t.Fields(i).DataType();
+                    if (fault.skipFields.count(fieldName) || (fault.skipText && isStringKind(kind))) continue;
+                    expectValueMatches(kind, t.Fields(i).GetValue(), records[row][dumpIndex],
+                                       fields[dumpIndex]["type"].get<std::string>(), hasNullFlags,
+                                       "record " + std::to_string(row) + " field " + fieldName);
+                }
+            }
+            EXPECT_EQ(row, records.size());
+            compared += deleted ? 0 : 1;
+            withDeleted += deleted && row > 0 ? 1 : 0;
         }
-        EXPECT_EQ(row, records.size());
-        ++compared;
     }
     EXPECT_GE(compared, 35);
+    EXPECT_GE(withDeleted, 4);
 }
 
 // The code page of a dump's Python encoding name ("cp1252"); 0 for ASCII.

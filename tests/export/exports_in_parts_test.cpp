@@ -153,6 +153,13 @@ TEST(ExportsInParts, StoredFormsAtTheirEdgesGiveTheGeneralPathsCells) {
                                                i % 11 == 5 ? '*' : ' '));
     writeFile(dir / "edges.dbf", buildDbf(definition));
     expectSameAsGeneralPath(dir / "edges.dbf");
+    // Deleted records among the live ones or alone: the parts that hold
+    // none of them give no rows, the others theirs, in the walk's order.
+    for (const engine::DeletedRecords deleted : {engine::DeletedRecords::Marked, engine::DeletedRecords::Only}) {
+        engine::OpenOptions options;
+        options.deleted = deleted;
+        expectSameAsGeneralPath(dir / "edges.dbf", options);
+    }
 
     // An end-of-data mark inside the counted records: the same error,
     // whichever part meets it.

@@ -7,7 +7,8 @@
 // dbase_code_pages.cpp.
 //
 // Record walk: record i sits at data start + i x record length. Records
-// flagged '*' are deleted and left out; any other flag byte counts as live
+// flagged '*' are deleted and left out, unless the run asks for deleted
+// records (engine/deleted_records.h); any other flag byte counts as live
 // (a Visual FoxPro table with 0x00 flags was seen). 0x1A in the flag position
 // of a counted record means the data ended before the count: damage, which
 // salvage steps around by ending the walk there (after an interrupted pack
@@ -154,6 +155,7 @@ struct DbaseTable {
           foxPro(foxProKind),
           folders(options.folders),
           salvage(options.salvage),
+          withDeleted(options.deleted != DeletedRecords::Left),
           mapping(std::move(tableFile)),
           file(*mapping),
           layout(file.readChecked([&] { return readTableLayout(file.bytes(), path, salvage ? &openDamage : nullptr); })),
@@ -182,6 +184,7 @@ struct DbaseTable {
     bool foxPro;
     std::shared_ptr<FolderListings> folders;
     bool salvage;
+    bool withDeleted;  // deleted records are visited too
     SalvageLog openDamage;  // what salvage stepped around while opening
     std::shared_ptr<const MappedFile> mapping;
     const MappedFile& file;
@@ -307,6 +310,7 @@ public:
     }
 
     void read(std::size_t index, Value& out) override;
+    bool atDeletedRecord() const override { return record_[0] == kDeletedRecord; }
     bool readContents(std::size_t index, std::string& out) override;
     bool readTextOrBytes(std::size_t index, std::string& out, bool& asBytes) override;
 
@@ -361,7 +365,7 @@ bool DbaseCursor::settle() {
             endMarkMet_ = true;
             break;
         }
-        if (record[0] != kDeletedRecord) {
+        if (record[0] != kDeletedRecord || table_->withDeleted) {
             passed_.passed(offset);
             record_ = record;
             return true;
