@@ -85,7 +85,7 @@ TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
          "NAME,_deleted\r\none,false\r\ntwo,true\r\nsix,false\r\nten,true\r\n"},
         {{"--format=jsonl", "--deleted=only", table},
          "{\"NAME\":\"two\",\"_deleted\":true}\n{\"NAME\":\"ten\",\"_deleted\":true}\n"},
-        {{"--format=postgres", "--deleted=only", table}, "COPY \"t\" (\"NAME\", \"_deleted\") FROM STDIN;\ntwo\tt\nten\tt\n\\.\n"},
+        {{"--format=postgres", "--deleted=only", table}, "FROM STDIN WITH (FREEZE);\ntwo\tt\nten\tt\n\\.\n"},
         {{"--format=csv", "--deleted=mark", dir / "x.txt"}, "A,_deleted\r\na,false\r\n"},
         {{"--format=csv", "--deleted=only", dir / "x.txt"}, "A,_deleted\r\n"},
     };
