@@ -107,3 +107,27 @@ TEST(XmlStreaming, AWalkLeftUnfinishedEndsItsParse) {
         EXPECT_EQ(value.integer, 1111);  // rows 9, 19, ... 1109 deleted before it
     }
 }
+
+// Modifications saved before their originals are published in the
+// originals' places: the walk keeps them from where it passes them, the
+// one that two originals share included.
+TEST(XmlStreaming, RowsPublishedAfterTheWalkPassedThemAreKeptUntilTheirTurn) {
+    TempDir dir;
+    writeFile(dir / "t.xml", R"(<?xml version="1.0" standalone="yes"?>
+<DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="V" fieldtype="string" WIDTH="5"/></FIELDS>
+<PARAMS CHANGE_LOG="1 4 8 2 5 8 2 6 8"/></METADATA><ROWDATA>
+<ROW RowState="8" V="A2"/><ROW RowState="8" V="B2"/><ROW V="C"/>
+<ROW RowState="1" V="A"/><ROW RowState="1" V="B"/><ROW RowState="1" V="X"/><ROW V="D"/>
+</ROWDATA></DATAPACKET>)");
+    engine::TTable table;
+    table.SetTableName((dir / "t.xml").string());
+    table.Open();
+    const std::unique_ptr<engine::TableDriver> cursor = table.Cursor();
+    std::vector<std::string> values;
+    engine::Value value;
+    for (bool more = cursor->first(); more; more = cursor->next()) {
+        cursor->read(0, value);
+        values.emplace_back(value.text);
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"C", "A2", "B2", "B2", "D"}));
+}

@@ -78,6 +78,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "common/binary_text.h"
 #include "common/message_quote.h"
@@ -197,7 +198,7 @@ private:
     std::size_t batchNext_ = 0;   // the next of them
     std::size_t documentRow_ = 0;  // of the row last moved to
     std::uint64_t published_ = 0;  // records of this walk so far
-    std::vector<std::pair<std::size_t, KeptRow>> kept_;  // by document row
+    std::unordered_map<std::size_t, KeptRow> kept_;  // by document row
     RowView row_;
 };
 
@@ -239,7 +240,7 @@ void XmlPacketCursor::keepDocumentRow() {
         cell.offset = kept.texts.size() - cell.size;
         kept.cells.push_back(cell);
     }
-    kept_.emplace_back(documentRow_, std::move(kept));
+    kept_.emplace(documentRow_, std::move(kept));
 }
 
 bool XmlPacketCursor::nextInOrder() {
@@ -261,7 +262,7 @@ bool XmlPacketCursor::nextPublished() {
         return false;
     }
     const std::size_t wanted = published[published_++];
-    const auto keptAt = std::find_if(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == wanted; });
+    const auto keptAt = kept_.find(wanted);
     if (keptAt != kept_.end()) {
         row_ = {keptAt->second.cells.data(), keptAt->second.cells.data() + keptAt->second.cells.size(),
                 keptAt->second.texts.data()};
