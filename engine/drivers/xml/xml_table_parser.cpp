@@ -306,7 +306,7 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
     // XML allows no attribute twice in an element, so no field comes twice.
     std::sort(rows.cells.begin() + static_cast<std::ptrdiff_t>(first), rows.cells.end(),
               [](const XmlCell& a, const XmlCell& b) { return a.field < b.field; });
-    rows.rowEnds.push_back(rows.cells.size());
+    if (values) rows.rowEnds.push_back(rows.cells.size());
     // The bits the change log knows; the others say nothing of the row.
     rows.states.push_back(static_cast<std::uint8_t>(state & 0x0F));
 }

@@ -55,9 +55,10 @@ struct XmlCell {
 struct XmlRows {
     std::string texts;
     std::vector<XmlCell> cells;         // row after row, each row's in field order
-    std::vector<std::size_t> rowEnds;   // one per row: the end of its cells
+    std::vector<std::size_t> rowEnds;   // one per row kept whole: the end of its cells
     std::vector<std::uint8_t> states;   // one per row: its RowState bits
 
+    // The rows kept whole.
     std::size_t size() const { return rowEnds.size(); }
     std::size_t cellsBegin(std::size_t row) const { return row == 0 ? 0 : rowEnds[row - 1]; }
     void clear() {
