@@ -1,8 +1,15 @@
 #include "cli/diagnostics.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "common/file_errors.h"
 
@@ -33,7 +40,61 @@ constexpr std::string_view kWipeLine = "\r\033[K";
 
 void writeStderr(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stderr); }
 
+std::atomic<Verbosity> g_verbosity{Verbosity::Normal};
+
+// The width of the terminal stderr is, as it is now (a window may be
+// resized during a run): its own word, else COLUMNS, else 80.
+unsigned terminalColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        const long value = std::strtol(columns, nullptr, 10);
+        if (value > 0 && value < 10000) return static_cast<unsigned>(value);
+    }
+    return 80;
+}
+
+// The byte offsets at which the characters of `text` start.
+std::vector<std::size_t> characterStarts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    return starts;
+}
+
 }  // namespace
+
+void setVerbosity(Verbosity verbosity) { g_verbosity = verbosity; }
+
+Verbosity verbosity() { return g_verbosity; }
+
+void printNote(std::string_view message) {
+    if (g_verbosity != Verbosity::Quiet) printMessage(message);
+}
+
+void printDetail(std::string_view message) {
+    if (g_verbosity == Verbosity::Verbose) printMessage(message);
+}
+
+std::string fittedToWidth(std::string_view text, unsigned columns) {
+    const std::vector<std::size_t> starts = characterStarts(text);
+    const std::size_t room = columns > 1 ? columns - 1 : 1;
+    if (starts.size() <= room) return std::string(text);
+    constexpr std::string_view kGap = "\xE2\x80\xA6";  // …
+    if (room < 3) return std::string(text.substr(0, room < starts.size() ? starts[room] : text.size()));
+    // The head: up to the first ": " when that takes at most half the room.
+    std::size_t headCharacters = 0;
+    if (const std::size_t colon = text.find(": "); colon != std::string_view::npos) {
+        const std::size_t characters = static_cast<std::size_t>(
+            std::lower_bound(starts.begin(), starts.end(), colon + 2) - starts.begin());
+        if (characters <= room / 2) headCharacters = characters;
+    }
+    const std::size_t tailCharacters = room - 1 - headCharacters;
+    std::string fitted(text.substr(0, headCharacters < starts.size() ? starts[headCharacters] : text.size()));
+    fitted += kGap;
+    fitted += text.substr(starts[starts.size() - tailCharacters]);
+    return fitted;
+}
 
 void printMessage(std::string_view message) {
     std::string line(kProgramName);
@@ -48,7 +109,7 @@ void printMessage(std::string_view message) {
 
 void showStatusLine(std::string_view text) {
     const std::lock_guard<std::mutex> hold(g_stderrLock);
-    g_statusLine = text;
+    g_statusLine = fittedToWidth(text, terminalColumns());
     g_statusShown = true;
     writeStderr(std::string(kWipeLine) + g_statusLine);
     std::fflush(stderr);

@@ -36,6 +36,8 @@ const option kLongOptions[] = {
     {"list", no_argument, nullptr, kList},
     {"fields", required_argument, nullptr, kFields},
     {"limit", required_argument, nullptr, kLimit},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -43,7 +45,7 @@ const option kLongOptions[] = {
 
 // The leading ':' makes a missing value its own answer; '+' is not given, so
 // options may follow operands.
-constexpr const char* kShortOptions = ":d:hj:";
+constexpr const char* kShortOptions = ":d:hj:qv";
 
 std::string nonEmpty(const char* value, const char* option, const char* what) {
     if (!*value) throw UsageError(std::string(option) + " needs " + what + ", not an empty one");
@@ -211,6 +213,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
             options.csv.null = optarg;
             options.csvShaped = true;
             break;
+        case 'q': options.verbosity = Verbosity::Quiet; break;
+        case 'v': options.verbosity = Verbosity::Verbose; break;
         case 'h': line.request = Request::Help; break;
         case kVersion: line.request = Request::Version; break;
         case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/diagnostics.h"
 #include "cli/output_format.h"
 #include "engine/open_options.h"
 #include "export/text_writers.h"
@@ -32,6 +33,7 @@ struct Options {
     bool replace = false;                     // --replace: tables already on the server are replaced
     exports::CsvShape csv;                    // --delimiter, --no-header, --null
     bool csvShaped = false;                   // one of those was given
+    Verbosity verbosity = Verbosity::Normal;  // -q: errors only; -v: every file skipped too
     std::vector<std::string> fields;          // --fields: only these fields, in this order; empty: all
     std::optional<std::uint64_t> limit;       // --limit: only the first records
     std::vector<std::string> operands;        // TABLE PAGE, or with -d, --to or --list the tables

@@ -6,7 +6,7 @@
 
 namespace cli {
 
-ProgressLine::ProgressLine(std::optional<std::uint64_t> total) : total_(total), enabled_(::isatty(2) != 0) {}
+ProgressLine::ProgressLine(std::optional<std::uint64_t> total) : total_(total), enabled_(::isatty(2) != 0 && verbosity() != Verbosity::Quiet) {}
 
 ProgressLine::~ProgressLine() { clear(); }
 

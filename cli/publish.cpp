@@ -295,6 +295,11 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
         printMessage(message);
         result.messages.push_back(message);
     };
+    // How a file was written is no news under -q; the report still has it.
+    const auto sayNote = [&result](const std::string& message) {
+        printNote(message);
+        result.messages.push_back(message);
+    };
     std::vector<std::string> skipped;  // what salvage stepped around
     try {
         engine::TTable table("Table1");
@@ -306,7 +311,7 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
             const std::vector<std::string> writerNotes = openAndWrite(table, request, settings, result, fileNotes);
             skipped = table.SalvageNotes();
             for (const std::string& note : tableNotes(table, writerNotes, skipped)) say(note);
-            for (const std::string& note : fileNotes) say(note);
+            for (const std::string& fileNote : fileNotes) sayNote(fileNote);
         });
         result.status = skipped.empty() ? TableResult::Status::Published : TableResult::Status::Salvaged;
         return result;

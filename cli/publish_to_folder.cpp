@@ -63,7 +63,7 @@ void FolderPublisher::addTable(const std::string& tablePath, const std::string& 
     listed.innerTable = innerTable;
     for (const std::string& note : names.notes) {
         listed.messages.push_back(table + ": " + note);
-        printMessage(listed.messages.back());
+        printNote(listed.messages.back());
     }
     PublishRequest request;
     request.tablePath = tablePath;
@@ -154,7 +154,8 @@ void FolderPublisher::addFolderEntry(FolderEntry& entry, const std::string& inne
         skipped.path = entry.path;
         skipped.shownPath = shownPath;
         skipped.messages.push_back(entry.path + ": Skipped: the file is no table.");
-        printMessage(skipped.messages.back());
+        // Counted in the run's summary; named one by one only under -v.
+        printDetail(skipped.messages.back());
         results_.push_back(std::move(skipped));
         break;
     }
@@ -265,7 +266,7 @@ Outcome FolderPublisher::run(const page::RegionalSettings& settings, unsigned jo
     publishPlanned(settings, jobs);
     if (store) commitStore(*store);
     const RunSummary summary = summariseRun(results_, companions_);
-    std::fputs((summary.text + "\n").c_str(), stderr);
+    if (verbosity() != Verbosity::Quiet) std::fputs((summary.text + "\n").c_str(), stderr);
     summary_ = summary.text;
     return summary.outcome;
 }

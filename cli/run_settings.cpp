@@ -35,7 +35,7 @@ std::optional<page::RegionalSettings> regionalSettings(const Options& options) {
     // Only pages are written in the regional settings.
     if (options.format == OutputFormat::Html)
         for (const std::string& name : page::uninstalledLocalesOfEnvironment())
-            printMessage(page::uninstalledLocaleNote(name));
+            printNote(page::uninstalledLocaleNote(name));
     return settings;
 }
 

@@ -28,7 +28,7 @@ int publishSingleTable(const Options& options, const RunSettings& run) {
     std::vector<std::string> nameNotes;
     for (const std::string& note : names.notes) {
         nameNotes.push_back(request.tablePath + ": " + note);
-        printMessage(nameNotes.back());
+        printNote(nameNotes.back());
     }
     TableResult result = publishTable(request, run.regional());
     result.messages.insert(result.messages.begin(), nameNotes.begin(), nameNotes.end());

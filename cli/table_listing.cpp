@@ -12,6 +12,7 @@
 #include "cli/publish.h"
 #include "cli/run_listing.h"
 #include "cli/run_report.h"
+#include "cli/run_summary.h"
 #include "cli/table_path.h"
 #include "cli/tool_output.h"
 #include "common/exception.h"
@@ -123,8 +124,7 @@ std::string tableText(const ListedTable& listed) {
     const TableResult& table = listed.table;
     std::string text = table.innerTable.empty() ? table.path : table.path + ", table " + table.innerTable;
     if (listed.database) {
-        text += ": a database of " + std::to_string(listed.innerTables.size()) +
-                (listed.innerTables.size() == 1 ? " table\n" : " tables\n");
+        text += ": a database of " + counted(listed.innerTables.size(), "table") + "\n";
         std::vector<std::vector<std::string>> rows;
         for (const std::string& name : listed.innerTables) rows.push_back({name});
         return text + alignedRows(rows, "  ");

@@ -70,6 +70,7 @@ std::optional<int> readCommandLine(int argc, char** argv, CommandLine& line) {
 }
 
 int runTool(const CommandLine& line) {
+    setVerbosity(line.options.verbosity);
     return guarded([&] { return follow(line); });
 }
 

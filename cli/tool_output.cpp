@@ -32,7 +32,7 @@ void writeToolFile(const std::string& path, std::string_view bytes, const std::v
     }
     const engine::TableOutputRules rules(tableFiles);
     const std::string notice = vel::writeOutputFile(bytes, path, vel::systemFileOps(), &rules);
-    if (!notice.empty()) printMessage(path + ": " + notice);
+    if (!notice.empty()) printNote(path + ": " + notice);
 }
 
 }  // namespace cli

@@ -63,10 +63,8 @@ TEST(FolderBatch, ATreeBecomesAMirroredTreeOfPagesWhateverTheJobs) {
         fs::remove_all(dir / "out");
         const ToolRun run = callTool({"-j", jobs, "-d", dir / "out", dir / "tree"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "veltrano-publish: " + (dir / "tree" / "readme.doc").string() +
-                               ": Skipped: the file is no table.\n"
-                               "4 tables: 4 published, 0 salvaged, 0 failed, 17 companion files skipped, "
-                               "1 other files skipped\n");
+        EXPECT_EQ(run.err, "4 tables: 4 published, 0 salvaged, 0 failed, 17 companion files skipped, "
+                           "1 other file skipped\n");
         const auto pages = filesBelow(dir / "out");
         EXPECT_EQ(pages.size(), std::size(kPages));
         for (const auto& page : kPages) {
@@ -118,7 +116,7 @@ TEST(FolderBatch, TheWorstTableDecidesTheExitStatusAndNoFailureStopsTheBatch) {
         arguments.insert(arguments.end(), {"-d", dir / "out", dir / "tree"});
         const ToolRun run = callTool(arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_NE(run.err.find(std::string("\n") + c.summary + ", 17 companion files skipped, 1 other files skipped\n"),
+        EXPECT_NE(run.err.find(std::string("\n") + c.summary + ", 17 companion files skipped, 1 other file skipped\n"),
                   std::string::npos)
             << run.err;
         for (const auto& page : kPages) EXPECT_TRUE(fs::exists(dir / "out" / page[0])) << page[0];
@@ -301,19 +299,77 @@ TEST(FolderBatch, TheIndexNamesEachTableBelowTheFolderOperandItCameFrom) {
 
 // A message printed while the progress line is on a terminal starts a line of
 // its own: the progress line is wiped first, then drawn again below it.
+TEST(FolderBatch, SkippedFilesAreOneCountUnlessVerboseAndQuietLeavesOnlyErrors) {
+    TempDir dir;
+    writeTree(dir / "tree");
+    writeFile(dir / "tree" / "sub" / "cut.dbf", cutTable());
+    fs::create_directories(dir / "one");
+    writeFile(dir / "one" / "t.dbf", singleValueDbf("A1"));
+    const std::string skipped = "veltrano-publish: " + (dir / "tree" / "readme.doc").string() +
+                                ": Skipped: the file is no table.\n";
+    const std::string cut = "veltrano-publish: " + (dir / "tree" / "sub" / "cut.dbf").string() + ": ";
+    const std::string summary = "5 tables: 4 published, 0 salvaged, 1 failed, 17 companion files skipped, "
+                                "1 other file skipped\n";
+    struct Case {
+        const char* option;
+        bool named, summarised;
+    };
+    for (const Case& c : {Case{nullptr, false, true}, Case{"-v", true, true}, Case{"--verbose", true, true},
+                          Case{"-q", false, false}, Case{"--quiet", false, false}}) {
+        SCOPED_TRACE(c.option ? c.option : "default");
+        fs::remove_all(dir / "out");
+        std::vector<std::string> arguments{"-j", "1", "-d", dir / "out", dir / "tree"};
+        if (c.option) arguments.insert(arguments.begin(), c.option);
+        const ToolRun run = callTool(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.find(skipped) != std::string::npos, c.named) << run.err;
+        EXPECT_EQ(run.err.ends_with(summary), c.summarised) << run.err;
+        // The failure is told whatever the verbosity, as the only line under -q.
+        EXPECT_TRUE(run.err.starts_with(cut) || run.err.find("\n" + cut) != std::string::npos) << run.err;
+        if (!c.summarised) {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        }
+    }
+    const ToolRun one = callTool({"-d", dir / "out1", dir / "one"});
+    EXPECT_EQ(one.err, "1 table: 1 published, 0 salvaged, 0 failed, 0 companion files skipped\n");
+}
+
 TEST(FolderBatch, MessagesNeverLandInTheProgressLine) {
     if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script (util-linux) is missing";
     TempDir dir;
     writeTree(dir / "tree");
     writeFile(dir / "tree" / "sub" / "cut.dbf", cutTable());
-    // `script` gives the tool a terminal and keeps what it wrote there.
-    const std::string tool = quoted(VELTRANO_CLI) + " -j 1 -d " + quoted(dir / "out") + " " + quoted(dir / "tree");
+    // A table whose path is far longer than the terminal is wide.
+    const fs::path deep = dir / "tree" / "a-folder-with-a-long-name" / "and-another-below-it";
+    fs::create_directories(deep);
+    writeFile(deep / "a-table-with-a-long-name-too.dbf", singleValueDbf("L1"));
+    // `script` gives the tool a terminal of 50 columns and keeps what it
+    // wrote there.
+    const std::string tool = "stty cols 50; " + quoted(VELTRANO_CLI) + " -v -j 1 -d " + quoted(dir / "out") + " " +
+                             quoted(dir / "tree");
     const std::string command =
         "script -qefc " + quoted(fs::path(tool)) + " " + quoted(dir / "screen") + " </dev/null >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command << " (the cut table fails)";
     const std::string screen = readFile(dir / "screen");
-    ASSERT_NE(screen.find(" of 5: "), std::string::npos) << "the progress line was shown";
+    ASSERT_NE(screen.find(" of 6: "), std::string::npos) << "the progress line was shown";
+    ASSERT_NE(screen.find("long-name-too.dbf"), std::string::npos) << "the end of a long path stays in view";
+    // Every status line (drawn after a wipe and left for the next one, not
+    // ended as the lines of messages are) fits in 49 columns: it never
+    // wraps into a trail of lines.
+    std::size_t statusLines = 0;
+    for (std::size_t at = screen.find("\r\033[K"); at != std::string::npos; at = screen.find("\r\033[K", at + 1)) {
+        const std::size_t start = at + 4;
+        const std::size_t end = std::min(screen.find('\r', start), screen.find('\n', start));
+        // The terminal ends a line with "\r\n".
+        if (end != std::string::npos && (screen[end] == '\n' || screen.compare(end, 2, "\r\n") == 0)) continue;
+        const std::string drawn = screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const auto characters = std::count_if(drawn.begin(), drawn.end(),
+                                              [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+        EXPECT_LE(characters, 49) << drawn;
+        ++statusLines;
+    }
+    EXPECT_GE(statusLines, 6u) << screen;
     ASSERT_NE(screen.find("truncated"), std::string::npos) << screen;
     std::size_t messages = 0;
     for (std::size_t at = screen.find("veltrano-publish: "); at != std::string::npos;
