@@ -30,6 +30,15 @@ struct WrittenTable {
         writeFile(dir / name, xml);
         open(table, dir / name);
     }
+    // The table's records again, opened with its deleted records as asked.
+    Records withDeleted(engine::DeletedRecords deleted, std::string_view name = "table.xml") {
+        engine::TTable again;
+        engine::OpenOptions options;
+        options.deleted = deleted;
+        again.SetOpenOptions(options);
+        open(again, dir / name);
+        return describeRecords(again);
+    }
 };
 
 // The engine error opening `xml` gives.
@@ -123,6 +132,10 @@ TEST(XmlDataPacket, ChangeLogIsAppliedSoTheCurrentRowsArePublished) {
 </ROWDATA></DATAPACKET>)");
     EXPECT_EQ(describeRecords(t.table), (Records{{"A"}, {"B2"}, {"D"}, {"E2"}}));
     EXPECT_EQ(t.table.RecordCountHint(), 4U);
+    // The deleted row in its place, and alone.
+    EXPECT_EQ(t.withDeleted(engine::DeletedRecords::Marked),
+              (Records{{"A", "false"}, {"B2", "false"}, {"C", "true"}, {"D", "false"}, {"E2", "false"}}));
+    EXPECT_EQ(t.withDeleted(engine::DeletedRecords::Only), (Records{{"C", "true"}}));
 }
 
 TEST(XmlDataPacket, AdoRecordsetTypesAndPendingChanges) {
@@ -163,6 +176,13 @@ TEST(XmlDataPacket, AdoRecordsetTypesAndPendingChanges) {
     EXPECT_EQ(records[1][1], "null");
     EXPECT_EQ(records[2][1], "Bob new");
     EXPECT_EQ(records[3][1], "Cy");
+    // The row of the delete section is the recordset's deleted record.
+    const Records deleted = t.withDeleted(engine::DeletedRecords::Only);
+    ASSERT_EQ(deleted.size(), 1U);
+    EXPECT_EQ(deleted[0][0], "5");
+    EXPECT_EQ(deleted[0][1], "Dan");
+    EXPECT_EQ(deleted[0].back(), "true");
+    EXPECT_EQ(t.withDeleted(engine::DeletedRecords::Marked).size(), 5U);
 }
 
 TEST(XmlDataPacket, TextFollowsTheDeclaredEncoding) {

@@ -4,7 +4,8 @@
 
 namespace engine::xml_change_log {
 
-std::vector<std::size_t> currentRows(const std::vector<std::uint8_t>& states, const std::vector<std::uint64_t>& log) {
+std::vector<std::size_t> currentRows(const std::vector<std::uint8_t>& states, const std::vector<std::uint64_t>& log,
+                                     bool withDeleted) {
     const std::size_t count = states.size();
     std::vector<std::size_t> replacement(count, count);  // count: none
     std::vector<bool> placed(count, false);
@@ -22,7 +23,7 @@ std::vector<std::size_t> currentRows(const std::vector<std::uint8_t>& states, co
         for (std::size_t steps = 0; (states[row] & kOriginal) != 0 && replacement[row] != count && steps < count;
              ++steps)
             row = replacement[row];
-        if ((states[row] & kDeleted) != 0) continue;
+        if ((states[row] & kDeleted) != 0 && !withDeleted) continue;
         rows.push_back(row);
     }
     return rows;

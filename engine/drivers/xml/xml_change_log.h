@@ -6,7 +6,8 @@
 //   entry is the 1-based ROW number of a change, base the row it changes (0
 //   for none), kind its bits. The current table is the rows in document
 //   order with each original replaced, in its place, by its latest
-//   modification, and deleted rows left out. A real packet taught the Org
+//   modification, and deleted rows left out (unless the run asks for
+//   them). A real packet taught the Org
 //   bit: the original of a modified insert reads RowState="5" and its new
 //   version "12".
 #pragma once
@@ -21,7 +22,9 @@ enum RowStateBits : unsigned { kOriginal = 1, kDeleted = 2, kInserted = 4, kModi
 
 // The rows published, by their place in the document (from 0), in order;
 // `states` holds every row's RowState, `log` the CHANGE_LOG numbers.
-std::vector<std::size_t> currentRows(const std::vector<std::uint8_t>& states, const std::vector<std::uint64_t>& log);
+// `withDeleted`: deleted rows are published too, in their places.
+std::vector<std::size_t> currentRows(const std::vector<std::uint8_t>& states, const std::vector<std::uint64_t>& log,
+                                     bool withDeleted = false);
 
 // The rows of `published` that a walk reading the document front to back
 // has passed by the time they are published (a modification published in

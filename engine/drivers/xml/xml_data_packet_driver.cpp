@@ -106,6 +106,7 @@ struct XmlPacket {
     std::string path;
     TextCodePageRequest textRequest;  // the user's (--encoding)
     bool salvage = false;             // the user's (--salvage)
+    bool withDeleted = false;         // deleted rows are published too (--deleted)
     std::vector<std::string> textNotes;
     XmlTableHead head;
     std::vector<FieldDef> fields;
@@ -135,6 +136,7 @@ struct RowView {
 struct KeptRow {
     std::string texts;
     std::vector<XmlCell> cells;
+    bool deleted = false;
 };
 
 // A walk over the table: the document parsed front to back as the rows are
@@ -153,6 +155,7 @@ public:
     bool next() override { return packet_->published ? nextPublished() : nextInOrder(); }
     void read(std::size_t index, Value& out) override;
     bool readContents(std::size_t index, std::string& out) override;
+    bool atDeletedRecord() const override { return rowDeleted_; }
     std::optional<std::uint64_t> recordCountHint() const override {
         if (!packet_->published) return std::nullopt;
         return packet_->published->size();
@@ -200,6 +203,7 @@ private:
     std::uint64_t published_ = 0;  // records of this walk so far
     std::unordered_map<std::size_t, KeptRow> kept_;  // by document row
     RowView row_;
+    bool rowDeleted_ = false;  // the row at hand is a deleted one
 };
 
 bool XmlPacketCursor::first() {
@@ -228,12 +232,14 @@ void XmlPacketCursor::showDocumentRow() {
     const XmlRows& rows = batch_;
     const std::size_t row = documentRow_ - batchFirst_;
     row_ = {rows.cells.data() + rows.cellsBegin(row), rows.cells.data() + rows.rowEnds[row], rows.texts.data()};
+    rowDeleted_ = (rows.states[row] & xml_change_log::kDeleted) != 0;
 }
 
 void XmlPacketCursor::keepDocumentRow() {
     const XmlRows& rows = batch_;
     const std::size_t row = documentRow_ - batchFirst_;
     KeptRow kept;
+    kept.deleted = (rows.states[row] & xml_change_log::kDeleted) != 0;
     for (std::size_t c = rows.cellsBegin(row); c < rows.rowEnds[row]; ++c) {
         XmlCell cell = rows.cells[c];
         kept.texts.append(rows.texts, cell.offset, cell.size);
@@ -245,7 +251,7 @@ void XmlPacketCursor::keepDocumentRow() {
 
 bool XmlPacketCursor::nextInOrder() {
     while (nextDocumentRow()) {
-        if (batch_.states[documentRow_ - batchFirst_] & xml_change_log::kDeleted) continue;
+        if ((batch_.states[documentRow_ - batchFirst_] & xml_change_log::kDeleted) && !packet_->withDeleted) continue;
         showDocumentRow();
         ++published_;
         return true;
@@ -266,6 +272,7 @@ bool XmlPacketCursor::nextPublished() {
     if (keptAt != kept_.end()) {
         row_ = {keptAt->second.cells.data(), keptAt->second.cells.data() + keptAt->second.cells.size(),
                 keptAt->second.texts.data()};
+        rowDeleted_ = keptAt->second.deleted;
         return true;
     }
     const std::vector<std::size_t>& late = packet_->publishedLate;
@@ -439,7 +446,7 @@ void planPublishedRows(XmlPacket& packet) {
     if (parseHead(parser, packet.pieces()) != XmlTableParser::Result::Parsed)
         throwEngineError(EngineStatus::DamagedData, parser.problem(), packet.path);
     parser.finish(false, nullptr);
-    packet.published = xml_change_log::currentRows(parser.rows.states, packet.head.changeLog);
+    packet.published = xml_change_log::currentRows(parser.rows.states, packet.head.changeLog, packet.withDeleted);
     packet.publishedLate = xml_change_log::rowsPublishedLate(*packet.published);
 }
 
@@ -462,6 +469,7 @@ std::unique_ptr<TableDriver> makeXmlDataPacketDriver(std::shared_ptr<const Mappe
     packet->path = file->path();
     packet->textRequest = options.textCodePage;
     packet->salvage = options.salvage;
+    packet->withDeleted = options.deleted != DeletedRecords::Left;
     packet->mapping = std::move(file);
     packet->mapping->readChecked([&] {
         readHead(*packet);

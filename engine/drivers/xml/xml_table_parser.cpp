@@ -7,6 +7,7 @@
 #include "common/ascii_case.h"
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
+#include "engine/drivers/xml/xml_change_log.h"
 #include "engine/drivers/xml/xml_field_kinds.h"
 #include "engine/drivers/xml/xml_value_text.h"
 #include "engine/salvage.h"
@@ -124,7 +125,7 @@ XmlTableParser::Node XmlTableParser::classify(std::string_view name) const {
         if (parent == Node::Data && local == "delete") return Node::Delete;
         if (parent == Node::Update && local == "original") return Node::Original;
     }
-    if (parent == Node::Data || parent == Node::Insert || parent == Node::Update)
+    if (parent == Node::Data || parent == Node::Insert || parent == Node::Update || parent == Node::Delete)
         return ns == kRowNamespace && local == "row" ? Node::AdoRow : Node::Stray;
     return Node::Other;
 }
@@ -265,7 +266,9 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
     const std::uint64_t number = ++rowsParsed;
     const bool values = keep_ == Rows::Values;
     const std::size_t first = rows.cells.size();
-    unsigned state = 0;
+    // A recordset's deleted rows stand in a section of their own.
+    const bool deletedRow = stack_.size() >= 2 && stack_[stack_.size() - 2] == Node::Delete;
+    unsigned state = deletedRow ? unsigned{xml_change_log::kDeleted} : 0U;
     bool unknownAttribute = false;
     // Writers name a row's values in the fields' order: the field after the
     // one found last is tried before the lookup.
