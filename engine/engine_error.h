@@ -24,7 +24,8 @@ enum class EngineStatus : std::uint16_t {
     NotATable = 0x2201,      // not a table of the kind handed over
     DamagedHeader = 0x2202,  // header or field list does not make sense
     DamagedData = 0x2203,    // a record or block does not make sense
-    NeedsPassword = 0x2301,  // encrypted table
+    NeedsPassword = 0x2301,  // encrypted table, and no password given
+    WrongPassword = 0x2302,  // encrypted table, and the password given does not open it
     Unsupported = 0x2401,    // a table of a kind or level this engine does not read
     SchemaError = 0x2501,    // text table schema missing or malformed
 };

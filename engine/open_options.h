@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/secret.h"
 #include "engine/code_pages/text_code_page.h"
 #include "engine/record_selection.h"
 
@@ -39,6 +40,10 @@ struct OpenOptions {
     RecordSelection selection{};
     // The records the table holds as deleted (--deleted).
     DeletedRecords deleted = DeletedRecords::Left;
+    // The password that opens the run's encrypted tables (--password,
+    // --password-file, the window's dialog); null when none was given. Shared
+    // by every copy of the options, so its bytes exist once.
+    std::shared_ptr<const vel::Secret> password{};
 };
 
 }  // namespace engine

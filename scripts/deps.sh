@@ -16,11 +16,12 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbt
 # the package check (lintian), the locale sources the locale tests build
 # their locales from (locales), the PostgreSQL server the scripts and loads
 # are checked against (postgresql), the reader the spreadsheets are checked
-# with (python3-openpyxl).
+# with (python3-openpyxl), the writer of the encrypted Paradox tables the
+# tests read (pxlib-dev).
 TEST_PACKAGES=(googletest libgtest-dev nettle-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
                lintian xdg-utils shared-mime-info libglib2.0-bin openbox x11-utils
                chromium python3 locales postgresql
-               python3-openpyxl)
+               python3-openpyxl pxlib-dev)
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 # Micro-benchmarks.

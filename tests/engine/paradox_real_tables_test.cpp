@@ -2,6 +2,9 @@
 // component, against the dump an independent reader (pxlib) made of it:
 // field names and kinds, record count and order, and every value.
 //
+// The encrypted tables are read with their password, which pxlib does not
+// need; without it or with another they are refused.
+//
 // Where the dump is known to be wrong (see SOURCES.md beside the tables),
 // the expected value is given here with the reason.
 #include <gtest/gtest.h>
@@ -12,10 +15,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/secret.h"
 #include "engine/calendar.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
@@ -37,6 +43,18 @@ fs::path dumpOf(const fs::path& table) {
 }
 
 json loadDump(const fs::path& table) { return json::parse(testing_support::readFile(dumpOf(table))); }
+
+bool isEncrypted(const fs::path& table) { return loadDump(table).at("header").at("encryption") != 0; }
+
+// The password of the three encrypted tables: their headers all hold its
+// checksum, 0x0A25E09A.
+constexpr std::string_view kRealTablesPassword = "123";
+
+engine::OpenOptions withPassword(std::string_view password) {
+    engine::OpenOptions options;
+    options.password = std::make_shared<const vel::Secret>(password);
+    return options;
+}
 
 std::string relativeName(const fs::path& table) {
     return fs::relative(table, testing_support::realTablesDir()).generic_string();
@@ -211,6 +229,7 @@ TEST_P(RealParadoxTable, AgreesWithTheIndependentDump) {
 
     engine::TTable table;
     table.SetTableName(path.string());
+    if (isEncrypted(path)) table.SetOpenOptions(withPassword(kRealTablesPassword));
     table.Open();
 
     const json& fields = dump.at("fields");
@@ -252,12 +271,6 @@ TEST_P(RealParadoxTable, AgreesWithTheIndependentDump) {
     EXPECT_EQ(recordIndex, records.size());
 }
 
-std::vector<fs::path> readableRealTables() {
-    std::vector<fs::path> tables;
-    for (const fs::path& p : realParadoxTables())
-        if (loadDump(p).at("header").at("encryption") == 0) tables.push_back(p);
-    return tables;
-}
 
 std::string testNameOf(const ::testing::TestParamInfo<fs::path>& info) {
     std::string name = relativeName(info.param);
@@ -266,7 +279,7 @@ std::string testNameOf(const ::testing::TestParamInfo<fs::path>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pxlib, RealParadoxTable, ::testing::ValuesIn(readableRealTables()), testNameOf);
+INSTANTIATE_TEST_SUITE_P(Pxlib, RealParadoxTable, ::testing::ValuesIn(realParadoxTables()), testNameOf);
 // Without the real tables there are no cases; AreFound says why.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealParadoxTable);
 
@@ -276,23 +289,44 @@ TEST(RealParadoxTables, AreFound) {
     EXPECT_GE(realParadoxTables().size(), 31u);
 }
 
-TEST(RealParadoxTables, EncryptedTablesAskForAPassword) {
+TEST(RealParadoxTables, EncryptedTablesOpenOnlyWithTheirPassword) {
     SKIP_WITHOUT_REAL_TABLES();
+    struct Case {
+        std::optional<std::string_view> password;
+        engine::EngineStatus status;
+        std::string_view says;
+    };
+    // An empty password is no password; "1234" and "12" differ from it by a
+    // letter, "123 " by a blank.
+    const Case cases[] = {
+        {std::nullopt, engine::EngineStatus::NeedsPassword, "needs a password"},
+        {"", engine::EngineStatus::NeedsPassword, "needs a password"},
+        {"1234", engine::EngineStatus::WrongPassword, "password given does not open"},
+        {"12", engine::EngineStatus::WrongPassword, "password given does not open"},
+        {"123 ", engine::EngineStatus::WrongPassword, "password given does not open"},
+    };
     int encrypted = 0;
     for (const fs::path& path : realParadoxTables()) {
-        if (loadDump(path).at("header").at("encryption") == 0) continue;
+        if (!isEncrypted(path)) continue;
         ++encrypted;
-        engine::TTable table;
-        table.SetTableName(path.string());
-        try {
-            table.Open();
-            ADD_FAILURE() << path << " opened";
-        } catch (const engine::EDBEngineError& e) {
-            EXPECT_EQ(e.status(), engine::EngineStatus::NeedsPassword) << path;
-            EXPECT_NE(std::string(e.what()).find("needs a password"), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.password.value_or("(none)")));
+            engine::TTable table;
+            table.SetTableName(path.string());
+            if (c.password) table.SetOpenOptions(withPassword(*c.password));
+            try {
+                table.Open();
+                ADD_FAILURE() << path << " opened";
+            } catch (const engine::EDBEngineError& e) {
+                EXPECT_EQ(e.status(), c.status) << path;
+                EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+                if (c.password && !c.password->empty()) {
+                    EXPECT_EQ(std::string(e.what()).find(*c.password), std::string::npos) << e.what();
+                }
+            }
+            EXPECT_FALSE(table.Active());
         }
-        EXPECT_FALSE(table.Active());
     }
     EXPECT_EQ(encrypted, 3);
 }

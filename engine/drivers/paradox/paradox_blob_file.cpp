@@ -27,10 +27,19 @@
 //   block's start + 16 x data offset, inside the block.
 //
 // A graphic value opens with a head before its picture (engine/graphic_head.h).
+//
+// The .MB file of a password-protected table is scrambled in chunks of 256
+// bytes from its first byte, every chunk alike (paradox_encryption.h): a
+// block's head and a value are read by unscrambling the chunks they lie in.
 #include "engine/drivers/paradox/paradox_blob_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "engine/byte_reader.h"
 #include "engine/companion_file.h"
+#include "engine/drivers/paradox/paradox_encryption.h"
 #include "engine/engine_error.h"
 #include "engine/graphic_head.h"
 
@@ -55,14 +64,36 @@ std::string at(std::uint32_t offset) { return "the BLOB at offset " + std::to_st
 
 }  // namespace
 
-std::unique_ptr<BlobFile> BlobFile::open(const std::string& tablePath, FolderListings* folders) {
+std::unique_ptr<BlobFile> BlobFile::open(const std::string& tablePath, FolderListings* folders,
+                                         std::uint32_t passwordChecksum) {
     const auto path = findCompanionFile(tablePath, ".MB", folders);
     if (!path) return nullptr;
     try {
-        return std::unique_ptr<BlobFile>(new BlobFile(*path, std::make_unique<MappedFile>(*path, "BLOB file")));
+        return std::unique_ptr<BlobFile>(
+            new BlobFile(*path, std::make_unique<MappedFile>(*path, "BLOB file"), passwordChecksum));
     } catch (const EDBEngineError& e) {
         if (e.status() == EngineStatus::NotAFile) throw;
         return nullptr;
+    }
+}
+
+void BlobFile::copy(std::uint64_t from, std::uint64_t length, std::uint8_t* out) const {
+    const Bytes bytes = file_->bytes();
+    if (passwordChecksum_ == 0) {
+        std::memcpy(out, bytes.data() + from, length);
+        return;
+    }
+    std::array<std::uint8_t, kScrambleChunk> chunk;
+    for (std::uint64_t start = from / kScrambleChunk * kScrambleChunk; start < from + length; start += kScrambleChunk) {
+        // A file whose length is no whole number of chunks ends in a part
+        // of one, which cannot be unscrambled: the value reads as damaged.
+        const std::uint64_t held = std::min<std::uint64_t>(kScrambleChunk, bytes.size() - start);
+        chunk.fill(0);
+        std::memcpy(chunk.data(), bytes.data() + start, held);
+        unscrambleBlobChunks(chunk.data(), 1, passwordChecksum_);
+        const std::uint64_t begin = std::max(start, from);
+        const std::uint64_t end = std::min(start + kScrambleChunk, from + length);
+        std::memcpy(out + (begin - from), chunk.data() + (begin - start), end - begin);
     }
 }
 
@@ -73,6 +104,12 @@ std::string BlobFile::read(std::uint32_t offsetAndIndex, std::uint32_t length, s
     if (!fitsIn(offset, kBlockUnit, bytes.size()))
         return at(offset) + " lies beyond the end of the BLOB file";
     const std::uint8_t* block = bytes.data() + offset;
+    // Unscrambled: the head of a single value's block, or a shared block whole.
+    std::array<std::uint8_t, kBlockUnit> plainHead;
+    if (passwordChecksum_ != 0) {
+        copy(offset, plainHead.size(), plainHead.data());
+        block = plainHead.data();
+    }
     std::uint64_t from = 0;
     if (index == kSingleIndex) {
         if (block[0] != kSingleBlock) return at(offset) + " is in a block that holds no single BLOB";
@@ -98,7 +135,8 @@ std::string BlobFile::read(std::uint32_t offsetAndIndex, std::uint32_t length, s
         from += offset;
     }
     reads_.read(from + length - offset);
-    out.assign(reinterpret_cast<const char*>(bytes.data() + from), length);
+    out.resize(length);
+    copy(from, length, reinterpret_cast<std::uint8_t*>(out.data()));
     return {};
 }
 

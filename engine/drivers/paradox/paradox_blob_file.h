@@ -21,8 +21,11 @@ public:
     // The .MB file beside the table at `tablePath`, or null when there is
     // none or it cannot be read (then only leader-only values can be read).
     // A .MB "file" that is a pipe, a device or a folder is refused. The
-    // table's folder is listed through `folders` (companion_file.h).
-    static std::unique_ptr<BlobFile> open(const std::string& tablePath, FolderListings* folders);
+    // table's folder is listed through `folders` (companion_file.h). The
+    // file of an encrypted table, whose header holds `passwordChecksum`, is
+    // unscrambled as it is read; 0 for one that is not.
+    static std::unique_ptr<BlobFile> open(const std::string& tablePath, FolderListings* folders,
+                                          std::uint32_t passwordChecksum);
 
     const std::string& path() const { return path_; }
 
@@ -35,10 +38,15 @@ public:
     std::string read(std::uint32_t offsetAndIndex, std::uint32_t length, std::string& out) const;
 
 private:
-    BlobFile(std::string path, std::unique_ptr<MappedFile> file) : path_(std::move(path)), file_(std::move(file)) {}
+    BlobFile(std::string path, std::unique_ptr<MappedFile> file, std::uint32_t passwordChecksum)
+        : path_(std::move(path)), file_(std::move(file)), passwordChecksum_(passwordChecksum) {}
+
+    // `length` bytes of the file from `from` in `out`, unscrambled.
+    void copy(std::uint64_t from, std::uint64_t length, std::uint8_t* out) const;
 
     std::string path_;
     std::unique_ptr<MappedFile> file_;
+    std::uint32_t passwordChecksum_;
     ScatteredReads reads_{*file_};
 };
 

@@ -17,6 +17,11 @@
 //
 //   | next | prev | last | record 1 | record 2 | ... | record k | stale ... |
 //
+// In a password-protected table every block is scrambled whole, its head
+// included (paradox_encryption.h): the chain walk unscrambles each block's
+// first chunk to read its head, a cursor each block it enters into a block
+// of its own memory.
+//
 // Order: the chain from the header's first block is the table's default
 // order. A keyed table keeps its blocks chained, and the records of each
 // block sorted, in primary-key order, so the .PX index is not needed. Once
@@ -44,7 +49,10 @@
 // hold. Unverified: whether the engine refuses such a table; every real
 // table agrees with its blocks.
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +65,7 @@
 #include "engine/contents_damage.h"
 #include "engine/drivers/drivers.h"
 #include "engine/drivers/paradox/paradox_blob_file.h"
+#include "engine/drivers/paradox/paradox_encryption.h"
 #include "engine/drivers/paradox/paradox_field_types.h"
 #include "engine/drivers/paradox/paradox_header.h"
 #include "engine/engine_error.h"
@@ -76,21 +85,38 @@ constexpr std::size_t kScratchReserve = 255 * 3;
 
 // The records of one data block the walk visits.
 struct BlockRecords {
-    const std::uint8_t* first;
+    const std::uint8_t* first;  // in the file: scrambled in an encrypted table
     std::uint32_t count;
+    std::uint16_t number;  // from 1
 };
 
 const std::uint8_t* blockStart(Bytes file, const paradox::TableHeader& table, std::uint16_t block) {
     return file.data() + table.headerSize + std::size_t{block - 1u} * table.blockSize;
 }
 
-// The records the head of the block at `start` counts; nullopt when the
-// count cannot be right: neither that of an empty block nor the offset of a
-// record inside the block.
-std::optional<std::uint32_t> countedRecords(const std::uint8_t* start, const paradox::TableHeader& table) {
+// What the head of a data block says, unscrambled in an encrypted table.
+struct BlockHead {
+    std::uint16_t next;
+    std::int16_t lastRecord;
+};
+
+BlockHead headOf(const std::uint8_t* start, std::uint16_t block, const paradox::TableHeader& table) {
+    std::array<std::uint8_t, paradox::kScrambleChunk> plain;
+    if (table.passwordChecksum != 0) {
+        std::memcpy(plain.data(), start, plain.size());
+        paradox::unscrambleDataBlock(plain.data(), plain.size(), block, table.passwordChecksum);
+        start = plain.data();
+    }
+    return {readLe16(start + kNextBlockOffset), static_cast<std::int16_t>(readLe16(start + kLastRecordOffset))};
+}
+
+// The records the head of a block counts; nullopt when the count cannot be
+// right: neither that of an empty block nor the offset of a record inside
+// the block.
+std::optional<std::uint32_t> countedRecords(const BlockHead& head, const paradox::TableHeader& table) {
     const auto recordSize = static_cast<std::int32_t>(table.recordSize);
     const auto lastRecordLimit = static_cast<std::int32_t>(table.blockSize - paradox::kBlockHeadSize) - recordSize;
-    const auto lastRecord = static_cast<std::int16_t>(readLe16(start + kLastRecordOffset));
+    const std::int16_t lastRecord = head.lastRecord;
     if (lastRecord == -recordSize) return 0;
     if (lastRecord < 0 || lastRecord > lastRecordLimit || lastRecord % recordSize != 0) return std::nullopt;
     return static_cast<std::uint32_t>(lastRecord / recordSize + 1);
@@ -153,13 +179,14 @@ BlockWalk walkBlockChain(const MappedFile& mapped, const paradox::TableHeader& t
         }
         reached[block] = true;
         const std::uint8_t* start = blockStart(file, table, block);
-        const std::optional<std::uint32_t> count = countedRecords(start, table);
+        const BlockHead head = headOf(start, block, table);
+        const std::optional<std::uint32_t> count = countedRecords(head, table);
         if (!count) {
             damagedLink("block " + std::to_string(block) + " claims records beyond its end");
             break;
         }
-        walk.blocks.push_back({start + paradox::kBlockHeadSize, *count});
-        block = readLe16(start + kNextBlockOffset);
+        walk.blocks.push_back({start + paradox::kBlockHeadSize, *count, block});
+        block = head.next;
         passed.passed(static_cast<std::size_t>(start - file.data()));
     }
     passed.ended(file.size());
@@ -182,7 +209,7 @@ void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader&
         const auto block = static_cast<std::uint16_t>(n);
         if (reached[block]) continue;
         const std::uint8_t* start = blockStart(file, table, block);
-        const std::optional<std::uint32_t> count = countedRecords(start, table);
+        const std::optional<std::uint32_t> count = countedRecords(headOf(start, block, table), table);
         passed.passed(static_cast<std::size_t>(start - file.data()));
         if (count == 0u) continue;  // a free block
         lost.push_back(block);
@@ -190,7 +217,7 @@ void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader&
             unreadable.push_back(block);
             continue;
         }
-        found.push_back({start + paradox::kBlockHeadSize, *count});
+        found.push_back({start + paradox::kBlockHeadSize, *count, block});
         records += *count;
     }
     passed.ended(file.size());
@@ -262,7 +289,10 @@ struct ParadoxTable {
           mapping(std::move(tableFile)),
           file(*mapping),
           header(file.readChecked(
-              [&] { return paradox::readTableHeader(file.bytes(), path, options.textCodePage, textNotes, openLog()); })),
+              [&] {
+                  return paradox::readTableHeader(file.bytes(), path, options.textCodePage, options.password.get(),
+                                                  textNotes, openLog());
+              })),
           codePage(*header.codePage),
           // A cut reads as zeros, which end the chain early.
           blocks(file.readChecked([&] { return tableBlocks(file, header, path, openLog()); })) {
@@ -277,7 +307,7 @@ struct ParadoxTable {
             stored.push_back(storedFieldOf(layout.type->form, layout.type->kind, layout.offset, layout.size, &codePage));
         for (const FieldDef& field : header.fields)
             if (isBlobKind(field.type)) {
-                blobFile = paradox::BlobFile::open(path, folders.get());
+                blobFile = paradox::BlobFile::open(path, folders.get(), header.passwordChecksum);
                 break;
             }
     }
@@ -322,6 +352,7 @@ public:
           opening_(opening),
           passed_(table_->file, begin < end ? blockOffset(begin) : 0) {
         scratch_.reserve(kScratchReserve);
+        if (table_->header.passwordChecksum != 0) plainBlock_.resize(table_->header.blockSize);
     }
 
     const std::vector<FieldDef>& fields() const override { return table_->header.fields; }
@@ -411,6 +442,20 @@ public:
     }
 
 private:
+    // The records of the current block: in the file, or unscrambled into
+    // plainBlock_ once when the walk enters it.
+    const std::uint8_t* recordsOfBlock() {
+        const BlockRecords& block = table_->blocks[blockIndex_];
+        if (plainBlock_.empty()) return block.first;
+        if (plainIndex_ != blockIndex_) {
+            std::memcpy(plainBlock_.data(), block.first - paradox::kBlockHeadSize, plainBlock_.size());
+            paradox::unscrambleDataBlock(plainBlock_.data(), plainBlock_.size(), block.number,
+                                         table_->header.passwordChecksum);
+            plainIndex_ = blockIndex_;
+        }
+        return plainBlock_.data() + paradox::kBlockHeadSize;
+    }
+
     std::size_t blockOffset(std::size_t blockIndex) const {
         return static_cast<std::size_t>(table_->blocks[blockIndex].first - table_->file.data());
     }
@@ -429,7 +474,7 @@ private:
             table_->file.throwIfCut();
             return false;
         }
-        record_ = blocks[blockIndex_].first + std::size_t{indexInBlock_} * table_->header.recordSize;
+        record_ = recordsOfBlock() + std::size_t{indexInBlock_} * table_->header.recordSize;
         // Blocks chained in file order (every unkeyed table, most keyed
         // ones) need not stay in memory once the walk has passed them; a
         // block further back in the chain is simply mapped in again.
@@ -449,6 +494,9 @@ private:
     std::uint64_t recordNumber_ = 0;  // from 1, for messages
     const std::uint8_t* record_ = nullptr;
     std::string scratch_;
+    // An encrypted table's current block, unscrambled; empty otherwise.
+    std::vector<std::uint8_t> plainBlock_;
+    std::size_t plainIndex_ = SIZE_MAX;
 };
 
 }  // namespace
@@ -456,7 +504,8 @@ private:
 void checkParadoxHeader(const MappedFile& table) {
     // A check says nothing to the user: its notes go.
     std::vector<std::string> notes;
-    table.readChecked([&] { return paradox::readTableHeader(table.bytes(), table.path(), {}, notes, nullptr); });
+    table.readChecked(
+        [&] { return paradox::readTableHeader(table.bytes(), table.path(), {}, nullptr, notes, nullptr); });
 }
 
 std::unique_ptr<TableDriver> makeParadoxDriver(std::shared_ptr<const MappedFile> tableFile, const OpenOptions& options) {

@@ -8,6 +8,7 @@
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
 #include "engine/drivers/paradox/paradox_code_page.h"
+#include "engine/drivers/paradox/paradox_encryption.h"
 #include "engine/engine_error.h"
 #include "engine/salvage.h"
 #include "engine/code_pages/text_code_page.h"
@@ -81,18 +82,25 @@ std::uint8_t recogniseTable(Bytes file, const std::string& path) {
     return version;
 }
 
-// 3.x tables keep the encryption key at 0x25; later levels park a marker
-// there and keep the key at 0x5C. Anything but "no key" is refused: the
-// data blocks of an encrypted table are scrambled.
-void checkNotEncrypted(Bytes file, std::uint8_t version, const std::string& path) {
-    const std::uint32_t oldKey = readLe32(&file[kOldEncryptionOffset]);
-    const bool encrypted = version < kFirstLevel4Version
-                               ? oldKey != 0
-                               : readLe32(&file[kEncryptionOffset]) != 0 ||
-                                     (oldKey != 0 && oldKey != kEncryptionMovedMarker);
-    if (encrypted)
+// 3.x tables keep the password's checksum at 0x25; later levels park a
+// marker there and keep it at 0x5C (paradox_encryption.h). A table with one
+// opens only with a password of that checksum; returns it, or 0 for a table
+// that is not encrypted.
+std::uint32_t checkPassword(Bytes file, std::uint8_t version, const vel::Secret* password, const std::string& path) {
+    const std::uint32_t oldWord = readLe32(&file[kOldEncryptionOffset]);
+    std::uint32_t checksum = oldWord;
+    if (version >= kFirstLevel4Version) {
+        checksum = readLe32(&file[kEncryptionOffset]);
+        if (checksum == 0 && oldWord != kEncryptionMovedMarker) checksum = oldWord;
+    }
+    if (checksum == 0) return 0;
+    if (password == nullptr || password->empty())
         throwEngineError(EngineStatus::NeedsPassword,
                          "The table needs a password: it is password-protected (encrypted).", path);
+    if (passwordChecksum(password->reveal()) != checksum)
+        throwEngineError(EngineStatus::WrongPassword,
+                         "The password given does not open the table: it is password-protected (encrypted).", path);
+    return checksum;
 }
 
 struct RawField {
@@ -208,7 +216,7 @@ void checkBlocks(TableHeader& table, std::size_t fileSize, const std::string& pa
 }  // namespace
 
 TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodePageRequest& request,
-                            std::vector<std::string>& notes, SalvageLog* salvage) {
+                            const vel::Secret* password, std::vector<std::string>& notes, SalvageLog* salvage) {
     const std::uint8_t version = recogniseTable(file, path);
     TableHeader table;
     table.recordSize = readLe16(&file[kRecordSizeOffset]);
@@ -224,7 +232,7 @@ TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodeP
     const std::size_t fixedEnd = version >= kFirstLevel4Version ? kLevel4PartEnd : kFixedPartEnd;
     if (table.headerSize < fixedEnd)
         headerDamaged("it claims only " + std::to_string(table.headerSize) + " bytes", path);
-    checkNotEncrypted(file, version, path);
+    table.passwordChecksum = checkPassword(file, version, password, path);
 
     const std::uint16_t codePageWord = version >= kFirstLevel4Version ? readLe16(&file[kCodePageOffset]) : 0;
     const int label = tableCodePage(codePageWord, file[kSortOrderOffset]);

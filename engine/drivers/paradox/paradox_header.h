@@ -15,14 +15,15 @@
 //   0x0C  u16  data blocks in the file
 //   0x0E  u16  first block of the data chain (0 = empty table)
 //   0x21  u16  field count
-//   0x25  u32  3.x: non-zero when encrypted; 4.0 on: always 0xFF00FF00
+//   0x25  u32  3.x: the password's checksum, 0 when the table is not
+//              encrypted (paradox_encryption.h); 4.0 on: 0xFF00FF00
 //   0x29  u8   sort order (language driver id)
 //   0x39  u8   file version: 3 = 3.0, 4 = 3.5, 5..9 = 4.x, 10..11 = 5.x,
 //              12 = 7.x
 //
 // Level 4.0 and later (version >= 5) insert a block at 0x58..0x77:
 //
-//   0x5C  u32  encryption key, 0 when the table is not encrypted
+//   0x5C  u32  the password's checksum, 0 when the table is not encrypted
 //   0x6A  u16  code page of the text (0 in some tables)
 //
 // Variable part, from V = 0x78 (version >= 5) or 0x58, without gaps:
@@ -48,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "common/secret.h"
 #include "engine/code_pages/text_code_page.h"
 #include "engine/salvage.h"
 #include "engine/byte_reader.h"
@@ -67,6 +69,9 @@ struct TableHeader {
     std::uint16_t fileBlocks = 0;
     std::uint16_t firstBlock = 0;
     std::uint32_t recordCount = 0;  // as claimed; checked against the blocks' room
+    // Of the password that opened the table, which unscrambles its blocks
+    // (paradox_encryption.h); 0 for a table that is not encrypted.
+    std::uint32_t passwordChecksum = 0;
     const CodePage* codePage = nullptr;    // the text's: the label's, or as the user asked
     TableFacts facts;                      // level and code page
     std::vector<FieldDef> fields;          // names in UTF-8, kinds
@@ -75,11 +80,12 @@ struct TableHeader {
 
 // Reads and checks the header of the table file `file`. Throws an engine
 // error naming `path` when the file is not a Paradox table, is an index,
-// is encrypted, or when the header contradicts itself or the file. Its text
+// is encrypted and `password` (may be null) does not open it, or when the
+// header contradicts itself or the file. Its text
 // is read as `request` asks, the user's notes on it going to `notes`;
 // damage salvage can step around is noted in `salvage` (salvage.h), or
 // without one fails like the rest.
 TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodePageRequest& request,
-                            std::vector<std::string>& notes, SalvageLog* salvage);
+                            const vel::Secret* password, std::vector<std::string>& notes, SalvageLog* salvage);
 
 }  // namespace engine::paradox
