@@ -44,6 +44,7 @@ TEST(Cli, RefusesAPageThatIsTheTableOrAFileOfItAndChangesNothing) {
 }
 
 TEST(Cli, APageBesideItsTableUnderTheTablesNameIsReplaced) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     writeTablesWithCompanions(dir.path());
     for (const char* table : {"t.dbf", "memotest.dbf", "tv.txt", "goods.db"}) {

@@ -8,6 +8,7 @@
 
 #include "support/dbf_builder.h"
 #include "support/locale_environment.h"
+#include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "support/tool_run.h"
 
@@ -34,8 +35,6 @@ TEST(CommandLine, EverySpellingOfAnOptionIsUnderstood) {
              Case{{"--directory=" + out, table}, dir / "out" / "t.html"},
              Case{{"--dir", out, table}, dir / "out" / "t.html"},
              Case{{table, "-d", out}, dir / "out" / "t.html"},
-             Case{{"--table=Shippers", nwind(), dir / "s.html"}, dir / "s.html"},
-             Case{{nwind(), "--tab", "Shippers", dir / "s.html"}, dir / "s.html"},
              Case{{"--", table, dir / "-x.html"}, dir / "-x.html"},
          }) {
         SCOPED_TRACE(c.arguments.front());
@@ -44,6 +43,16 @@ TEST(CommandLine, EverySpellingOfAnOptionIsUnderstood) {
         const ToolRun run = callTool(c.arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(fs::exists(c.page));
+    }
+    // The spellings of --table, on a real database.
+    SKIP_WITHOUT_REAL_TABLES();
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--table=Shippers", nwind(), dir / "s.html"},
+                                                     std::vector<std::string>{nwind(), "--tab", "Shippers", dir / "s.html"}}) {
+        SCOPED_TRACE(arguments.front());
+        fs::remove(dir / "s.html");
+        const ToolRun run = callTool(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::exists(dir / "s.html"));
     }
 }
 

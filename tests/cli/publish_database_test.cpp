@@ -253,6 +253,7 @@ TEST(PublishDatabase, ExportsOfTheDumpedDatabasesAgreeWithTheirOracles) {
 // tool meanwhile must end the reader too, not leave it running at full CPU.
 // This process adopts orphans (a subreaper), so it sees the reader end.
 TEST(PublishDatabase, ReaderEndsWithAKilledTool) {
+    SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
     const std::filesystem::path database = cutDatabase(dir, "test2V2000.mdb", 4096 * 32);
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);

@@ -56,10 +56,25 @@ grep -qx 'Icon=org.example.veltrano' "$desktop" || fail "the desktop entry names
 export XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$prefix/user XDG_CONFIG_HOME=$prefix/user XDG_CONFIG_DIRS=$prefix/user
 update-desktop-database "$prefix/share/applications"
 update-mime-database "$prefix/share/mime"
-for type in application/x-paradox-table application/x-dbf application/vnd.ms-access; do
+for type in application/x-paradox-table application/x-dbf application/vnd.ms-access application/x-datapacket+xml \
+    application/x-ado-rowset+xml; do
     default=$(xdg-mime query default "$type")
     [ "$default" = org.example.veltrano.desktop ] || fail "xdg-mime names '$default' for $type"
 done
+content_type() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
+# XML tables and the newer Access databases by their content, under any name.
+printf '<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA/></DATAPACKET>' >"$prefix/packet.dat"
+printf '<xml xmlns:s="uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882" xmlns:rs="urn:schemas-microsoft-com:rowset">\n</xml>' \
+    >"$prefix/rowset.dat"
+printf '\0\1\0\0Standard ACE DB\0\2\0\0\0' >"$prefix/database.dat"
+printf '<?xml version="1.0"?>\n<html><body>DATAPACKET</body></html>\n' >"$prefix/page.xml"
+for pair in packet.dat=application/x-datapacket+xml rowset.dat=application/x-ado-rowset+xml \
+    database.dat=application/vnd.ms-access; do
+    [ "$(content_type "$prefix/${pair%%=*}")" = "${pair#*=}" ] || fail "${pair%%=*} is not taken for ${pair#*=}"
+done
+case $(content_type "$prefix/page.xml") in
+application/x-datapacket+xml | application/x-ado-rowset+xml) fail "an XML file that is no table is taken for one" ;;
+esac
 # The content rule: a real Paradox table is one, whatever its name; a .db
 # file of zeros or of text is not. The real table lives beside the project.
 if [ ! -f "$paradox" ]; then
@@ -67,7 +82,6 @@ if [ ! -f "$paradox" ]; then
     echo "install: the real table $paradox is missing; the content rule is not checked"
     exit $status
 fi
-content_type() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
 cp "$paradox" "$prefix/table.dat"
 head -c 4096 /dev/zero >"$prefix/zeros.db"
 echo "not a table" >"$prefix/text.db"
