@@ -31,7 +31,17 @@ void MappedFile::throwIfCut() const {
 
 namespace {
 
-std::size_t pageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+std::size_t pageSize() {
+    static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+// `bound` moved down (`below`) or up to `value`, where that is further.
+void widen(std::atomic<std::size_t>& bound, std::size_t value, bool below) {
+    std::size_t now = bound.load(std::memory_order_relaxed);
+    while (below ? value < now : value > now)
+        if (bound.compare_exchange_weak(now, value, std::memory_order_relaxed)) return;
+}
 
 }  // namespace
 
@@ -62,12 +72,19 @@ void PassedPages::passed(std::size_t offset) {
     released_ = offset / pageSize() * pageSize();
 }
 
-void ScatteredReads::read(std::size_t bytes) const {
+void ScatteredReads::read(std::size_t offset, std::size_t bytes) const {
     constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
-    const std::size_t counted = bytes + pageSize();
+    const std::size_t page = pageSize();
+    widen(lowest_, offset, true);
+    widen(highest_, offset + bytes, false);
+    const std::size_t counted = bytes + page;
     if (sinceRelease_.fetch_add(counted, std::memory_order_relaxed) + counted < kReleaseStep) return;
     sinceRelease_.store(0, std::memory_order_relaxed);
-    file_->release(0, file_->size());
+    const std::size_t from = lowest_.exchange(SIZE_MAX, std::memory_order_relaxed);
+    const std::size_t to = highest_.exchange(0, std::memory_order_relaxed);
+    // release() keeps the pages only partly inside the stretch, which the
+    // next reads may be reading.
+    if (from < to) file_->release(from, to);
 }
 
 MappedFile::~MappedFile() {

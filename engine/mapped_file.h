@@ -94,16 +94,22 @@ private:
 // is read where the records point, not front to back. After every few
 // megabytes read, the pages they brought in leave this process's memory
 // again, so a walk over a large memo file holds only that much of it at a
-// time. Reads may be told of from several threads at once.
+// time; only the stretch read since the last release is let go, as a walk
+// reads a memo file mostly front to back. Reads may be told of from several
+// threads at once.
 class ScatteredReads {
 public:
     explicit ScatteredReads(const MappedFile& file) : file_(&file) {}
-    // `bytes` of the file (at most one more page than that) have been read.
-    void read(std::size_t bytes) const;
+    // `bytes` of the file from `offset` (at most one more page than that)
+    // have been read.
+    void read(std::size_t offset, std::size_t bytes) const;
 
 private:
     const MappedFile* file_;
     mutable std::atomic<std::size_t> sinceRelease_{0};
+    // The stretch read since the last release.
+    mutable std::atomic<std::size_t> lowest_{SIZE_MAX};
+    mutable std::atomic<std::size_t> highest_{0};
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@ StoredCell::Kind cellKindOf(StoredForm form) {
     case StoredForm::FlippedDay: return Kind::Date;
     case StoredForm::FlippedTime: return Kind::Time;
     case StoredForm::FlippedTimestamp: case StoredForm::FoxDateTime: return Kind::DateTime;
+    case StoredForm::MemoBlock: return Kind::Content;
     }
     return Kind::Unread;
 }

@@ -29,6 +29,7 @@
 //   FlippedTime       Time         all 0                     outside the day
 //   FlippedTimestamp  DateTime     all 0                     no date
 //   FoxDateTime       DateTime     see stored_binary.h       -
+//   MemoBlock         Content      never                     -
 //   ReadOnly          -            -                         always
 //
 // "read() instead" is a cell of kind Unread: the driver's read() gives the
@@ -58,6 +59,7 @@ struct StoredCell {
         Date,        // when.date
         Time,        // when.msOfDay
         DateTime,    // when.date and when.msOfDay
+        Content,     // a memo's: integer, 1 where it holds content, 0 where not
     };
     // Only the members the kind names are set: the others are left as
     // they are, as every cell of every record is made.
@@ -218,6 +220,12 @@ template <typename Take>
     case StoredForm::FoxDateTime:
         return takeOrNull(storedFoxDateTime(at), [](const StoredDateTime& when) { return whenCell(Kind::DateTime, when); },
                           take);
+    case StoredForm::MemoBlock: {
+        const std::uint64_t block = storedMemoBlock(bytes);
+        StoredCell cell = ofKind(Kind::Content);
+        cell.integer = block != 0 && (!field.memo || field.memo->hasContent(block)) ? 1 : 0;
+        return take(cell);
+    }
     }
     return take(ofKind(Kind::Unread));
 }

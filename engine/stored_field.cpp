@@ -57,6 +57,7 @@ StoredField storedFieldOf(StoredForm form, TFieldType kind, std::uint32_t offset
         break;
     case StoredForm::FlippedTime: serves = kind == ftTime; break;
     case StoredForm::FlippedTimestamp: case StoredForm::FoxDateTime: serves = kind == ftDateTime; break;
+    case StoredForm::MemoBlock: serves = isBlobKind(kind); break;
     case StoredForm::ReadOnly: break;
     }
     if (!serves) return {};

@@ -36,6 +36,20 @@ enum class StoredForm : std::uint8_t {
     LeDouble,
     LeCurrency,
     FoxDateTime,
+    // The number of a memo's first block, in ASCII digits (blank or 0 for
+    // none) or as a u32 LE; whether the memo holds content is asked of the
+    // field's memo file.
+    MemoBlock,
+};
+
+// A table's memo file, as the MemoBlock form asks it.
+class MemoContents {
+public:
+    // Whether the memo starting at block `block` (> 0) holds content.
+    virtual bool hasContent(std::uint64_t block) const = 0;
+
+protected:
+    ~MemoContents() = default;
 };
 
 struct StoredField {
@@ -46,16 +60,39 @@ struct StoredField {
     std::uint32_t width = 0;
     // The text forms: the code page of the stored bytes.
     const CodePage* codePage = nullptr;
+    // MemoBlock: the memo file, null where the table has none (a memo then
+    // holds content wherever its pointer names a block).
+    const MemoContents* memo = nullptr;
 };
 
 // A field of `kind` stored in `form`, as a driver describes it: its form
 // where that form serves the kind (the text forms the text kinds; ASCII
 // numbers ftFloat, ftSmallint and ftInteger; binary integers the
 // whole-number kinds, binary doubles ftFloat and ftCurrency; dates ftDate,
-// times ftTime, date-times ftDateTime, logicals ftBoolean), ReadOnly where
+// times ftTime, date-times ftDateTime, logicals ftBoolean, memo blocks the
+// memo and binary kinds), ReadOnly where
 // only read() gives the value. `codePage` is kept for the text forms.
 StoredField storedFieldOf(StoredForm form, TFieldType kind, std::uint32_t offset, std::uint32_t width,
                           const CodePage* codePage = nullptr);
+
+// The block a memo pointer of `field`'s bytes names; 0 for none, and for
+// bytes that are not a number.
+inline std::uint64_t storedMemoBlock(Bytes field) {
+    if (field.size() == 4) return readLe32(field.data());
+    std::uint64_t block = 0;
+    std::size_t i = 0;
+    const std::size_t n = field.size();
+    while (i < n && (field[i] == ' ' || field[i] == 0)) ++i;
+    for (; i < n; ++i) {
+        const unsigned digit = static_cast<unsigned>(field[i]) - '0';
+        if (digit > 9) break;
+        block = block * 10 + digit;
+    }
+    // Only blanks may follow the digits.
+    for (; i < n; ++i)
+        if (field[i] != ' ' && field[i] != 0) return 0;
+    return block;
+}
 
 // A field's bytes in its record.
 inline Bytes bytesAt(const std::uint8_t* record, std::uint32_t offset, std::uint32_t width) {

@@ -90,7 +90,8 @@ std::size_t CellReader::mostBytes(std::size_t index, TextSyntax syntax) const {
     case StoredKind::Integer: case StoredKind::Real: case StoredKind::Date: case StoredKind::Time:
     case StoredKind::DateTime:
         return kMostRealBytes + kQuotes;
-    case StoredKind::Unread: case StoredKind::Null: case StoredKind::NoDate: break;
+    // Memo and binary fields are read whole (readContents), never as Content.
+    case StoredKind::Unread: case StoredKind::Null: case StoredKind::NoDate: case StoredKind::Content: break;
     }
     return 0;
 }

@@ -134,7 +134,7 @@ template <typename Take>
     if (field.contents) return use(readContents(record, index));
     return engine::takeStoredCell(field.stored, record.recordBytes(), [&](const engine::StoredCell& stored) __attribute__((always_inline)) {
         switch (stored.kind) {
-        case StoredKind::Unread: break;
+        case StoredKind::Unread: case StoredKind::Content: break;
         case StoredKind::Null: return use(Cell{});
         case StoredKind::NoDate: noteNoDate(record, index); return use(Cell{});
         case StoredKind::Text: {

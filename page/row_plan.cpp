@@ -28,6 +28,16 @@ char* emptyCell(char* p) {
     return p;
 }
 
+// The marker a memo or binary field shows, in page bytes.
+std::string markerText(engine::TFieldType kind, bool hasContent, const RegionalSettings& settings) {
+    engine::Value value;
+    value.setHasContent(hasContent);
+    std::string text, marker;
+    appendDisplayText(text, kind, value, settings);
+    appendPageText(marker, text, true);
+    return marker;
+}
+
 // A cell's end as written in place from `start`, its placeholder added
 // when it is empty.
 char* orEmptyCell(char* start, char* end) { return end == start ? emptyCell(end) : end; }
@@ -52,6 +62,8 @@ RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector
                                                : nullptr;
             if (!field.text) field.stored = {};
         }
+        if (engine::cellKindOf(field.stored.form) == StoredKind::Content)
+            for (const bool has : {false, true}) field.markers[has] = markerText(field.kind, has, settings);
         field.mostBytes = kCellStart.size() + std::max(mostContentBytes(field), sizeof kEmptyCell) + kCellEnd.size();
         fields_.push_back(field);
     }
@@ -71,6 +83,7 @@ std::size_t RowPlan::mostContentBytes(const Field& field) const {
     case StoredKind::Decimal: return kMostStoredDecimalBytes + pageSeparator_.size();
     case StoredKind::DateDigits: case StoredKind::Date: return date_ ? date_->mostStoredBytes() : 1;
     case StoredKind::Boolean: return kMostLogicalBytes;
+    case StoredKind::Content: return std::max(field.markers[0].size(), field.markers[1].size());
     case StoredKind::Integer: return kMostIntegerBytes;
     case StoredKind::Real:
         return field.kind == engine::ftFloat && plainSeparator_ ? kMostStoredDecimalBytes + pageSeparator_.size() : 1;
@@ -108,6 +121,7 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
                 scratch.value.setDate(cell.dateOfDigits());
                 return writeValueCell(lines, p, field, scratch);
             case StoredKind::Boolean: return putBytes(p, cell.integer ? "True" : "False");
+            case StoredKind::Content: return putBytes(p, field.markers[cell.integer != 0]);
             case StoredKind::Integer: return writeInteger(p, cell.integer);
             case StoredKind::Real: return writeDouble(lines, p, field, cell.real, scratch);
             case StoredKind::Date: return writeDate(lines, p, field, cell.when.date, scratch);

@@ -49,6 +49,9 @@ private:
         // ReadOnly form: read().
         engine::StoredField stored;
         const SingleBytePageText* text = nullptr;
+        // Content cells: the field's markers in page bytes, of a memo
+        // without content and of one with content.
+        std::string markers[2];
         // The most page bytes of the cell's line written in place.
         std::size_t mostBytes = 0;
         // The most page bytes of the rest of the row after this cell's

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "engine/mapped_file.h"
@@ -59,15 +62,29 @@ TEST(MappedFile, ScatteredReadsGiveBackTheirPagesWhichReadBackUnchanged) {
     for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 7 + i / 4093) & 0xFF);
     writeFile(dir / "memo.dbt", content);
 
-    const engine::MappedFile file((dir / "memo.dbt").string());
-    const engine::ScatteredReads reads(file);
-    // Memos read back to front, as records may point.
-    std::size_t sum = 0;
-    for (std::size_t at = content.size(); at >= 3000; at -= 3000) {
-        for (std::size_t i = at - 3000; i < at; i += 512) sum += file.data()[i];
-        reads.read(3000);
+    // Memos read back to front, as records may point; front to back, as a
+    // walk mostly reads; from both halves in turn, as two parts walked at
+    // once read.
+    constexpr std::size_t kMemo = 3000;
+    const std::size_t memos = content.size() / kMemo;
+    const std::size_t half = memos / 2;
+    const std::vector<std::pair<const char*, std::function<std::size_t(std::size_t)>>> orders = {
+        {"back to front", [&](std::size_t n) { return memos - 1 - n; }},
+        {"front to back", [](std::size_t n) { return n; }},
+        {"two halves", [&](std::size_t n) { return n % 2 ? half + n / 2 : n / 2; }},
+    };
+    for (const auto& [name, memoAt] : orders) {
+        SCOPED_TRACE(name);
+        const engine::MappedFile file((dir / "memo.dbt").string());
+        const engine::ScatteredReads reads(file);
+        std::size_t sum = 0;
+        for (std::size_t n = 0; n < memos; ++n) {
+            const std::size_t at = memoAt(n) * kMemo;
+            for (std::size_t i = at; i < at + kMemo; i += 512) sum += file.data()[i];
+            reads.read(at, kMemo);
+        }
+        EXPECT_GT(sum, 0u);
+        EXPECT_LT(residentKb(dir / "memo.dbt"), std::size_t{16} << 10) << "KB of the 32 MB file still in memory";
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), content);
     }
-    EXPECT_GT(sum, 0u);
-    EXPECT_LT(residentKb(dir / "memo.dbt"), std::size_t{16} << 10) << "KB of the 32 MB file still in memory";
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), content);
 }

@@ -214,3 +214,52 @@ TEST(RowPlan, EdgeValuesOfVisualFoxProBinaryFormsGiveTheGeneralText) {
     for (const page::RegionalSettings& settings : settingsToTry())
         expectWholePagesOfTheGeneralPath(dir / "edges.dbf", settings);
 }
+
+// A memo's marker says whether its memo holds content: blank, zero and
+// unreadable pointers none, an empty or NUL-led dBASE III block none, a
+// block beyond the file's end or a table without its memo file content
+// wherever the pointer names a block.
+TEST(RowPlan, MemoPointersGiveTheMarkersOfTheirMemos) {
+    struct Case {
+        std::string pointer;
+        const char* withFile;
+        const char* withoutFile;
+    };
+    const std::vector<Case> cases = {
+        {"", "(Memo)", "(Memo)"},         {"0", "(Memo)", "(Memo)"},        {"1", "(MEMO)", "(MEMO)"},
+        {"2", "(Memo)", "(MEMO)"},        {"3", "(Memo)", "(MEMO)"},        {"99", "(MEMO)", "(MEMO)"},
+        {"x1", "(Memo)", "(Memo)"},       {"1 2", "(Memo)", "(Memo)"},      {std::string("\0\0" "1", 3), "(MEMO)", "(MEMO)"},
+    };
+    DbfSpec definition;
+    definition.version = 0x83;
+    definition.fields = {{"NOTE", 'M', 10}};
+    for (const Case& c : cases) definition.records.push_back(dbfRecord({padded(c.pointer, 10)}));
+    // Block 1 holds text, block 2 is empty, block 3 opens with a NUL.
+    std::string memo(512, '\0');
+    memo[0] = 4;
+    memo += std::string("text\x1A\x1A", 6) + std::string(506, ' ');
+    memo += std::string("\x1A\x1A", 2) + std::string(510, ' ');
+    memo += std::string(512, '\0');
+    TempDir dir;
+    writeFile(dir / "memos.dbf", buildDbf(definition));
+    const auto markers = [&](const char* Case::*column) {
+        std::vector<std::string> expected;
+        for (const Case& c : cases) expected.push_back(c.*column);
+        return expected;
+    };
+    const auto markersOn = [](const std::string& page) {
+        std::vector<std::string> found;
+        for (std::size_t at = page.find("<td>("); at != std::string::npos; at = page.find("<td>(", at + 1))
+            found.push_back(page.substr(at + 4, 6));
+        return found;
+    };
+    const page::RegionalSettings settings = page::RegionalSettings::fallback();
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "with its memo file" : "without its memo file");
+        if (withFile) writeFile(dir / "memos.dbt", memo);
+        else fs::remove(dir / "memos.dbt");
+        const std::string page = pageOf(dir / "memos.dbf", kDirectInParts, settings);
+        EXPECT_EQ(markersOn(page), markers(withFile ? &Case::withFile : &Case::withoutFile)) << page.substr(0, 400);
+        expectWholePagesOfTheGeneralPath(dir / "memos.dbf", settings);
+    }
+}

@@ -122,7 +122,7 @@ void sampleText(const TableLayout& layout, bool foxPro, Bytes file, const std::s
         }
         if (!memoFile) continue;
         for (const FieldLayout* f : memos) {
-            const std::uint64_t block = memoBlock(Bytes(record + f->offset, f->length));
+            const std::uint64_t block = storedMemoBlock(Bytes(record + f->offset, f->length));
             if (block == 0 || !memoFile->contents(block, true, memo).problem.empty() ||
                 memo.find('\0') != std::string::npos)
                 continue;
@@ -163,11 +163,11 @@ struct DbaseTable {
               [&]() -> const CodePage& { return tableCharset(layout, foxPro, file.bytes(), path, options, textNotes, textSource); })),
           untranslated(CodePage::get(kUntranslatedCodePage)) {
         buildColumns();
-        for (const Column& column : columns) stored.push_back(storedField(column));
         if (hasMemoFields) {
             memoStyle = memoStyleOf(layout, foxPro);
             memo = MemoFile::open(path, memoStyle, folders.get());
         }
+        for (const Column& column : columns) stored.push_back(storedField(column));
         facts.format = formatName(layout, foxPro);
         describeCodePage(facts, text, textSource);
     }
@@ -215,8 +215,10 @@ private:
 // flags, which only read() looks at.
 StoredField DbaseTable::storedField(const Column& column) const {
     if (column.nullBit >= 0) return {};
-    return storedFieldOf(column.type.form, column.type.kind, column.offset, column.length,
-                         column.binaryText ? &untranslated : &text);
+    StoredField field = storedFieldOf(column.type.form, column.type.kind, column.offset, column.length,
+                                      column.binaryText ? &untranslated : &text);
+    field.memo = memo.get();
+    return field;
 }
 
 // A field the table gives no name (its descriptor starts with a NUL) is
@@ -424,7 +426,7 @@ bool DbaseCursor::memoContents(const Column& c, std::size_t index, std::string& 
     }
     const bool text = isTextMemoKind(c.type.kind);
     std::string& bytes = text ? scratch_ : out;
-    const std::uint64_t block = memoBlock(Bytes(record_ + c.offset, c.length));
+    const std::uint64_t block = storedMemoBlock(Bytes(record_ + c.offset, c.length));
     const MemoFile::Contents got = t.memo->contents(block, text, bytes);
     if (!got.problem.empty()) {
         t.memo->throwIfCut();

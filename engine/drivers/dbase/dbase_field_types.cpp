@@ -94,11 +94,11 @@ constexpr TypeRow kTypes[] = {
     {'O', kAllDialects, {8}, ftFloat, decodeFlippedDouble, Form::FlippedDouble},
     {'Y', kAllDialects, {8}, ftCurrency, decodeFoxCurrency, Form::LeCurrency},
     {'B', kVisualFoxPro, {8}, ftFloat, decodeLeDouble, Form::LeDouble},
-    {'B', kNotVisualFoxPro, kMemoPointer, ftBlob, decodeMemoPointer, Form::ReadOnly},
-    {'M', kAllDialects, kMemoPointer, ftMemo, decodeMemoPointer, Form::ReadOnly},
-    {'G', kAllDialects, kMemoPointer, ftDBaseOle, decodeMemoPointer, Form::ReadOnly},
-    {'P', kAllDialects, kMemoPointer, ftGraphic, decodeMemoPointer, Form::ReadOnly},
-    {'W', kAllDialects, kMemoPointer, ftBlob, decodeMemoPointer, Form::ReadOnly},
+    {'B', kNotVisualFoxPro, kMemoPointer, ftBlob, decodeMemoPointer, Form::MemoBlock},
+    {'M', kAllDialects, kMemoPointer, ftMemo, decodeMemoPointer, Form::MemoBlock},
+    {'G', kAllDialects, kMemoPointer, ftDBaseOle, decodeMemoPointer, Form::MemoBlock},
+    {'P', kAllDialects, kMemoPointer, ftGraphic, decodeMemoPointer, Form::MemoBlock},
+    {'W', kAllDialects, kMemoPointer, ftBlob, decodeMemoPointer, Form::MemoBlock},
     {'Q', kAllDialects, kAnyWidth, ftVarBytes, decodeVarBinary, Form::ReadOnly},
 };
 

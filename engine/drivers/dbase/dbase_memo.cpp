@@ -123,7 +123,7 @@ bool MemoFile::hasContent(std::uint64_t block) const {
     const std::uint64_t offset = block * blockSize_;
     const Bytes bytes = file_->bytes();
     if (offset >= bytes.size()) return true;
-    reads_.read(kDbtIVHeadSize);
+    reads_.read(offset, kDbtIVHeadSize);
     const std::uint8_t* p = bytes.data() + offset;
     if (style_ == MemoStyle::Fpt) {
         if (!fitsIn(offset, kFptBlockHeadSize, bytes.size())) return true;
@@ -138,13 +138,13 @@ MemoFile::Contents MemoFile::contents(std::uint64_t block, bool text, std::strin
     const Bytes bytes = file_->bytes();
     const auto take = [&](std::uint64_t from, std::uint64_t length) -> Contents {
         if (!fitsIn(from, length, bytes.size())) return {false, runsPastEnd(block, length)};
-        reads_.read(static_cast<std::size_t>(from + length - offset));
+        reads_.read(offset, static_cast<std::size_t>(from + length - offset));
         out.assign(reinterpret_cast<const char*>(bytes.data() + from), static_cast<std::size_t>(length));
         return {true, {}};
     };
     if (offset >= bytes.size() || (style_ == MemoStyle::Fpt && !fitsIn(offset, kFptBlockHeadSize, bytes.size())))
         return {false, beyondEnd(block)};
-    reads_.read(kDbtIVHeadSize);
+    reads_.read(offset, kDbtIVHeadSize);
     const std::uint8_t* p = bytes.data() + offset;
     if (style_ == MemoStyle::Fpt) {
         const std::uint32_t length = readBe32(p + kFptLengthOffset);

@@ -9,6 +9,7 @@
 
 #include "engine/drivers/dbase/dbase_layout.h"
 #include "engine/mapped_file.h"
+#include "engine/stored_field.h"
 
 namespace engine {
 class FolderListings;
@@ -19,7 +20,7 @@ namespace engine::dbase {
 // The extension of memo files in `style` (".DBT" or ".FPT").
 std::string_view memoExtension(MemoStyle style);
 
-class MemoFile {
+class MemoFile final : public MemoContents {
 public:
     // The memo file of the table at `tablePath` in the given style, or null
     // when there is none: a missing memo file does not stop the table from
@@ -30,7 +31,7 @@ public:
 
     // Whether the memo starting at block `block` (> 0) holds content. A block
     // beyond the end of the file counts as content, as without a memo file.
-    bool hasContent(std::uint64_t block) const;
+    bool hasContent(std::uint64_t block) const override;
 
     struct Contents {
         bool present = false;  // false exactly where hasContent() is

@@ -26,9 +26,6 @@
 namespace engine::dbase {
 namespace {
 
-
-bool isBlankByte(std::uint8_t b) { return b == ' ' || b == 0; }
-
 bool allZero(Bytes field) {
     for (std::uint8_t b : field)
         if (b != 0) return false;
@@ -218,21 +215,8 @@ void decodeDBase7Timestamp(const StoredValue& stored, Value& out) {
     setDateFromOrdinal(total / kMsPerDay, static_cast<std::int32_t>(total % kMsPerDay), true, out);
 }
 
-std::uint64_t memoBlock(Bytes field) {
-    if (field.size() == 4) return readLe32(field.data());
-    std::size_t begin = 0, end = field.size();
-    while (begin < end && isBlankByte(field[begin])) ++begin;
-    while (end > begin && isBlankByte(field[end - 1])) --end;
-    std::uint64_t block = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        if (field[i] < '0' || field[i] > '9') return 0;
-        block = block * 10 + (field[i] - '0');
-    }
-    return block;
-}
-
 void decodeMemoPointer(const StoredValue& stored, Value& out) {
-    const std::uint64_t block = memoBlock(stored.bytes);
+    const std::uint64_t block = storedMemoBlock(stored.bytes);
     out.setHasContent(block != 0 && (!stored.memo || stored.memo->hasContent(block)));
 }
 

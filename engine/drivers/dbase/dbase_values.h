@@ -52,7 +52,5 @@ std::string_view characterBytes(Bytes field);
 // The stored text of a V field: `lengthInLastByte` when its varlength flag
 // is set, otherwise the whole width; cut at its first NUL.
 std::string_view varcharBytes(Bytes field, bool lengthInLastByte);
-// The memo block a memo field points at; 0 when blank, zero or unreadable.
-std::uint64_t memoBlock(Bytes field);
 
 }  // namespace engine::dbase

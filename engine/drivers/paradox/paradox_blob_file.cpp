@@ -134,7 +134,7 @@ std::string BlobFile::read(std::uint32_t offsetAndIndex, std::uint32_t length, s
             return at(offset) + " entry " + std::to_string(index) + " runs past the end of its block";
         from += offset;
     }
-    reads_.read(from + length - offset);
+    reads_.read(offset, from + length - offset);
     out.resize(length);
     copy(from, length, reinterpret_cast<std::uint8_t*>(out.data()));
     return {};
