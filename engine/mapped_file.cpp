@@ -79,6 +79,12 @@ void ScatteredReads::read(std::size_t offset, std::size_t bytes) const {
     widen(highest_, offset + bytes, false);
     const std::size_t counted = bytes + page;
     if (sinceRelease_.fetch_add(counted, std::memory_order_relaxed) + counted < kReleaseStep) return;
+    // The pages brought in lie in the stretch, and number at most the
+    // reads' count: a walk front to back holds only the stretch, and lets
+    // go of it once it is a step long, as seldom as it may.
+    const std::size_t lowest = lowest_.load(std::memory_order_relaxed);
+    const std::size_t highest = highest_.load(std::memory_order_relaxed);
+    if (lowest < highest && highest - lowest < kReleaseStep) return;
     sinceRelease_.store(0, std::memory_order_relaxed);
     const std::size_t from = lowest_.exchange(SIZE_MAX, std::memory_order_relaxed);
     const std::size_t to = highest_.exchange(0, std::memory_order_relaxed);
