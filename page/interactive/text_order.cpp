@@ -1,6 +1,16 @@
 #include "page/interactive/text_order.h"
 
-#include <unicode/coll.h>
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include <unicode/coleitr.h>
+#include <unicode/tblcoll.h>
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/uniset.h>
+#include <unicode/usetiter.h>
 #include <unicode/ustring.h>
 
 #include "common/exception.h"
@@ -12,9 +22,68 @@ namespace {
 // Keys of long texts are made of their beginning: sorting needs no more.
 constexpr std::size_t kMostKeyBytes = 1024;
 
+// The bytes of the collator's keys a quick key is written with: the end of
+// the primary weights, the marks that end a run of primaries sharing their
+// first byte (before a smaller or a larger first byte), the common
+// secondary weight as the old-style weights carry it, and the highest
+// first byte of a primary that is not a character's.
+constexpr char kLevelSeparator = '\x01';
+constexpr char kRunEndsLow = '\x03';
+constexpr char kRunEndsHigh = '\xFF';
+constexpr std::int32_t kCommonSecondary = 0x05;
+constexpr std::uint32_t kMergeSeparatorByte = 0x02;
+
+// The characters that continue a contraction (or follow a context) of the
+// collator's rules: a letter among them may be weighed with its
+// neighbours, so text holding one is left to the collator. None at all
+// where a setting weighs more than letters one by one (numbers as
+// numbers, punctuation shifted, a case level, French accents, text
+// normalised first).
+std::unique_ptr<icu::UnicodeSet> continuingCharacters(const icu::Collator& collator) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto setting = [&](UColAttribute attribute) { return collator.getAttribute(attribute, status); };
+    if (setting(UCOL_ALTERNATE_HANDLING) != UCOL_NON_IGNORABLE || setting(UCOL_FRENCH_COLLATION) != UCOL_OFF ||
+        setting(UCOL_CASE_LEVEL) != UCOL_OFF || setting(UCOL_NUMERIC_COLLATION) != UCOL_OFF ||
+        setting(UCOL_NORMALIZATION_MODE) != UCOL_OFF || U_FAILURE(status))
+        return nullptr;
+    const auto* rules = dynamic_cast<const icu::RuleBasedCollator*>(&collator);
+    if (!rules) return nullptr;
+    icu::UnicodeSet contractions;
+    ucol_getContractionsAndExpansions(rules->toUCollator(), contractions.toUSet(), nullptr, true, &status);
+    if (U_FAILURE(status)) return nullptr;
+    auto continuing = std::make_unique<icu::UnicodeSet>();
+    for (icu::UnicodeSetIterator each(contractions); each.next();) {
+        if (!each.isString()) {
+            continuing->add(each.getCodepoint());
+            continue;
+        }
+        // One that starts with a noncharacter (the markers of the rules'
+        // boundaries) never starts in a quick key's text.
+        const icu::UnicodeString& text = each.getString();
+        if (U_IS_UNICODE_NONCHAR(text.char32At(0))) continue;
+        for (std::int32_t at = text.moveIndex32(0, 1); at < text.length(); at = text.moveIndex32(at, 1))
+            continuing->add(text.char32At(at));
+    }
+    continuing->freeze();
+    return continuing;
+}
+
+const char16_t kTailLetters[] = {u'a', u'0', u' ', u'.'};
+
+bool continues(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 }  // namespace
 
-TextOrder::TextOrder(const std::string& language) {
+// Each letter's kind and primary in one word, so that threads learning the
+// same letter at once store the same word.
+struct TextOrder::Learned {
+    std::unique_ptr<const icu::UnicodeSet> continuing;
+    std::vector<std::atomic<std::uint64_t>> letters = std::vector<std::atomic<std::uint64_t>>(0x10000);
+    // The letter whose repeats give the bytes after the primaries.
+    char16_t tailLetter = 0;
+};
+
+TextOrder::TextOrder(const std::string& language, Keys keys) {
     UErrorCode status = U_ZERO_ERROR;
     collator_.reset(icu::Collator::createInstance(icu::Locale::forLanguageTag(language, status), status));
     if (U_FAILURE(status) || !collator_) {
@@ -26,17 +95,22 @@ TextOrder::TextOrder(const std::string& language) {
     // sorts): text that differs in case only keeps the table's order, and
     // the keys, a level shorter, cost a good deal less to make.
     collator_->setStrength(icu::Collator::SECONDARY);
+    if (keys == Keys::Quick) learnLetters(language);
 }
 
-TextOrder::TextOrder(const TextOrder& other) : collator_(other.collator_->clone()) {
+TextOrder::TextOrder(const TextOrder& other) : collator_(other.collator_->clone()), learned_(other.learned_) {
     if (!collator_) throw std::bad_alloc();
 }
 
 TextOrder::~TextOrder() = default;
 
+void TextOrder::key(std::string& out, std::string_view utf8) {
+    if (!quickKey(out, utf8)) collatorKeyOfUtf8(out, utf8);
+}
+
 // The text goes to UTF-16 in room kept from key to key (bytes that are no
 // UTF-8 as U+FFFD).
-void TextOrder::key(std::string& out, std::string_view utf8) {
+void TextOrder::collatorKeyOfUtf8(std::string& out, std::string_view utf8) {
     const auto bytes = static_cast<std::int32_t>(std::min(utf8.size(), kMostKeyBytes));
     if (utf16_.size() < static_cast<std::size_t>(bytes)) utf16_.resize(static_cast<std::size_t>(bytes));
     std::int32_t units = 0;
@@ -44,10 +118,15 @@ void TextOrder::key(std::string& out, std::string_view utf8) {
     u_strFromUTF8WithSub(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &units, utf8.data(), bytes,
                          0xFFFD, nullptr, &status);
     if (U_FAILURE(status)) units = 0;
+    collatorKey(out, {utf16_.data(), static_cast<std::size_t>(units)});
+}
+
+void TextOrder::collatorKey(std::string& out, std::u16string_view utf16) {
     out.resize(64);
     for (;;) {
-        const std::int32_t length = collator_->getSortKey(utf16_.data(), units, reinterpret_cast<std::uint8_t*>(out.data()),
-                                                          static_cast<std::int32_t>(out.size()));
+        const std::int32_t length =
+            collator_->getSortKey(utf16.data(), static_cast<std::int32_t>(utf16.size()),
+                                  reinterpret_cast<std::uint8_t*>(out.data()), static_cast<std::int32_t>(out.size()));
         if (length <= static_cast<std::int32_t>(out.size())) {
             // The key ends with a NUL of its own.
             out.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
@@ -55,6 +134,151 @@ void TextOrder::key(std::string& out, std::string_view utf8) {
         }
         out.resize(static_cast<std::size_t>(length));
     }
+}
+
+// Quick keys need a letter weighed alone whose repeats show what follows
+// the primaries; most languages weigh "a" so, some only a digit or a blank.
+// What is learned serves every page of the language: finding the
+// contractions takes longer than writing a small table's page.
+void TextOrder::learnLetters(const std::string& language) {
+    static std::mutex guard;
+    static std::map<std::string, std::shared_ptr<Learned>> byLanguage;
+    const std::lock_guard lock(guard);
+    if (const auto known = byLanguage.find(language); known != byLanguage.end()) {
+        learned_ = known->second;
+        return;
+    }
+    std::unique_ptr<icu::UnicodeSet> continuing = continuingCharacters(*collator_);
+    if (continuing) {
+        learned_ = std::make_shared<Learned>();
+        learned_->continuing = std::move(continuing);
+        const auto tailLetter = std::find_if(std::begin(kTailLetters), std::end(kTailLetters),
+                                             [this](char16_t c) { return learn(c).kind != Letter::Other; });
+        if (tailLetter != std::end(kTailLetters))
+            learned_->tailLetter = *tailLetter;
+        else
+            learned_.reset();
+    }
+    byLanguage[language] = learned_;
+}
+
+TextOrder::LetterWeight TextOrder::letter(char32_t c) {
+    const std::uint64_t known = learned_->letters[c].load(std::memory_order_relaxed);
+    if (known != 0) return {static_cast<Letter>(known & 0xFF), static_cast<std::uint32_t>(known >> 32)};
+    LetterWeight weight = learn(c);
+    // A letter unlike the one whose repeats end every quick key cannot end one.
+    if (weight.kind != Letter::Other) {
+        std::string alone;
+        const char16_t one = static_cast<char16_t>(c);
+        collatorKey(alone, {&one, 1});
+        if (alone.compare(alone.find(kLevelSeparator), std::string::npos, levelsAfterPrimaries(1)) != 0)
+            weight = {Letter::Other, 0};
+    }
+    learned_->letters[c].store(std::uint64_t{weight.primary} << 32 | static_cast<std::uint8_t>(weight.kind),
+                               std::memory_order_relaxed);
+    return weight;
+}
+
+// A letter weighed alone: one weight, with a primary of at most four bytes
+// and the common secondary, and no rule that joins it to its neighbours.
+// Its primary is read from its key, and whether a run of primaries sharing
+// its first byte writes that byte once from the key of the letter twice.
+TextOrder::LetterWeight TextOrder::learn(char32_t c) {
+    const LetterWeight other{Letter::Other, 0};
+    if (U_IS_SURROGATE(c) || U_IS_UNICODE_NONCHAR(c) || u_getCombiningClass(static_cast<UChar32>(c)) != 0 ||
+        learned_->continuing->contains(static_cast<UChar32>(c)))
+        return other;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::CollationElementIterator> weights(
+        static_cast<const icu::RuleBasedCollator&>(*collator_)
+            .createCollationElementIterator(icu::UnicodeString(static_cast<UChar32>(c))));
+    if (!weights) return other;
+    int count = 0;
+    std::int32_t first = 0;
+    for (std::int32_t weight; (weight = weights->next(status)) != icu::CollationElementIterator::NULLORDER &&
+                              U_SUCCESS(status);) {
+        // The second half of a weight too long for one old-style weight.
+        if ((weight & 0xC0) == 0xC0) continue;
+        if (count++ == 0) first = weight;
+    }
+    if (U_FAILURE(status) || count != 1 || icu::CollationElementIterator::primaryOrder(first) == 0 ||
+        icu::CollationElementIterator::secondaryOrder(first) != kCommonSecondary)
+        return other;
+
+    const char16_t twice[2] = {static_cast<char16_t>(c), static_cast<char16_t>(c)};
+    std::string alone, doubled;
+    collatorKey(alone, {twice, 1});
+    collatorKey(doubled, {twice, 2});
+    const std::size_t end = alone.find(kLevelSeparator);
+    if (end == std::string::npos || end == 0 || end > 4) return other;
+    std::uint32_t primary = 0;
+    for (std::size_t i = 0; i < 4; ++i) primary = primary << 8 | (i < end ? static_cast<unsigned char>(alone[i]) : 0u);
+    if (primary >> 24 <= kMergeSeparatorByte) return other;
+    const std::string weight(alone, 0, end);
+    const std::string_view doubledView(doubled);
+    if (doubledView.starts_with(weight + weight.substr(1) + kLevelSeparator))
+        return {Letter::AloneCompressible, primary};
+    if (doubledView.starts_with(weight + weight + kLevelSeparator)) return {Letter::Alone, primary};
+    return other;
+}
+
+const std::string& TextOrder::levelsAfterPrimaries(std::size_t letters) {
+    if (tails_.size() <= letters) tails_.resize(letters + 1);
+    std::string& tail = tails_[letters];
+    if (tail.empty()) {
+        std::string key;
+        collatorKey(key, std::u16string(letters, learned_->tailLetter));
+        tail = key.substr(key.find(kLevelSeparator));
+    }
+    return tail;
+}
+
+// The primaries as the collator writes them: each one's first byte once
+// for a run that shares it (where that byte allows), a mark where such a
+// run ends, the rest of its bytes up to the first zero; then what follows
+// them, the same for every text of as many letters.
+bool TextOrder::quickKey(std::string& out, std::string_view utf8) {
+    if (!learned_) return false;
+    const std::size_t bytes = std::min(utf8.size(), kMostKeyBytes);
+    // At most five bytes for each byte of the text.
+    if (bytes_.size() < 5 * bytes) bytes_.resize(5 * bytes);
+    char* const start = bytes_.data();
+    char* at = start;
+    std::uint32_t previous = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes; ++count) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        char32_t c = 0;
+        if (lead < 0x80) {
+            c = lead;
+            i += 1;
+        } else if (lead >= 0xC2 && lead < 0xE0 && i + 1 < bytes && continues(utf8[i + 1])) {
+            c = char32_t{lead & 0x1Fu} << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            i += 2;
+        } else if (lead >= 0xE0 && lead < 0xF0 && i + 2 < bytes && continues(utf8[i + 1]) && continues(utf8[i + 2])) {
+            c = char32_t{lead & 0x0Fu} << 12 | char32_t{static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu} << 6 |
+                (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
+            if (c < 0x800) return false;
+            i += 3;
+        } else {
+            return false;
+        }
+        const LetterWeight weight = letter(c);
+        if (weight.kind == Letter::Other) return false;
+        const std::uint32_t primary = weight.primary;
+        const bool compressible = weight.kind == Letter::AloneCompressible;
+        if (!compressible || primary >> 24 != previous >> 24) {
+            if (previous != 0) *at++ = primary < previous ? kRunEndsLow : kRunEndsHigh;
+            *at++ = static_cast<char>(primary >> 24);
+            previous = compressible ? primary : 0;
+        }
+        for (int shift = 16; shift >= 0 && (primary >> shift & 0xFF) != 0; shift -= 8)
+            *at++ = static_cast<char>(primary >> shift);
+    }
+    if (count == 0) return false;
+    out.assign(start, static_cast<std::size_t>(at - start));
+    out += levelsAfterPrimaries(count);
+    return true;
 }
 
 std::string languageOfCodePage(int codePageNumber) {

@@ -3,9 +3,11 @@
 // language where it has rules of its own), case aside.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unicode/uversion.h>
 
@@ -17,8 +19,14 @@ namespace page::interactive {
 
 class TextOrder {
 public:
+    // How keys are made: every one by the collator, or (the default) the
+    // keys of text made only of letters the collator weighs one by one
+    // written from what it was seen to give each letter, which is the same
+    // key for a good deal less work.
+    enum class Keys { Quick, CollatorOnly };
+
     // `language` a BCP 47 tag; empty for the root order, which suits most.
-    explicit TextOrder(const std::string& language);
+    explicit TextOrder(const std::string& language, Keys keys = Keys::Quick);
     // An order of its own for another thread: one order is not shared.
     TextOrder(const TextOrder& other);
     TextOrder& operator=(const TextOrder&) = delete;
@@ -27,9 +35,37 @@ public:
     // The sort key of `utf8`, of at most its first few hundred characters.
     void key(std::string& out, std::string_view utf8);
 
+    // The collator's key written without it, when every character of `utf8`
+    // is a letter it weighs alone; false (and `out` unspecified) otherwise.
+    bool quickKey(std::string& out, std::string_view utf8);
+
 private:
+    // What the collator gives a character of the Basic Multilingual Plane
+    // alone, learned the first time any thread meets it.
+    enum class Letter : std::uint8_t { Unknown, Other, Alone, AloneCompressible };
+    struct Learned;
+    struct LetterWeight {
+        Letter kind;
+        std::uint32_t primary;
+    };
+    LetterWeight letter(char32_t c);
+    void learnLetters(const std::string& language);
+    LetterWeight learn(char32_t c);
+    const std::string& levelsAfterPrimaries(std::size_t letters);
+    void collatorKey(std::string& out, std::u16string_view utf16);
+    void collatorKeyOfUtf8(std::string& out, std::string_view utf8);
+
     std::unique_ptr<icu::Collator> collator_;
     std::u16string utf16_;
+    // What the orders of one page have learned of its letters, and the
+    // characters that continue a contraction or follow a context of the
+    // collator's rules (text holding one has no quick key). Null when the
+    // collator's settings leave no quick keys at all.
+    std::shared_ptr<Learned> learned_;
+    // The bytes from the level separator on of a key of so many letters
+    // weighed alone (they are the same whatever the letters), by count.
+    std::vector<std::string> tails_;
+    std::string bytes_;
 };
 
 // The language most tables of a Windows code page are written in, where
