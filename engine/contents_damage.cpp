@@ -5,9 +5,13 @@
 namespace engine {
 namespace {
 
-void contentsLost(EngineStatus status, std::string problem, const ContentsPlace& place) {
+// `kind`: how the value was lost, the same for every value lost so in the
+// field; `detail`: what is wrong with this one.
+void contentsLost(EngineStatus status, const std::string& kind, std::string_view detail, const ContentsPlace& place) {
+    std::string problem = kind + std::string(detail);
+    if (place.salvage) return place.salvage->lostValue(kind, std::move(problem), place.field, place.record);
     problem += " (record " + std::to_string(place.record) + ", field " + vel::quoteForMessage(place.field) + ").";
-    damagedButSalvageable(place.salvage, status, problem, "Published that value as null.", place.tablePath);
+    damagedButSalvageable(nullptr, status, problem, {}, place.tablePath);
 }
 
 }  // namespace
@@ -16,14 +20,13 @@ void contentsFileMissing(std::string_view role, std::string_view companionPath, 
     contentsLost(EngineStatus::FileNotFound,
                  "The " + std::string(role) + " " + vel::quoteForMessage(companionPath) +
                      " is missing or cannot be read, so the value's contents are not there",
-                 place);
+                 {}, place);
 }
 
 void contentsFileDamaged(std::string_view role, std::string_view companionPath, std::string_view problem,
                          const ContentsPlace& place) {
     contentsLost(EngineStatus::DamagedData,
-                 "The " + std::string(role) + " " + vel::quoteForMessage(companionPath) + " is damaged: " +
-                     std::string(problem),
+                 "The " + std::string(role) + " " + vel::quoteForMessage(companionPath) + " is damaged: ", problem,
                  place);
 }
 

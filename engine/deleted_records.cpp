@@ -26,7 +26,7 @@ public:
     std::vector<std::string> unnamedFields() const override { return inner_->unnamedFields(); }
     std::vector<std::string> walkNotes() const override { return inner_->walkNotes(); }
     std::vector<std::string> textNotes() const override { return inner_->textNotes(); }
-    std::vector<std::string> salvageNotes() const override { return inner_->salvageNotes(); }
+    SalvageLog salvageNotes() const override { return inner_->salvageNotes(); }
     std::vector<std::string> files() const override { return inner_->files(); }
 
     bool first() override { return settle(inner_->first()); }

@@ -14,6 +14,7 @@
 // order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,15 +23,36 @@
 
 namespace engine {
 
-// What was left out, one line per problem, in the order met.
+// What was left out, in the order met: one line per problem, and values
+// lost the same way in one field counted on one line, however many records
+// lost one (a missing memo file loses a value in every record).
 class SalvageLog {
 public:
-    void note(std::string text) { notes_.push_back(std::move(text)); }
-    const std::vector<std::string>& notes() const { return notes_; }
-    bool empty() const { return notes_.empty(); }
+    void note(std::string text) { entries_.push_back({std::move(text), {}, {}, 1, 0, false}); }
+    // A value of `field` in `record` (from 1) published as null. `kind`
+    // says how it was lost, the same for every value lost that way;
+    // `problem` says it of this value (the first one's is kept).
+    void lostValue(std::string_view kind, std::string problem, std::string_view field, std::uint64_t record);
+    // Adds what `other` holds after what this log holds, counting the values
+    // lost the same way together.
+    void append(const SalvageLog& other);
+
+    // One sentence per line.
+    std::vector<std::string> lines() const;
+    bool empty() const { return entries_.empty(); }
 
 private:
-    std::vector<std::string> notes_;
+    struct Entry {
+        std::string text;  // a note's line, or a lost value's problem
+        std::string kind;  // lost values: how, with the field
+        std::string field;
+        std::uint64_t count = 1;
+        std::uint64_t firstRecord = 0;
+        bool lost = false;
+    };
+    void add(Entry entry);
+
+    std::vector<Entry> entries_;
 };
 
 // Damage the driver can step around. Without salvage (`log` null): throws

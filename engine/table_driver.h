@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/field_type.h"
+#include "engine/salvage.h"
 #include "engine/stored_field.h"
 #include "engine/table_facts.h"
 #include "engine/value.h"
@@ -70,7 +71,7 @@ public:
     // in the order met: for the cursor a table was opened with, what its
     // opening met and then what its walk met; for a part cursor, what its
     // walk met.
-    virtual std::vector<std::string> salvageNotes() const { return {}; }
+    virtual SalvageLog salvageNotes() const { return {}; }
 
     // The files of the open table: the one it was opened from and every file
     // beside it that belongs to it (memo, BLOB, index, schema...), read by

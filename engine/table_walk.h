@@ -125,7 +125,7 @@ struct Built {
     std::uint64_t records = 0;
     std::exception_ptr failure;
     bool endMarkMet = false;
-    std::vector<std::string> notes;  // the damage its cursor stepped around
+    SalvageLog notes;  // the damage its cursor stepped around
 };
 
 template <typename Part, typename Add>
@@ -227,7 +227,7 @@ private:
         built->records = 0;
         built->failure = nullptr;
         built->endMarkMet = false;
-        built->notes.clear();
+        built->notes = {};
         try {
             const std::uint64_t begin = index * unitsPerPart_;
             const std::unique_ptr<TableDriver> cursor = table_.PartCursor(begin, std::min(units_, begin + unitsPerPart_));

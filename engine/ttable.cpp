@@ -112,7 +112,7 @@ void TTable::Close() {
     openInnerTable_.clear();
     fields_.clear();
     driver_.reset();
-    walkDamage_.clear();
+    walkDamage_ = {};
     eof_ = true;
 }
 
@@ -142,14 +142,12 @@ std::vector<std::string> TTable::UnnamedFields() const {
 
 std::vector<std::string> TTable::SalvageNotes() const {
     if (!driver_) return {};
-    std::vector<std::string> notes = driver_->salvageNotes();
-    notes.insert(notes.end(), walkDamage_.begin(), walkDamage_.end());
-    return notes;
+    SalvageLog notes = driver_->salvageNotes();
+    notes.append(walkDamage_);
+    return notes.lines();
 }
 
-void TTable::NoteWalkDamage(const std::vector<std::string>& notes) const {
-    walkDamage_.insert(walkDamage_.end(), notes.begin(), notes.end());
-}
+void TTable::NoteWalkDamage(const SalvageLog& notes) const { walkDamage_.append(notes); }
 
 std::vector<std::string> TTable::TextNotes() const {
     return driver_ ? driver_->textNotes() : std::vector<std::string>();

@@ -117,7 +117,7 @@ public:
     std::vector<std::string> SalvageNotes() const;
     // What the walk of the table through its part cursors met, handed on in
     // the walk's order by the one who walks them (engine/table_walk.h).
-    void NoteWalkDamage(const std::vector<std::string>& notes) const;
+    void NoteWalkDamage(const SalvageLog& notes) const;
 
     void First();
     void Next();
@@ -166,7 +166,7 @@ private:
     OpenOptions options_;
     // The walks' damage since the table was opened; only the walking thread
     // hands it on.
-    mutable std::vector<std::string> walkDamage_;
+    mutable SalvageLog walkDamage_;
     // The file TableName names, once recognised; dropped when the table
     // closes, so that the next open sees the file as it is then.
     std::shared_ptr<const TableFile> file_;

@@ -191,6 +191,24 @@ TEST(CliSalvage, AnIntactTablePublishesAsWithoutIt) {
     EXPECT_EQ(readFile(dir / "salvaged.html"), readFile(dir / "plain.html"));
 }
 
+// A memo file gone loses a value in every record: stderr and the report
+// count them on one line for the field.
+TEST(CliSalvage, ValuesLostToAMissingMemoFileAreCountedOnOneLine) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    const std::string table = (dir / "dbase_83.dbf").string();
+    std::filesystem::copy_file(realTablesDir() / "rubydbf" / "dbase_83.dbf", table);
+    const std::string line = table + ": The memo file \"" + (dir / "dbase_83.DBT").string() +
+                             "\" is missing or cannot be read, so the value's contents are not there (67 values of "
+                             "field \"DESC\", the first in record 1). Published those values as null.";
+    const ToolRun run =
+        callTool({"--salvage", "--format=jsonl", "--report", dir / "report.json", table, dir / "out.jsonl"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "veltrano-publish: " + line + "\n");
+    EXPECT_NE(readFile(dir / "report.json").find("67 values of field"), std::string::npos);
+    EXPECT_NE(readFile(dir / "out.jsonl").find("\"DESC\":null"), std::string::npos);
+}
+
 TEST(CliSalvage, DamageThatLeavesNothingToTrustStillFails) {
     TempDir dir;
     std::string bytes = threeRecordTable();

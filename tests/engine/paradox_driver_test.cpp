@@ -454,7 +454,8 @@ TEST(ParadoxDriver, BlobContents) {
     salvaged.SetTableName(table.string());
     salvaged.Open();
     salvaged.First();
-    std::size_t record = 0, noted = 0;
+    std::size_t record = 0, noted = 0, firstRecord = 0;
+    std::string firstDamage;
     for (t.First(); !t.Eof(); t.Next(), salvaged.Next(), ++record) {
         const Case& c = cases[record];
         SCOPED_TRACE(c.label);
@@ -464,9 +465,9 @@ TEST(ParadoxDriver, BlobContents) {
             EXPECT_EQ(t.Fields(0).GetContents(out) ? std::optional(out) : std::nullopt, c.memoText);
             continue;
         }
-        const std::string problem = "The BLOB file " + vel::quoteForMessage((dir / "t.mb").string()) +
-                                    " is damaged: " + c.problem + " (record " + std::to_string(record + 1) +
-                                    ", field \"Memo\").";
+        const std::string damage = "The BLOB file " + vel::quoteForMessage((dir / "t.mb").string()) +
+                                   " is damaged: " + c.problem;
+        const std::string problem = damage + " (record " + std::to_string(record + 1) + ", field \"Memo\").";
         try {
             t.Fields(0).GetContents(out);
             ADD_FAILURE() << "no error";
@@ -474,10 +475,20 @@ TEST(ParadoxDriver, BlobContents) {
             EXPECT_EQ(std::string(e.what()), problem + "\nTable: " + table.string());
         }
         EXPECT_FALSE(salvaged.Fields(0).GetContents(out));
+        // The values the field lost are counted on one line, which tells
+        // the first.
         const std::vector<std::string> notes = salvaged.SalvageNotes();
-        ASSERT_EQ(notes.size(), ++noted);
-        EXPECT_EQ(notes.back(), problem + " Published that value as null.");
+        ASSERT_EQ(notes.size(), 1u);
+        if (++noted == 1) {
+            firstDamage = damage;
+            firstRecord = record + 1;
+        }
+        EXPECT_EQ(notes[0], noted == 1 ? problem + " Published that value as null."
+                                       : firstDamage + " (" + std::to_string(noted) +
+                                             " values of field \"Memo\", the first in record " +
+                                             std::to_string(firstRecord) + "). Published those values as null.");
     }
+    EXPECT_GE(noted, 3u);
     EXPECT_EQ(record, std::size(cases));
 
     // Without the .MB file only values in their leaders can be read.

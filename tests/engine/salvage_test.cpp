@@ -58,7 +58,7 @@ void checkSalvage(const std::string& intact, const char* fileName, const std::ve
 
         const auto driver = testing_support::openTableDriver(path.string(), testing_support::salvaging());
         EXPECT_EQ(firstFieldTexts(*driver), c.kept);
-        EXPECT_EQ(driver->salvageNotes(), c.notes);
+        EXPECT_EQ(driver->salvageNotes().lines(), c.notes);
 
         try {
             firstFieldTexts(*testing_support::openTableDriver(path.string()));
@@ -266,7 +266,7 @@ TEST(Salvage, EachTableKeepsToTheOptionsItWasOpenedWith) {
     const auto salvaged = testing_support::openTableDriver((dir / "cut.dbf").string(), testing_support::salvaging());
     EXPECT_THROW(testing_support::openTableDriver((dir / "cut.dbf").string()), engine::EDBEngineError);
     EXPECT_EQ(firstFieldTexts(*salvaged), (std::vector<std::string>{"r1", "r2"}));
-    ASSERT_EQ(salvaged->salvageNotes().size(), 1u);
+    ASSERT_EQ(salvaged->salvageNotes().lines().size(), 1u);
     // A part cursor tells what its own walk met, not what the opening did.
-    EXPECT_EQ(salvaged->partCursor(0, salvaged->partUnits())->salvageNotes(), std::vector<std::string>{});
+    EXPECT_TRUE(salvaged->partCursor(0, salvaged->partUnits())->salvageNotes().empty());
 }

@@ -286,9 +286,9 @@ public:
     std::vector<LeftOutField> leftOutFields() const override { return table_->leftOut; }
     std::vector<std::string> unnamedFields() const override { return table_->unnamed; }
     std::vector<std::string> textNotes() const override { return table_->textNotes; }
-    std::vector<std::string> salvageNotes() const override {
-        std::vector<std::string> notes = opening_ ? table_->openDamage.notes() : std::vector<std::string>();
-        notes.insert(notes.end(), walkDamage_.notes().begin(), walkDamage_.notes().end());
+    SalvageLog salvageNotes() const override {
+        SalvageLog notes = opening_ ? table_->openDamage : SalvageLog();
+        notes.append(walkDamage_);
         return notes;
     }
     TableFacts facts() const override { return table_->facts; }

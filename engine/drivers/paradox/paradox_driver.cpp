@@ -359,9 +359,9 @@ public:
 
     TableFacts facts() const override { return table_->header.facts; }
     std::vector<std::string> textNotes() const override { return table_->textNotes; }
-    std::vector<std::string> salvageNotes() const override {
-        std::vector<std::string> notes = opening_ ? table_->openDamage.notes() : std::vector<std::string>();
-        notes.insert(notes.end(), walkDamage_.notes().begin(), walkDamage_.notes().end());
+    SalvageLog salvageNotes() const override {
+        SalvageLog notes = opening_ ? table_->openDamage : SalvageLog();
+        notes.append(walkDamage_);
         return notes;
     }
 

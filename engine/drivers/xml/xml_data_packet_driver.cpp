@@ -149,7 +149,7 @@ public:
     std::vector<LeftOutField> leftOutFields() const override { return packet_->head.leftOut; }
     std::vector<std::string> textNotes() const override { return packet_->textNotes; }
     // The packet's opening steps around nothing: all is its walk's.
-    std::vector<std::string> salvageNotes() const override { return walkDamage_.notes(); }
+    SalvageLog salvageNotes() const override { return walkDamage_; }
     std::vector<std::string> files() const override { return {packet_->path}; }
     bool first() override;
     bool next() override { return packet_->published ? nextPublished() : nextInOrder(); }
