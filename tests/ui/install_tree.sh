@@ -23,6 +23,8 @@ for file in \
     share/metainfo/org.example.veltrano.metainfo.xml \
     share/mime/packages/org.example.veltrano.xml \
     $icons/scalable/apps/org.example.veltrano.svg \
+    share/bash-completion/completions/veltrano-publish \
+    share/bash-completion/completions/veltrano \
     share/man/man1/veltrano.1.gz \
     share/man/man1/veltrano-publish.1.gz \
     share/doc/veltrano/copyright \
