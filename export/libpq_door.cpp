@@ -1,43 +1,14 @@
-// PostgreSQL's client library, loaded when a run first talks to a server.
-// libpq and what it brings along (TLS, Kerberos, LDAP) take more work to
-// load and start than the whole rest of the tool, and most runs never
-// reach a server, so the tool is not linked to it: each libpq function the
-// exports call is defined here under its own name and passes the call on to
-// the function of that name in the library, loaded on the first call.
-#include <dlfcn.h>
+// PostgreSQL's client library, loaded when a run first talks to a server
+// (common/lazy_library.h): libpq and what it brings along (TLS, Kerberos,
+// LDAP) take more work to load and start than the whole rest of the tool,
+// and most runs never reach a server.
 #include <libpq-fe.h>
 
-#include <string>
-
-#include "common/exception.h"
+#include "common/lazy_library.h"
 
 namespace {
-
-constexpr const char* kLibrary = "libpq.so.5";
-
-void* library() {
-    // A library that cannot be loaded is tried again on the next call.
-    static void* const handle = [] {
-        void* loaded = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!loaded)
-            throw vel::Exception(std::string("PostgreSQL's client library cannot be loaded (install libpq5): ") +
-                                 ::dlerror());
-        return loaded;
-    }();
-    return handle;
-}
-
-// The library's function `name`, whose type is that of `Ours`.
-template <auto Ours>
-auto theirs(const char* name) {
-    static const auto found = [name] {
-        void* symbol = ::dlsym(library(), name);
-        if (!symbol) throw vel::Exception(std::string("PostgreSQL's client library ") + kLibrary + " lacks " + name);
-        return reinterpret_cast<decltype(Ours)>(symbol);
-    }();
-    return found;
-}
-
+constexpr char kLibrary[] = "libpq.so.5", kPackage[] = "libpq5";
+template <auto Ours> auto theirs(const char* name) { return vel::lazyFunction<Ours, kLibrary, kPackage>(name); }
 }  // namespace
 
 extern "C" {
