@@ -13,6 +13,11 @@ void SalvageLog::append(const SalvageLog& other) {
 }
 
 void SalvageLog::add(Entry entry) {
+    // The same damage met again (by the walk a table's opening began, then
+    // by the whole walk) says nothing more.
+    if (!entry.lost)
+        for (const Entry& kept : entries_)
+            if (!kept.lost && kept.text == entry.text) return;
     if (entry.lost)
         for (Entry& kept : entries_)
             if (kept.lost && kept.kind == entry.kind && kept.field == entry.field) {

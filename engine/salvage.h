@@ -28,7 +28,7 @@ namespace engine {
 // lost one (a missing memo file loses a value in every record).
 class SalvageLog {
 public:
-    void note(std::string text) { entries_.push_back({std::move(text), {}, {}, 1, 0, false}); }
+    void note(std::string text) { add({std::move(text), {}, {}, 1, 0, false}); }
     // A value of `field` in `record` (from 1) published as null. `kind`
     // says how it was lost, the same for every value lost that way;
     // `problem` says it of this value (the first one's is kept).

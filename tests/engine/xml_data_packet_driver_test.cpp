@@ -491,3 +491,56 @@ TEST(XmlDataPacket, RealGraphicsAreBmpPictures) {
     }
     EXPECT_GT(pictures, 0);
 }
+
+// A packet cut short, at every 4 KiB of every real one: with salvage, the
+// rows before the cut and one line saying where it stopped; without it the
+// cut is an error. Cuts before the rows begin leave nothing to trust.
+TEST(XmlDataPacket, APacketCutShortGivesTheRowsBeforeTheCut) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    std::size_t cuts = 0, salvagedCuts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(xmlDir())) {
+        if (entry.path().extension() != ".xml") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        engine::TTable intact;
+        open(intact, entry.path());
+        const Records all = describeRecords(intact);
+        const bool changeLog = entry.path().filename() == "country_changelog.xml";
+        const std::string bytes = readFile(entry.path());
+        for (std::size_t size = 4096; size < bytes.size(); size += 4096) {
+            SCOPED_TRACE(size);
+            ++cuts;
+            writeFile(dir / "cut.xml", bytes.substr(0, size));
+            engine::TTable plain;
+            EXPECT_THROW(
+                {
+                    open(plain, dir / "cut.xml");
+                    describeRecords(plain);
+                },
+                engine::EDBEngineError);
+            engine::TTable salvaged;
+            salvaged.SetOpenOptions(salvaging());
+            salvaged.SetTableName((dir / "cut.xml").string());
+            try {
+                salvaged.Open();
+            } catch (const engine::EDBEngineError& e) {
+                EXPECT_EQ(e.status(), engine::EngineStatus::DamagedData) << e.what();
+                continue;
+            }
+            const Records kept = describeRecords(salvaged);
+            ++salvagedCuts;
+            ASSERT_LT(kept.size(), all.size());
+            if (!changeLog) {
+                EXPECT_TRUE(std::equal(kept.begin(), kept.end(), all.begin()));
+            }
+            const std::vector<std::string> notes = salvaged.SalvageNotes();
+            ASSERT_EQ(notes.size(), 1U);
+            EXPECT_EQ(notes[0].rfind("The XML file is not well-formed: ", 0), 0U) << notes[0];
+            EXPECT_NE(notes[0].find(kept.empty() ? "No row comes before it." : "rows hold; the rest of the file was not read."),
+                      std::string::npos)
+                << notes[0];
+        }
+    }
+    EXPECT_GT(salvagedCuts, 20U);
+    EXPECT_GE(cuts, salvagedCuts);
+}

@@ -443,7 +443,9 @@ void readHead(XmlPacket& packet) {
 // state, read in a walk of its own.
 void planPublishedRows(XmlPacket& packet) {
     XmlTableParser parser(packet.path, packet.parserEncoding(), XmlTableParser::Rows::States);
-    if (parseHead(parser, packet.pieces()) != XmlTableParser::Result::Parsed)
+    // With salvage, the rows before a fault, which the walk meets and tells
+    // of in turn.
+    if (parseHead(parser, packet.pieces()) != XmlTableParser::Result::Parsed && !packet.salvage)
         throwEngineError(EngineStatus::DamagedData, parser.problem(), packet.path);
     parser.finish(false, nullptr);
     packet.published = xml_change_log::currentRows(parser.rows.states, packet.head.changeLog, packet.withDeleted);

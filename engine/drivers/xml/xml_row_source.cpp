@@ -45,8 +45,15 @@ bool XmlRowSource::parseNext(XmlRows& rows) {
         bool last = false;
         if (parser_.done() || !pieces_.next(piece, last)) return false;
         const XmlTableParser::Result result = file_.readChecked([&] { return parser_.parse(piece, last); });
+        // A document cut short or broken inside: salvage publishes the rows
+        // before the fault, which expat reported whole, and nothing after.
         if (result != XmlTableParser::Result::Parsed)
-            throwEngineError(EngineStatus::DamagedData, parser_.problem(), path_);
+            damagedButSalvageable(salvage_, EngineStatus::DamagedData, parser_.problem(),
+                                  parser_.rowsParsed == 0
+                                      ? std::string("No row comes before it.")
+                                      : "Published what the file's first " + std::to_string(parser_.rowsParsed) +
+                                            " rows hold; the rest of the file was not read.",
+                                  path_);
         std::swap(rows, parser_.rows);
         parser_.rows.clear();
     }
