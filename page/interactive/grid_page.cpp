@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <future>
 #include <thread>
 
 #include "common/binary_text.h"
@@ -111,6 +112,8 @@ std::string firstRows(const GridPage& page) {
 }  // namespace
 
 void appendGridPage(PageLines& lines, const GridPage& page) {
+    // The columns are ranked while the cells are written.
+    std::future<std::vector<RankDigits>> ranked = std::async(std::launch::async, [&page] { return rankedColumns(page); });
     appendHead(lines, page);
     std::string script = firstRows(page) + "<script>";
     script += kGridScript;
@@ -121,7 +124,7 @@ void appendGridPage(PageLines& lines, const GridPage& page) {
         for (const ColumnCells& piece : column.cells) appendText(lines, piece.block());
         appendText(lines, "</script>\n");
     }
-    for (const RankDigits& ranks : rankedColumns(page)) {
+    for (const RankDigits& ranks : ranked.get()) {
         appendText(lines, "<script type=\"text/plain\" class=\"ranks\" data-digits=\"" +
                               std::to_string(ranks.digits) + "\">");
         appendText(lines, ranks.text);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <thread>
 #include <map>
 #include <mutex>
 
@@ -72,15 +74,126 @@ const char16_t kTailLetters[] = {u'a', u'0', u' ', u'.'};
 
 bool continues(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+void collatorKey(const icu::Collator& collator, std::string& out, std::u16string_view utf16) {
+    out.resize(64);
+    for (;;) {
+        const std::int32_t length =
+            collator.getSortKey(utf16.data(), static_cast<std::int32_t>(utf16.size()),
+                                reinterpret_cast<std::uint8_t*>(out.data()), static_cast<std::int32_t>(out.size()));
+        if (length <= static_cast<std::int32_t>(out.size())) {
+            // The key ends with a NUL of its own.
+            out.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+            return;
+        }
+        out.resize(static_cast<std::size_t>(length));
+    }
+}
+
+// A letter's kind and primary, kept in one word, so that threads learning
+// the same letter at once store the same word.
+enum class Letter : std::uint8_t { Unknown, Other, Alone, AloneCompressible };
+struct LetterWeight {
+    Letter kind = Letter::Other;
+    std::uint32_t primary = 0;
+};
+std::uint64_t packed(LetterWeight weight) {
+    return std::uint64_t{weight.primary} << 32 | static_cast<std::uint8_t>(weight.kind);
+}
+LetterWeight unpacked(std::uint64_t word) {
+    return {static_cast<Letter>(word & 0xFF), static_cast<std::uint32_t>(word >> 32)};
+}
+
+// A letter weighed alone: one weight, with a primary of at most four bytes
+// and the common secondary, and no rule that joins it to its neighbours.
+// Its primary is read from its key, and whether a run of primaries sharing
+// its first byte writes that byte once from the key of the letter twice.
+LetterWeight learnLetter(const icu::Collator& collator, const icu::UnicodeSet& continuing, char32_t c) {
+    const LetterWeight other;
+    if (U_IS_SURROGATE(c) || U_IS_UNICODE_NONCHAR(c) || u_getCombiningClass(static_cast<UChar32>(c)) != 0 ||
+        continuing.contains(static_cast<UChar32>(c)))
+        return other;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::CollationElementIterator> weights(
+        static_cast<const icu::RuleBasedCollator&>(collator).createCollationElementIterator(
+            icu::UnicodeString(static_cast<UChar32>(c))));
+    if (!weights) return other;
+    int count = 0;
+    std::int32_t first = 0;
+    for (std::int32_t weight; (weight = weights->next(status)) != icu::CollationElementIterator::NULLORDER &&
+                              U_SUCCESS(status);) {
+        // The second half of a weight too long for one old-style weight.
+        if ((weight & 0xC0) == 0xC0) continue;
+        if (count++ == 0) first = weight;
+    }
+    if (U_FAILURE(status) || count != 1 || icu::CollationElementIterator::primaryOrder(first) == 0 ||
+        icu::CollationElementIterator::secondaryOrder(first) != kCommonSecondary)
+        return other;
+
+    const char16_t twice[2] = {static_cast<char16_t>(c), static_cast<char16_t>(c)};
+    std::string alone, doubled;
+    collatorKey(collator, alone, {twice, 1});
+    collatorKey(collator, doubled, {twice, 2});
+    const std::size_t end = alone.find(kLevelSeparator);
+    if (end == std::string::npos || end == 0 || end > 4) return other;
+    std::uint32_t primary = 0;
+    for (std::size_t i = 0; i < 4; ++i) primary = primary << 8 | (i < end ? static_cast<unsigned char>(alone[i]) : 0u);
+    if (primary >> 24 <= kMergeSeparatorByte) return other;
+    const std::string weight(alone, 0, end);
+    const std::string_view doubledView(doubled);
+    if (doubledView.starts_with(weight + weight.substr(1) + kLevelSeparator))
+        return {Letter::AloneCompressible, primary};
+    if (doubledView.starts_with(weight + weight + kLevelSeparator)) return {Letter::Alone, primary};
+    return other;
+}
+
 }  // namespace
 
-// Each letter's kind and primary in one word, so that threads learning the
-// same letter at once store the same word.
+// What the orders of one language have learned of its letters. Finding the
+// contractions takes longer than writing a small table's page, so it is
+// done once for every page of the language, on a thread of its own; keys
+// are the collator's until it is done (they are the same keys).
 struct TextOrder::Learned {
+    enum State { Learning, Ready, Nothing };
+    std::atomic<State> state = Learning;
+    std::mutex guard;
+    std::condition_variable done;
+    // Both set before the state is Ready.
     std::unique_ptr<const icu::UnicodeSet> continuing;
-    std::vector<std::atomic<std::uint64_t>> letters = std::vector<std::atomic<std::uint64_t>>(0x10000);
     // The letter whose repeats give the bytes after the primaries.
     char16_t tailLetter = 0;
+    std::vector<std::atomic<std::uint64_t>> letters = std::vector<std::atomic<std::uint64_t>>(0x10000);
+    std::thread learner;
+
+    ~Learned() {
+        if (learner.joinable()) learner.join();
+    }
+
+    // Quick keys need a letter weighed alone whose repeats show what follows
+    // the primaries; most languages weigh "a" so, some only a digit or a blank.
+    void learn(const icu::Collator& collator) {
+        State outcome = Nothing;
+        if (std::unique_ptr<icu::UnicodeSet> found = continuingCharacters(collator)) {
+            const auto tail = std::find_if(std::begin(kTailLetters), std::end(kTailLetters), [&](char16_t c) {
+                return learnLetter(collator, *found, c).kind != Letter::Other;
+            });
+            if (tail != std::end(kTailLetters)) {
+                tailLetter = *tail;
+                continuing = std::move(found);
+                outcome = Ready;
+            }
+        }
+        const std::lock_guard lock(guard);
+        state.store(outcome, std::memory_order_release);
+        done.notify_all();
+    }
+
+    bool ready(bool wait) {
+        if (wait && state.load(std::memory_order_acquire) == Learning) {
+            std::unique_lock lock(guard);
+            done.wait(lock, [this] { return state.load(std::memory_order_acquire) != Learning; });
+        }
+        return state.load(std::memory_order_acquire) == Ready;
+    }
 };
 
 TextOrder::TextOrder(const std::string& language, Keys keys) {
@@ -104,8 +217,27 @@ TextOrder::TextOrder(const TextOrder& other) : collator_(other.collator_->clone(
 
 TextOrder::~TextOrder() = default;
 
+void TextOrder::learnLetters(const std::string& language) {
+    static std::mutex guard;
+    static std::map<std::string, std::shared_ptr<Learned>> byLanguage;
+    const std::lock_guard lock(guard);
+    std::shared_ptr<Learned>& learned = byLanguage[language];
+    if (!learned) {
+        std::shared_ptr<const icu::Collator> collator(collator_->clone());
+        if (!collator) throw std::bad_alloc();
+        auto made = std::make_shared<Learned>();
+        made->learner = std::thread([learning = made.get(), collator] { learning->learn(*collator); });
+        learned = std::move(made);
+    }
+    learned_ = learned;
+}
+
 void TextOrder::key(std::string& out, std::string_view utf8) {
-    if (!quickKey(out, utf8)) collatorKeyOfUtf8(out, utf8);
+    if (!learned_ || !learned_->ready(false) || !writeQuickKey(out, utf8)) collatorKeyOfUtf8(out, utf8);
+}
+
+bool TextOrder::quickKey(std::string& out, std::string_view utf8) {
+    return learned_ && learned_->ready(true) && writeQuickKey(out, utf8);
 }
 
 // The text goes to UTF-16 in room kept from key to key (bytes that are no
@@ -118,108 +250,23 @@ void TextOrder::collatorKeyOfUtf8(std::string& out, std::string_view utf8) {
     u_strFromUTF8WithSub(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &units, utf8.data(), bytes,
                          0xFFFD, nullptr, &status);
     if (U_FAILURE(status)) units = 0;
-    collatorKey(out, {utf16_.data(), static_cast<std::size_t>(units)});
+    collatorKey(*collator_, out, {utf16_.data(), static_cast<std::size_t>(units)});
 }
 
-void TextOrder::collatorKey(std::string& out, std::u16string_view utf16) {
-    out.resize(64);
-    for (;;) {
-        const std::int32_t length =
-            collator_->getSortKey(utf16.data(), static_cast<std::int32_t>(utf16.size()),
-                                  reinterpret_cast<std::uint8_t*>(out.data()), static_cast<std::int32_t>(out.size()));
-        if (length <= static_cast<std::int32_t>(out.size())) {
-            // The key ends with a NUL of its own.
-            out.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
-            return;
-        }
-        out.resize(static_cast<std::size_t>(length));
-    }
-}
-
-// Quick keys need a letter weighed alone whose repeats show what follows
-// the primaries; most languages weigh "a" so, some only a digit or a blank.
-// What is learned serves every page of the language: finding the
-// contractions takes longer than writing a small table's page.
-void TextOrder::learnLetters(const std::string& language) {
-    static std::mutex guard;
-    static std::map<std::string, std::shared_ptr<Learned>> byLanguage;
-    const std::lock_guard lock(guard);
-    if (const auto known = byLanguage.find(language); known != byLanguage.end()) {
-        learned_ = known->second;
-        return;
-    }
-    std::unique_ptr<icu::UnicodeSet> continuing = continuingCharacters(*collator_);
-    if (continuing) {
-        learned_ = std::make_shared<Learned>();
-        learned_->continuing = std::move(continuing);
-        const auto tailLetter = std::find_if(std::begin(kTailLetters), std::end(kTailLetters),
-                                             [this](char16_t c) { return learn(c).kind != Letter::Other; });
-        if (tailLetter != std::end(kTailLetters))
-            learned_->tailLetter = *tailLetter;
-        else
-            learned_.reset();
-    }
-    byLanguage[language] = learned_;
-}
-
-TextOrder::LetterWeight TextOrder::letter(char32_t c) {
+std::uint64_t TextOrder::letter(char32_t c) {
     const std::uint64_t known = learned_->letters[c].load(std::memory_order_relaxed);
-    if (known != 0) return {static_cast<Letter>(known & 0xFF), static_cast<std::uint32_t>(known >> 32)};
-    LetterWeight weight = learn(c);
+    if (known != 0) return known;
+    LetterWeight weight = learnLetter(*collator_, *learned_->continuing, c);
     // A letter unlike the one whose repeats end every quick key cannot end one.
     if (weight.kind != Letter::Other) {
         std::string alone;
         const char16_t one = static_cast<char16_t>(c);
-        collatorKey(alone, {&one, 1});
+        collatorKey(*collator_, alone, {&one, 1});
         if (alone.compare(alone.find(kLevelSeparator), std::string::npos, levelsAfterPrimaries(1)) != 0)
-            weight = {Letter::Other, 0};
+            weight = LetterWeight{};
     }
-    learned_->letters[c].store(std::uint64_t{weight.primary} << 32 | static_cast<std::uint8_t>(weight.kind),
-                               std::memory_order_relaxed);
-    return weight;
-}
-
-// A letter weighed alone: one weight, with a primary of at most four bytes
-// and the common secondary, and no rule that joins it to its neighbours.
-// Its primary is read from its key, and whether a run of primaries sharing
-// its first byte writes that byte once from the key of the letter twice.
-TextOrder::LetterWeight TextOrder::learn(char32_t c) {
-    const LetterWeight other{Letter::Other, 0};
-    if (U_IS_SURROGATE(c) || U_IS_UNICODE_NONCHAR(c) || u_getCombiningClass(static_cast<UChar32>(c)) != 0 ||
-        learned_->continuing->contains(static_cast<UChar32>(c)))
-        return other;
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::CollationElementIterator> weights(
-        static_cast<const icu::RuleBasedCollator&>(*collator_)
-            .createCollationElementIterator(icu::UnicodeString(static_cast<UChar32>(c))));
-    if (!weights) return other;
-    int count = 0;
-    std::int32_t first = 0;
-    for (std::int32_t weight; (weight = weights->next(status)) != icu::CollationElementIterator::NULLORDER &&
-                              U_SUCCESS(status);) {
-        // The second half of a weight too long for one old-style weight.
-        if ((weight & 0xC0) == 0xC0) continue;
-        if (count++ == 0) first = weight;
-    }
-    if (U_FAILURE(status) || count != 1 || icu::CollationElementIterator::primaryOrder(first) == 0 ||
-        icu::CollationElementIterator::secondaryOrder(first) != kCommonSecondary)
-        return other;
-
-    const char16_t twice[2] = {static_cast<char16_t>(c), static_cast<char16_t>(c)};
-    std::string alone, doubled;
-    collatorKey(alone, {twice, 1});
-    collatorKey(doubled, {twice, 2});
-    const std::size_t end = alone.find(kLevelSeparator);
-    if (end == std::string::npos || end == 0 || end > 4) return other;
-    std::uint32_t primary = 0;
-    for (std::size_t i = 0; i < 4; ++i) primary = primary << 8 | (i < end ? static_cast<unsigned char>(alone[i]) : 0u);
-    if (primary >> 24 <= kMergeSeparatorByte) return other;
-    const std::string weight(alone, 0, end);
-    const std::string_view doubledView(doubled);
-    if (doubledView.starts_with(weight + weight.substr(1) + kLevelSeparator))
-        return {Letter::AloneCompressible, primary};
-    if (doubledView.starts_with(weight + weight + kLevelSeparator)) return {Letter::Alone, primary};
-    return other;
+    learned_->letters[c].store(packed(weight), std::memory_order_relaxed);
+    return packed(weight);
 }
 
 const std::string& TextOrder::levelsAfterPrimaries(std::size_t letters) {
@@ -227,7 +274,7 @@ const std::string& TextOrder::levelsAfterPrimaries(std::size_t letters) {
     std::string& tail = tails_[letters];
     if (tail.empty()) {
         std::string key;
-        collatorKey(key, std::u16string(letters, learned_->tailLetter));
+        collatorKey(*collator_, key, std::u16string(letters, learned_->tailLetter));
         tail = key.substr(key.find(kLevelSeparator));
     }
     return tail;
@@ -237,8 +284,7 @@ const std::string& TextOrder::levelsAfterPrimaries(std::size_t letters) {
 // for a run that shares it (where that byte allows), a mark where such a
 // run ends, the rest of its bytes up to the first zero; then what follows
 // them, the same for every text of as many letters.
-bool TextOrder::quickKey(std::string& out, std::string_view utf8) {
-    if (!learned_) return false;
+bool TextOrder::writeQuickKey(std::string& out, std::string_view utf8) {
     const std::size_t bytes = std::min(utf8.size(), kMostKeyBytes);
     // At most five bytes for each byte of the text.
     if (bytes_.size() < 5 * bytes) bytes_.resize(5 * bytes);
@@ -263,7 +309,7 @@ bool TextOrder::quickKey(std::string& out, std::string_view utf8) {
         } else {
             return false;
         }
-        const LetterWeight weight = letter(c);
+        const LetterWeight weight = unpacked(letter(c));
         if (weight.kind == Letter::Other) return false;
         const std::uint32_t primary = weight.primary;
         const bool compressible = weight.kind == Letter::AloneCompressible;

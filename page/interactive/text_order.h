@@ -37,30 +37,25 @@ public:
 
     // The collator's key written without it, when every character of `utf8`
     // is a letter it weighs alone; false (and `out` unspecified) otherwise.
+    // Waits for the language's letters to be learned, which key() does not.
     bool quickKey(std::string& out, std::string_view utf8);
 
 private:
-    // What the collator gives a character of the Basic Multilingual Plane
-    // alone, learned the first time any thread meets it.
-    enum class Letter : std::uint8_t { Unknown, Other, Alone, AloneCompressible };
     struct Learned;
-    struct LetterWeight {
-        Letter kind;
-        std::uint32_t primary;
-    };
-    LetterWeight letter(char32_t c);
     void learnLetters(const std::string& language);
-    LetterWeight learn(char32_t c);
+    // The learned kind and primary of a character of the Basic Multilingual
+    // Plane, learned the first time any order of the language meets it.
+    std::uint64_t letter(char32_t c);
+    bool writeQuickKey(std::string& out, std::string_view utf8);
     const std::string& levelsAfterPrimaries(std::size_t letters);
-    void collatorKey(std::string& out, std::u16string_view utf16);
     void collatorKeyOfUtf8(std::string& out, std::string_view utf8);
 
     std::unique_ptr<icu::Collator> collator_;
     std::u16string utf16_;
-    // What the orders of one page have learned of its letters, and the
+    // What the orders of the language learn of its letters, and the
     // characters that continue a contraction or follow a context of the
-    // collator's rules (text holding one has no quick key). Null when the
-    // collator's settings leave no quick keys at all.
+    // collator's rules (text holding one has no quick key). Null for keys
+    // made only by the collator.
     std::shared_ptr<Learned> learned_;
     // The bytes from the level separator on of a key of so many letters
     // weighed alone (they are the same whatever the letters), by count.
