@@ -9,17 +9,17 @@
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev libsqlite3-dev
                 nlohmann-json3-dev libsodium-dev libicu-dev dpkg-dev libpq-dev
                 libxlsxwriter-dev)
-# Running the tests: unit and widget tests (nettle: the SHA-1 the Access
-# dumps name OLE values by), the X server smoke runs (the
-# window closer speaks XCB; openbox frames the window, x11-utils finds the
-# frame), the desktop entry, MIME and metainfo checks (xdg-mime, gio), and
-# the package check (lintian), the completion check (bash-completion), the
-# locale sources the locale tests build their locales from (locales), the
+# Running the tests: unit and widget tests (nettle: the SHA-1 the Access dumps
+# name OLE values by), the X server smoke runs (the window closer speaks XCB;
+# openbox frames the window, x11-utils finds the frame), the desktop entry,
+# MIME and metainfo checks (xdg-mime, gio), and the package checks (lintian;
+# hardening-check from devscripts), the completion check (bash-completion),
+# the locale sources the locale tests build their locales from (locales), the
 # PostgreSQL server the scripts and loads are checked against (postgresql),
-# the reader the spreadsheets are checked with (python3-openpyxl), the writer of the encrypted Paradox tables the
-# tests read (pxlib-dev).
+# the reader the spreadsheets are checked with (python3-openpyxl), the writer
+# of the encrypted Paradox tables the tests read (pxlib-dev).
 TEST_PACKAGES=(googletest libgtest-dev nettle-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
-               lintian bash-completion xdg-utils shared-mime-info libglib2.0-bin openbox x11-utils
+               lintian devscripts bash-completion xdg-utils shared-mime-info libglib2.0-bin openbox x11-utils
                chromium python3 locales postgresql
                python3-openpyxl pxlib-dev)
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
