@@ -36,13 +36,6 @@ std::size_t pageSize() {
     return size;
 }
 
-// `bound` moved down (`below`) or up to `value`, where that is further.
-void widen(std::atomic<std::size_t>& bound, std::size_t value, bool below) {
-    std::size_t now = bound.load(std::memory_order_relaxed);
-    while (below ? value < now : value > now)
-        if (bound.compare_exchange_weak(now, value, std::memory_order_relaxed)) return;
-}
-
 }  // namespace
 
 void MappedFile::release(std::size_t begin, std::size_t end) const {
@@ -74,23 +67,26 @@ void PassedPages::passed(std::size_t offset) {
 
 void ScatteredReads::read(std::size_t offset, std::size_t bytes) const {
     constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
-    const std::size_t page = pageSize();
-    widen(lowest_, offset, true);
-    widen(highest_, offset + bytes, false);
-    const std::size_t counted = bytes + page;
-    if (sinceRelease_.fetch_add(counted, std::memory_order_relaxed) + counted < kReleaseStep) return;
+    // This thread's reads since its last release, of the one file it read
+    // last; a read of another file starts the trail again.
+    thread_local struct {
+        const MappedFile* file = nullptr;
+        std::size_t counted = 0;
+        std::size_t lowest = SIZE_MAX;
+        std::size_t highest = 0;
+    } trail;
+    if (trail.file != file_) trail = {file_, 0, SIZE_MAX, 0};
+    trail.lowest = std::min(trail.lowest, offset);
+    trail.highest = std::max(trail.highest, offset + bytes);
+    trail.counted += bytes + pageSize();
     // The pages brought in lie in the stretch, and number at most the
     // reads' count: a walk front to back holds only the stretch, and lets
     // go of it once it is a step long, as seldom as it may.
-    const std::size_t lowest = lowest_.load(std::memory_order_relaxed);
-    const std::size_t highest = highest_.load(std::memory_order_relaxed);
-    if (lowest < highest && highest - lowest < kReleaseStep) return;
-    sinceRelease_.store(0, std::memory_order_relaxed);
-    const std::size_t from = lowest_.exchange(SIZE_MAX, std::memory_order_relaxed);
-    const std::size_t to = highest_.exchange(0, std::memory_order_relaxed);
+    if (trail.counted < kReleaseStep || trail.highest - trail.lowest < kReleaseStep) return;
     // release() keeps the pages only partly inside the stretch, which the
     // next reads may be reading.
-    if (from < to) file_->release(from, to);
+    file_->release(trail.lowest, trail.highest);
+    trail = {file_, 0, SIZE_MAX, 0};
 }
 
 MappedFile::~MappedFile() {

@@ -7,7 +7,6 @@
 // walk over the file, and before it reports damage it found in it.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -96,7 +95,8 @@ private:
 // again, so a walk over a large memo file holds only that much of it at a
 // time; only the stretch read since the last release is let go, as a walk
 // reads a memo file mostly front to back. Reads may be told of from several
-// threads at once.
+// threads at once: each thread keeps the trail of its own reads, so that
+// the threads walking the parts of a table share no counts.
 class ScatteredReads {
 public:
     explicit ScatteredReads(const MappedFile& file) : file_(&file) {}
@@ -106,10 +106,6 @@ public:
 
 private:
     const MappedFile* file_;
-    mutable std::atomic<std::size_t> sinceRelease_{0};
-    // The stretch read since the last release.
-    mutable std::atomic<std::size_t> lowest_{SIZE_MAX};
-    mutable std::atomic<std::size_t> highest_{0};
 };
 
 }  // namespace engine
