@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "export/postgres_server.h"
 
@@ -13,13 +14,16 @@ namespace {
 
 // Values of the options that have no one-letter form.
 enum LongOnly : int { kTable = 256, kSalvage, kVersion, kEncoding, kFormat, kBlobs, kLocale, kIndex, kReport, kStyle, kTo,
-                        kReplace, kDelimiter, kNoHeader, kNull, kList, kFields, kLimit, kDeleted };
+                        kReplace, kDelimiter, kNoHeader, kNull, kList, kFields, kLimit, kDeleted, kPassword,
+                        kPasswordFile };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
     {"jobs", required_argument, nullptr, 'j'},
     {"table", required_argument, nullptr, kTable},
     {"salvage", no_argument, nullptr, kSalvage},
+    {"password", no_argument, nullptr, kPassword},
+    {"password-file", required_argument, nullptr, kPasswordFile},
     {"deleted", required_argument, nullptr, kDeleted},
     {"encoding", required_argument, nullptr, kEncoding},
     {"format", required_argument, nullptr, kFormat},
@@ -46,6 +50,15 @@ const option kLongOptions[] = {
 // The leading ':' makes a missing value its own answer; '+' is not given, so
 // options may follow operands.
 constexpr const char* kShortOptions = ":d:hj:qv";
+
+// One place the password comes from.
+void setPasswordSource(Options& options, PasswordSource source) {
+    if (options.password != PasswordSource::None && options.password != source)
+        throw UsageError("--password and --password-file cannot both be given");
+    options.password = source;
+}
+
+std::string optionWithoutValue(std::string_view word) { return std::string(word.substr(0, word.find('='))); }
 
 std::string nonEmpty(const char* value, const char* option, const char* what) {
     if (!*value) throw UsageError(std::string(option) + " needs " + what + ", not an empty one");
@@ -183,6 +196,11 @@ CommandLine parseCommandLine(int argc, char** argv) {
         case 'j': options.jobs = jobCount(optarg); break;
         case kTable: options.innerTable = nonEmpty(optarg, "--table", "a table name"); break;
         case kSalvage: options.salvage = true; break;
+        case kPassword: setPasswordSource(options, PasswordSource::Terminal); break;
+        case kPasswordFile:
+            setPasswordSource(options, PasswordSource::File);
+            options.passwordFile = nonEmpty(optarg, "--password-file", "a file name");
+            break;
         case kDeleted: options.deleted = deletedNamed(optarg); break;
         case kEncoding: options.encoding = nonEmpty(optarg, "--encoding", "a code page name or auto"); break;
         case kFormat: options.format = formatNamed(optarg); break;
@@ -219,10 +237,14 @@ CommandLine parseCommandLine(int argc, char** argv) {
         case kVersion: line.request = Request::Version; break;
         case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
         default:
+            if (optopt == kPassword)
+                throw UsageError("--password takes no value: it asks on the terminal, since a password on the command "
+                                 "line can be read by every user of the machine; or use --password-file=FILE");
             // An unknown long option (or an ambiguous abbreviation) leaves no
-            // optopt; the word is still where getopt_long read it.
-            if (optopt != 0) throw UsageError(std::string("unknown option -") + static_cast<char>(optopt));
-            throw UsageError(std::string("unknown or ambiguous option ") + argv[optind - 1]);
+            // optopt; the word is still where getopt_long read it. Its value
+            // is left out, which may be a password ("--pass=...").
+            if (optopt > 0 && optopt < kTable) throw UsageError(std::string("unknown option -") + static_cast<char>(optopt));
+            throw UsageError("unknown or ambiguous option " + optionWithoutValue(argv[optind - 1]));
         }
     }
     if (line.request == Request::Help || line.request == Request::Version) return line;

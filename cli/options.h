@@ -16,10 +16,15 @@
 
 namespace cli {
 
+// Where the password of encrypted tables comes from (password_input.h).
+enum class PasswordSource { None, Terminal, File };
+
 struct Options {
     std::optional<std::string> outputFolder;  // -d: one page per table in this folder
     std::string innerTable;                   // --table: the table of a database file
     bool salvage = false;
+    PasswordSource password = PasswordSource::None;  // --password, --password-file
+    std::string passwordFile;                 // --password-file: its first line
     engine::DeletedRecords deleted = engine::DeletedRecords::Left;  // --deleted=mark|only
     unsigned jobs = 0;                        // -j: tables published at once; 0: one per processor
     std::optional<std::string> encoding;      // --encoding: a code page name, or "auto"

@@ -2,6 +2,7 @@
 
 #include "cli/diagnostics.h"
 #include "cli/help.h"
+#include "cli/password_input.h"
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
 #include "page/locale_settings.h"
@@ -49,6 +50,11 @@ std::unique_ptr<RunSettings> RunSettings::fromOptions(const Options& options) {
     std::unique_ptr<RunSettings> settings(
         new RunSettings(std::move(*regional), *textCodePage, options.salvage, options.deleted));
     settings->open_.selection = {options.fields, options.limit};
+    if (options.password != PasswordSource::None) {
+        settings->open_.password = options.password == PasswordSource::Terminal ? askPasswordOnTerminal()
+                                                                                : readPasswordFile(options.passwordFile);
+        if (!settings->open_.password) return nullptr;
+    }
     return settings;
 }
 

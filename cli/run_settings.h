@@ -1,6 +1,7 @@
 // What the command line sets for every table of a run: the code page the
-// tables' text is read in (--encoding), salvage (--salvage) and the regional
-// settings the pages are written with (--locale, else the environment's).
+// tables' text is read in (--encoding), salvage (--salvage), the password of
+// encrypted tables (--password, --password-file) and the regional settings
+// the pages are written with (--locale, else the environment's).
 #pragma once
 
 #include <memory>
@@ -18,7 +19,8 @@ namespace cli {
 
 class RunSettings {
 public:
-    // Null after telling the user which of the two cannot be followed.
+    // Null after telling the user which of them cannot be followed. Asks
+    // for the password here, once for the run, when told to.
     // Holds for the run until it is destroyed.
     static std::unique_ptr<RunSettings> fromOptions(const Options& options);
 
