@@ -304,16 +304,16 @@ char processState(pid_t pid) {
 TEST(PasswordOnTerminal, StoppedAndContinuedItAsksOnWithoutEcho) {
     TempDir dir;
     const fs::path table = encryptedTable(dir);
-    const fs::path pidFile = dir / "tool.pid";
     const fs::path goOn = dir / "go-on";
     TerminalRun run({"-m", "-c",
                      std::string(VELTRANO_CLI) + " --password " + quoted(table) + " " + quoted(dir / "page.html") +
-                         " & echo $! > " + quoted(pidFile) + "; fg; until [ -e " + quoted(goOn) +
-                         " ]; do sleep 0.02; done; fg; exit $?"},
+                         "; until [ -e " + quoted(goOn) + " ]; do sleep 0.02; done; fg; exit $?"},
                     "/bin/bash");
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.waitFor("Password of the encrypted tables: ")) << run.screen();
-    const pid_t tool = std::stoi(readFile(pidFile));
+    const std::vector<ChildProcess> children = childProcesses(run.pid());
+    ASSERT_EQ(children.size(), 1u);
+    const pid_t tool = children.front().pid;
     ::kill(tool, SIGTSTP);
     for (int i = 0; i < 200 && processState(tool) != 'T'; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(processState(tool), 'T') << run.screen();
