@@ -27,6 +27,7 @@ public:
     std::vector<std::string> walkNotes() const override { return inner_->walkNotes(); }
     std::vector<std::string> textNotes() const override { return inner_->textNotes(); }
     SalvageLog salvageNotes() const override { return inner_->salvageNotes(); }
+    SalvageLog openingNotes() const override { return inner_->openingNotes(); }
     std::vector<std::string> files() const override { return inner_->files(); }
 
     bool first() override { return settle(inner_->first()); }

@@ -59,6 +59,10 @@ public:
     std::vector<LeftOutField> leftOutFields() const override { return inner_->leftOutFields(); }
     std::vector<std::string> unnamedFields() const override { return inner_->unnamedFields(); }
     std::vector<std::string> walkNotes() const override { return inner_->walkNotes(); }
+    std::vector<std::string> textNotes() const override { return inner_->textNotes(); }
+    SalvageLog salvageNotes() const override { return inner_->salvageNotes(); }
+    SalvageLog openingNotes() const override { return inner_->openingNotes(); }
+    bool atDeletedRecord() const override { return inner_->atDeletedRecord(); }
     std::vector<std::string> files() const override { return inner_->files(); }
 
     bool first() override {

@@ -1,11 +1,17 @@
 #include "engine/salvage.h"
 
+#include <algorithm>
+
 #include "common/message_quote.h"
 
 namespace engine {
 
 void SalvageLog::lostValue(std::string_view kind, std::string problem, std::string_view field, std::uint64_t record) {
-    add({std::move(problem), std::string(kind), std::string(field), 1, record, true});
+    add({std::move(problem), std::string(kind), std::string(field), 1, record, record, Unit::Value});
+}
+
+void SalvageLog::skippedLine(std::string problem, std::uint64_t line) {
+    add({std::move(problem), {}, {}, 1, line, line, Unit::Line});
 }
 
 void SalvageLog::append(const SalvageLog& other) {
@@ -13,21 +19,23 @@ void SalvageLog::append(const SalvageLog& other) {
 }
 
 void SalvageLog::add(Entry entry) {
-    // The same damage met again (by the walk a table's opening began, then
-    // by the whole walk) says nothing more.
-    if (!entry.lost)
-        for (const Entry& kept : entries_)
-            if (!kept.lost && kept.text == entry.text) return;
-    if (entry.lost)
-        for (Entry& kept : entries_)
-            if (kept.lost && kept.kind == entry.kind && kept.field == entry.field) {
-                kept.count += entry.count;
-                if (entry.firstRecord < kept.firstRecord) {
-                    kept.firstRecord = entry.firstRecord;
-                    kept.text = std::move(entry.text);
-                }
-                return;
-            }
+    for (Entry& kept : entries_) {
+        if (kept.unit != entry.unit) continue;
+        // The same damage met again (by the walk a table's opening began,
+        // then by the whole walk) says nothing more.
+        if (entry.unit == Unit::Note) {
+            if (kept.text == entry.text) return;
+            continue;
+        }
+        if (kept.kind != entry.kind || kept.field != entry.field) continue;
+        kept.count += entry.count;
+        if (entry.firstRecord < kept.firstRecord) {
+            kept.firstRecord = entry.firstRecord;
+            kept.text = std::move(entry.text);
+        }
+        kept.lastRecord = std::max(kept.lastRecord, entry.lastRecord);
+        return;
+    }
     entries_.push_back(std::move(entry));
 }
 
@@ -35,18 +43,28 @@ std::vector<std::string> SalvageLog::lines() const {
     std::vector<std::string> lines;
     lines.reserve(entries_.size());
     for (const Entry& e : entries_) {
-        if (!e.lost) {
-            lines.push_back(e.text);
-            continue;
+        switch (e.unit) {
+        case Unit::Note: lines.push_back(e.text); break;
+        case Unit::Value: {
+            const std::string field = vel::quoteForMessage(e.field);
+            if (e.count == 1)
+                lines.push_back(e.text + " (record " + std::to_string(e.firstRecord) + ", field " + field +
+                                "). Published that value as null.");
+            else
+                lines.push_back(e.text + " (" + std::to_string(e.count) + " values of field " + field +
+                                ", the first in record " + std::to_string(e.firstRecord) +
+                                "). Published those values as null.");
+            break;
         }
-        const std::string field = vel::quoteForMessage(e.field);
-        if (e.count == 1)
-            lines.push_back(e.text + " (record " + std::to_string(e.firstRecord) + ", field " + field +
-                            "). Published that value as null.");
-        else
-            lines.push_back(e.text + " (" + std::to_string(e.count) + " values of field " + field +
-                            ", the first in record " + std::to_string(e.firstRecord) +
-                            "). Published those values as null.");
+        case Unit::Line:
+            if (e.count == 1)
+                lines.push_back(e.text + " Skipped that line.");
+            else
+                lines.push_back(e.text + " Skipped it and " + std::to_string(e.count - 1) +
+                                " more damaged lines (lines " + std::to_string(e.firstRecord) + " to " +
+                                std::to_string(e.lastRecord) + ").");
+            break;
+        }
     }
     return lines;
 }

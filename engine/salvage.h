@@ -28,11 +28,15 @@ namespace engine {
 // lost one (a missing memo file loses a value in every record).
 class SalvageLog {
 public:
-    void note(std::string text) { add({std::move(text), {}, {}, 1, 0, false}); }
+    void note(std::string text) { add({std::move(text), {}, {}, 1, 0, 0, Unit::Note}); }
     // A value of `field` in `record` (from 1) published as null. `kind`
     // says how it was lost, the same for every value lost that way;
     // `problem` says it of this value (the first one's is kept).
     void lostValue(std::string_view kind, std::string problem, std::string_view field, std::uint64_t record);
+    // Line `line` (from 1) of a table of text lines skipped as damaged, as
+    // `problem` says; the lines skipped are counted on one line, which
+    // gives the first one's problem.
+    void skippedLine(std::string problem, std::uint64_t line);
     // Adds what `other` holds after what this log holds, counting the values
     // lost the same way together.
     void append(const SalvageLog& other);
@@ -42,13 +46,15 @@ public:
     bool empty() const { return entries_.empty(); }
 
 private:
+    enum class Unit : std::uint8_t { Note, Value, Line };
     struct Entry {
-        std::string text;  // a note's line, or a lost value's problem
+        std::string text;  // a note's line, or the first loss's problem
         std::string kind;  // lost values: how, with the field
         std::string field;
         std::uint64_t count = 1;
-        std::uint64_t firstRecord = 0;
-        bool lost = false;
+        std::uint64_t firstRecord = 0;  // the first and the last record or line lost
+        std::uint64_t lastRecord = 0;
+        Unit unit = Unit::Note;
     };
     void add(Entry entry);
 

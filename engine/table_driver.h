@@ -72,6 +72,9 @@ public:
     // opening met and then what its walk met; for a part cursor, what its
     // walk met.
     virtual SalvageLog salvageNotes() const { return {}; }
+    // What salvage stepped around while the table was opened, which
+    // salvageNotes() of the cursor it was opened with begins with.
+    virtual SalvageLog openingNotes() const { return {}; }
 
     // The files of the open table: the one it was opened from and every file
     // beside it that belongs to it (memo, BLOB, index, schema...), read by

@@ -113,6 +113,7 @@ void TTable::Close() {
     fields_.clear();
     driver_.reset();
     walkDamage_ = {};
+    walked_ = false;
     eof_ = true;
 }
 
@@ -142,12 +143,18 @@ std::vector<std::string> TTable::UnnamedFields() const {
 
 std::vector<std::string> TTable::SalvageNotes() const {
     if (!driver_) return {};
-    SalvageLog notes = driver_->salvageNotes();
+    // After a walk through cursors of its own, the table's cursor tells only
+    // what the opening met: its move to the first record met again what
+    // that walk met first.
+    SalvageLog notes = walked_ ? driver_->openingNotes() : driver_->salvageNotes();
     notes.append(walkDamage_);
     return notes.lines();
 }
 
-void TTable::NoteWalkDamage(const SalvageLog& notes) const { walkDamage_.append(notes); }
+void TTable::NoteWalkDamage(const SalvageLog& notes) const {
+    walked_ = true;
+    walkDamage_.append(notes);
+}
 
 std::vector<std::string> TTable::TextNotes() const {
     return driver_ ? driver_->textNotes() : std::vector<std::string>();

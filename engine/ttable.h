@@ -167,6 +167,7 @@ private:
     // The walks' damage since the table was opened; only the walking thread
     // hands it on.
     mutable SalvageLog walkDamage_;
+    mutable bool walked_ = false;  // a walk has handed its damage on
     // The file TableName names, once recognised; dropped when the table
     // closes, so that the next open sees the file as it is then.
     std::shared_ptr<const TableFile> file_;

@@ -345,6 +345,19 @@ TEST(TextTable, DataLineErrorsNameTheLine) {
         SCOPED_TRACE(c.name);
         TextTable table(varyingSchema(), c.data);
         EXPECT_EQ(errorOf(table, engine::EngineStatus::DamagedData), c.message + "\nTable: " + table.path);
+        // Salvage skips the damaged line, tells it, and keeps the others.
+        const auto salvaged = openTableDriver(table.path, salvaging());
+        EXPECT_EQ(readAll(*salvaged).size(), c.data.starts_with(good) ? 1U : 0U);
+        EXPECT_EQ(salvaged->salvageNotes().lines(), std::vector<std::string>{c.message + " Skipped that line."});
+    }
+    {
+        // Several damaged lines: counted on one line, which tells the first.
+        TextTable table(varyingSchema(), good + "\"a\",x1\r\n" + good + "\"a\",,1.2.3\r\n\"b\",,,maybe\r\n" + good);
+        const auto salvaged = openTableDriver(table.path, salvaging());
+        EXPECT_EQ(readAll(*salvaged).size(), 3U);
+        EXPECT_EQ(salvaged->salvageNotes().lines(),
+                  std::vector<std::string>{"Line 2 of the table gives field QTY the value \"x1\", which is not a whole "
+                                           "number. Skipped it and 2 more damaged lines (lines 2 to 5)."});
     }
 
     // Columns 4 and 8-9 belong to no field.

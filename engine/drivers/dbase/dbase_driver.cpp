@@ -279,6 +279,7 @@ public:
         : table_(std::move(table)),
           begin_(begin),
           end_(end),
+          rangeEnd_(end),
           opening_(opening),
           passed_(table_->file, recordOffset(begin)) {}
 
@@ -286,8 +287,9 @@ public:
     std::vector<LeftOutField> leftOutFields() const override { return table_->leftOut; }
     std::vector<std::string> unnamedFields() const override { return table_->unnamed; }
     std::vector<std::string> textNotes() const override { return table_->textNotes; }
+    SalvageLog openingNotes() const override { return opening_ ? table_->openDamage : SalvageLog(); }
     SalvageLog salvageNotes() const override {
-        SalvageLog notes = opening_ ? table_->openDamage : SalvageLog();
+        SalvageLog notes = openingNotes();
         notes.append(walkDamage_);
         return notes;
     }
@@ -303,6 +305,9 @@ public:
 
     bool first() override {
         index_ = begin_;
+        end_ = rangeEnd_;
+        endMarkMet_ = false;
+        walkDamage_ = {};
         return settle();
     }
 
@@ -318,9 +323,11 @@ public:
 
     std::optional<std::uint64_t> recordCountHint() const override { return end_ - begin_; }
 
-    std::uint64_t partUnits() const override { return end_ - begin_; }
+    // Over the records the cursor was opened for, wherever its own walk
+    // stopped: a walk of them meets again what this one met.
+    std::uint64_t partUnits() const override { return rangeEnd_ - begin_; }
     std::unique_ptr<TableDriver> partCursor(std::uint64_t begin, std::uint64_t end) const override {
-        end = std::min(end, end_ - begin_);
+        end = std::min(end, rangeEnd_ - begin_);
         return std::make_unique<DbaseCursor>(table_, begin_ + std::min(begin, end), begin_ + end);
     }
     bool endMarkMet() const override { return endMarkMet_; }
@@ -347,6 +354,7 @@ private:
     std::shared_ptr<const DbaseTable> table_;
     std::uint64_t begin_;
     std::uint64_t end_;
+    const std::uint64_t rangeEnd_;  // end_ before a walk met an end mark
     bool opening_;
     SalvageLog walkDamage_;
     PassedPages passed_;

@@ -359,8 +359,9 @@ public:
 
     TableFacts facts() const override { return table_->header.facts; }
     std::vector<std::string> textNotes() const override { return table_->textNotes; }
+    SalvageLog openingNotes() const override { return opening_ ? table_->openDamage : SalvageLog(); }
     SalvageLog salvageNotes() const override {
-        SalvageLog notes = opening_ ? table_->openDamage : SalvageLog();
+        SalvageLog notes = openingNotes();
         notes.append(walkDamage_);
         return notes;
     }
@@ -372,6 +373,7 @@ public:
     }
 
     bool first() override {
+        walkDamage_ = {};
         blockIndex_ = begin_;
         indexInBlock_ = 0;
         recordNumber_ = table_->recordsBefore[begin_] + 1;

@@ -209,6 +209,7 @@ public:
     const std::vector<FieldDef>& fields() const override { return table_->fields; }
 
     std::vector<std::string> textNotes() const override { return table_->textNotes; }
+    SalvageLog salvageNotes() const override { return walkDamage_; }
     TableFacts facts() const override {
         TableFacts facts;
         facts.format =
@@ -225,6 +226,7 @@ public:
 
     bool first() override {
         lines_.restart();
+        walkDamage_ = {};
         return moveToNextRecord();
     }
 
@@ -271,16 +273,40 @@ private:
             if (line.size() == 1 && line.front() == kDosEndOfFile && lines_.atEnd()) return false;
             line_ = line;
             laidOut_ = false;
-            if (table_->schema.layout == TextRecordLayout::Fixed)
-                splitFixed();
-            else
-                splitVarying();
-            return true;
+            if (!table_->options.salvage) {
+                split();
+                return true;
+            }
+            if (splitsIntact()) return true;
         }
         passed_.ended(std::min(lines_.position(), end_));
         // Lines read as zeros past a cut would pass for records.
         table_->file().throwIfCut();
         return false;
+    }
+
+    void split() {
+        if (table_->schema.layout == TextRecordLayout::Fixed)
+            splitFixed();
+        else
+            splitVarying();
+    }
+
+    // Salvage: whether the line splits and each of its values reads; a
+    // damaged one is noted and skipped.
+    bool splitsIntact() {
+        try {
+            split();
+            Value value;
+            for (std::size_t i = 0; i < values_.size(); ++i)
+                if (table_->schema.fields[i].type != ftString) read(i, value);
+            return true;
+        } catch (const EDBEngineError& e) {
+            if (e.status() != EngineStatus::DamagedData) throw;
+            const std::string message = e.what();
+            walkDamage_.skippedLine(message.substr(0, message.find('\n')), lines_.lineNumberInText());
+            return false;
+        }
     }
 
     void splitFixed() {
@@ -452,6 +478,7 @@ private:
     std::string_view line_;                 // the current record's line
     std::vector<std::string_view> values_;  // its value of each field, padding and all
     std::string scratch_;                   // UTF-8 text handed out by read()
+    SalvageLog walkDamage_;                 // the damaged lines salvage skipped
     mutable std::vector<std::uint8_t> record_;  // the current line laid out
     mutable bool laidOut_ = false;
     mutable bool recordFits_ = false;

@@ -208,6 +208,7 @@ private:
 
 bool XmlPacketCursor::first() {
     source_.reset();
+    walkDamage_ = {};
     source_ = std::make_unique<XmlRowSource>(packet_->path, *packet_->mapping, packet_->convertFrom,
                                              packet_->salvage ? &walkDamage_ : nullptr);
     batch_.clear();
