@@ -11,6 +11,7 @@
 # except in CI, which must run every test.
 set -euo pipefail
 build=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
 skip=77
 flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$build/CMakeCache.txt")
 if [[ "$flags" != *_FORTIFY_SOURCE* ]]; then
@@ -49,6 +50,11 @@ appstreamcli validate --pedantic --no-net "$work/tree/usr/share/metainfo/org.exa
 # The window's package brings the tool's; the tool's brings no Qt.
 dpkg-deb -f "$deb" Depends | grep -q 'veltrano-cli (= ' || fail "veltrano does not depend on veltrano-cli"
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
+# The libraries loaded on first use are recommended by the names the tool asks for.
+cli_recommends=$(dpkg-deb -f "$cli_deb" Recommends)
+for wanted in $(sed -n 's/.*kPackage\[\] = "\([^"]*\)".*/\1/p' "$root"/export/*_door.cpp); do
+    [[ $cli_recommends == *"$wanted"* ]] || fail "veltrano-cli does not recommend $wanted, which the tool loads on first use"
+done
 [[ ${cli_depends,,} != *qt* ]] || fail "veltrano-cli depends on Qt: $cli_depends"
 if ldd "$work/cli/usr/bin/veltrano-publish" "$work/cli/usr/libexec/veltrano/veltrano-mdb-reader" | grep -qi qt; then
     fail "the programs of veltrano-cli load Qt"
