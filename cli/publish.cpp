@@ -309,7 +309,8 @@ TableResult publishTable(const PublishRequest& request, const page::RegionalSett
         engine::reportingMemoryShortage(table.TableName(), [&] {
             std::vector<std::string> fileNotes;
             const std::vector<std::string> writerNotes = openAndWrite(table, request, settings, result, fileNotes);
-            skipped = table.SalvageNotes();
+            result.salvage = table.SalvageFacts();
+            skipped = result.salvage.lines();
             for (const std::string& note : tableNotes(table, writerNotes, skipped)) say(note);
             for (const std::string& fileNote : fileNotes) sayNote(fileNote);
         });

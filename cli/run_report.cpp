@@ -45,6 +45,15 @@ Json entry(const TableResult& result) {
     object["fields"] = hasPage ? Json(result.fields) : Json(nullptr);
     object["page_bytes"] = hasPage ? Json(result.pageBytes) : Json(nullptr);
     object["messages"] = result.messages;
+    if (result.status == TableResult::Status::Salvaged) {
+        Json salvage = Json::object();
+        salvage["problems"] = result.salvage.lines();
+        Json lost = Json::object();
+        for (const auto& [field, count] : result.salvage.valuesLost()) lost[field] = count;
+        salvage["values_lost"] = lost;
+        salvage["lines_skipped"] = result.salvage.linesSkipped();
+        object["salvage"] = salvage;
+    }
     return object;
 }
 

@@ -11,7 +11,11 @@
 //                                       null when unknown; number null for a code page known by name
 //                                       only; source label | guess | asked | format
 //     "records": 120, "fields": 7, "page_bytes": 10240,   null without a page
-//     "messages": ["..."] }             the lines stderr got about the table
+//     "messages": ["..."],              the lines stderr got about the table
+//     "salvage": {                      only for a salvaged table:
+//       "problems": ["..."],              what was stepped around, one line each
+//       "values_lost": {"DESC": 67},      memo and BLOB values published as null, by field
+//       "lines_skipped": 0 } }            damaged lines of a text table left out
 //
 // Text is UTF-8 with control characters escaped as JSON escapes them. A path
 // whose bytes are not UTF-8 (a file named in another code page) has each

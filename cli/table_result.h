@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/salvage.h"
 #include "engine/table_facts.h"
 
 namespace cli {
@@ -28,6 +29,8 @@ struct TableResult {
     std::vector<std::string> messages;  // the lines stderr got about this table, without the program name
     std::vector<std::string> tableFiles;  // the files the table was read from (never written over)
     bool fieldNotInTable = false;  // failed as --fields named a field the table does not have
+    // With salvage: what was stepped around, and the values and lines lost.
+    engine::SalvageLog salvage;
 };
 
 // "published", "salvaged", "failed", "skipped".

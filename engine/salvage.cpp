@@ -39,6 +39,26 @@ void SalvageLog::add(Entry entry) {
     entries_.push_back(std::move(entry));
 }
 
+std::vector<std::pair<std::string, std::uint64_t>> SalvageLog::valuesLost() const {
+    std::vector<std::pair<std::string, std::uint64_t>> lost;
+    for (const Entry& e : entries_) {
+        if (e.unit != Unit::Value) continue;
+        const auto same = std::find_if(lost.begin(), lost.end(), [&](const auto& f) { return f.first == e.field; });
+        if (same != lost.end())
+            same->second += e.count;
+        else
+            lost.emplace_back(e.field, e.count);
+    }
+    return lost;
+}
+
+std::uint64_t SalvageLog::linesSkipped() const {
+    std::uint64_t skipped = 0;
+    for (const Entry& e : entries_)
+        if (e.unit == Unit::Line) skipped += e.count;
+    return skipped;
+}
+
 std::vector<std::string> SalvageLog::lines() const {
     std::vector<std::string> lines;
     lines.reserve(entries_.size());

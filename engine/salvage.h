@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_error.h"
@@ -43,6 +44,10 @@ public:
 
     // One sentence per line.
     std::vector<std::string> lines() const;
+    // The values lost, by field, in the order their fields first lost one.
+    std::vector<std::pair<std::string, std::uint64_t>> valuesLost() const;
+    // The damaged lines skipped.
+    std::uint64_t linesSkipped() const;
     bool empty() const { return entries_.empty(); }
 
 private:

@@ -141,14 +141,16 @@ std::vector<std::string> TTable::UnnamedFields() const {
     return driver_ ? driver_->unnamedFields() : std::vector<std::string>();
 }
 
-std::vector<std::string> TTable::SalvageNotes() const {
+std::vector<std::string> TTable::SalvageNotes() const { return SalvageFacts().lines(); }
+
+SalvageLog TTable::SalvageFacts() const {
     if (!driver_) return {};
     // After a walk through cursors of its own, the table's cursor tells only
     // what the opening met: its move to the first record met again what
     // that walk met first.
     SalvageLog notes = walked_ ? driver_->openingNotes() : driver_->salvageNotes();
     notes.append(walkDamage_);
-    return notes.lines();
+    return notes;
 }
 
 void TTable::NoteWalkDamage(const SalvageLog& notes) const {

@@ -115,6 +115,8 @@ public:
     // With salvage: the damage stepped around while the open table was
     // opened and walked, in the order met (salvage.h). Empty while closed.
     std::vector<std::string> SalvageNotes() const;
+    // The same, with what was lost counted (salvage.h).
+    SalvageLog SalvageFacts() const;
     // What the walk of the table through its part cursors met, handed on in
     // the walk's order by the one who walks them (engine/table_walk.h).
     void NoteWalkDamage(const SalvageLog& notes) const;

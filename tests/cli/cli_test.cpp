@@ -2,6 +2,8 @@
 // and pages written where asked.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -192,7 +194,7 @@ TEST(CliSalvage, AnIntactTablePublishesAsWithoutIt) {
 }
 
 // A memo file gone loses a value in every record: stderr and the report
-// count them on one line for the field.
+// count them on one line for the field, and the report by field.
 TEST(CliSalvage, ValuesLostToAMissingMemoFileAreCountedOnOneLine) {
     SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
@@ -205,7 +207,13 @@ TEST(CliSalvage, ValuesLostToAMissingMemoFileAreCountedOnOneLine) {
         callTool({"--salvage", "--format=jsonl", "--report", dir / "report.json", table, dir / "out.jsonl"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "veltrano-publish: " + line + "\n");
-    EXPECT_NE(readFile(dir / "report.json").find("67 values of field"), std::string::npos);
+    const nlohmann::json report = nlohmann::json::parse(readFile(dir / "report.json"));
+    ASSERT_EQ(report.size(), 1U);
+    EXPECT_EQ(report[0]["status"], "salvaged");
+    EXPECT_EQ(report[0]["records"], 67);
+    EXPECT_EQ(report[0]["salvage"]["problems"], nlohmann::json::array({line.substr(table.size() + 2)}));
+    EXPECT_EQ(report[0]["salvage"]["values_lost"], nlohmann::json({{"DESC", 67}}));
+    EXPECT_EQ(report[0]["salvage"]["lines_skipped"], 0);
     EXPECT_NE(readFile(dir / "out.jsonl").find("\"DESC\":null"), std::string::npos);
 }
 
