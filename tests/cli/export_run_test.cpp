@@ -110,10 +110,12 @@ TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
     sqlite3_finalize(s);
     sqlite3_close(db);
 
-    const ToolRun page = callTool({"--deleted=mark", table, dir / "t.html"});
-    EXPECT_EQ(page.exitCode, 64);
-    EXPECT_NE(page.err.find("the plain page never shows deleted records"), std::string::npos) << page.err;
-    EXPECT_FALSE(fs::exists(dir / "t.html"));
+    for (const char* style : {"--style=plain", "--style=interactive"}) {
+        const ToolRun page = callTool({"--deleted=mark", style, table, dir / "t.html"});
+        EXPECT_EQ(page.exitCode, 64);
+        EXPECT_NE(page.err.find("a page never shows deleted records"), std::string::npos) << page.err;
+        EXPECT_FALSE(fs::exists(dir / "t.html"));
+    }
     EXPECT_EQ(callTool({"--deleted=all", "--format=csv", table, "-"}).exitCode, 64);
 
     // A field of the added field's name already: a clear error, not two
