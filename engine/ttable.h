@@ -71,6 +71,7 @@ public:
     // What the run asks of the table (engine/open_options.h), for a table
     // opened by its name; none by default. Only while closed.
     void SetOpenOptions(OpenOptions options);
+    const OpenOptions& GetOpenOptions() const { return options_; }
 
     // The table to open inside a database file that holds several (an
     // Access database); empty opens its only table. Only while closed.

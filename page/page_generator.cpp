@@ -22,6 +22,19 @@ std::string chooseInnerTable(engine::TTable& table, const TableChooser& chooseTa
     return *choice;
 }
 
+// The table's options with `password` (null: none) in place of the one
+// they held; only while the table is closed.
+void setPassword(engine::TTable& table, std::shared_ptr<const vel::Secret> password) {
+    if (table.GetOpenOptions().password == password) return;
+    engine::OpenOptions options = table.GetOpenOptions();
+    options.password = std::move(password);
+    table.SetOpenOptions(std::move(options));
+}
+
+bool refusesPassword(const engine::EDBEngineError& e) {
+    return e.status() == engine::EngineStatus::NeedsPassword || e.status() == engine::EngineStatus::WrongPassword;
+}
+
 // Head lines, heading with the table's name, header row, one row per
 // record from the first, closing lines.
 void appendWholePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
@@ -85,8 +98,11 @@ void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings&
 
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,
                    const RegionalSettings& settings, vel::FileOps& fileOps, const TableChooser& chooseTable,
-                   const std::string& cacheFolder, const ReadingRunner& runReading) {
+                   const std::string& cacheFolder, const ReadingRunner& runReading,
+                   const PasswordAsker& askPassword) {
     table.Close();
+    // The last run's password is not offered to this run's table.
+    setPassword(table, nullptr);
     if (openDialog.Execute()) {
         table.SetTableName(openDialog.FileName);
         // The earlier table's choice goes, whether or not this file can be read.
@@ -104,10 +120,22 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
         }
         page = buildPageBeforeSaving(table, settings, cacheFolder, walked);
     };
-    if (runReading) {
-        runReading(reading);
-    } else {
-        reading({});
+    for (;;) {
+        try {
+            if (runReading) {
+                runReading(reading);
+            } else {
+                reading({});
+            }
+            break;
+        } catch (const engine::EDBEngineError& e) {
+            if (!askPassword || !refusesPassword(e)) throw;
+            std::shared_ptr<const vel::Secret> password =
+                askPassword(table.TableName(), e.status() == engine::EngineStatus::WrongPassword);
+            if (!password) throw;
+            table.Close();
+            setPassword(table, std::move(password));
+        }
     }
     if (!saveDialog.Execute()) return;
     publishPage(table, PageTarget{saveDialog.FileName, false, nullptr, &fileOps}, PageSource{&page, {}});

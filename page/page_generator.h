@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/output_file.h"
+#include "common/secret.h"
 #include "engine/ttable.h"
 #include "page/file_dialog.h"
 #include "page/page_lines.h"
@@ -32,6 +33,13 @@ void appendPage(PageLines& lines, engine::TTable& table, const RegionalSettings&
 // user cancels, which ends the run without a message.
 using TableChooser = std::function<std::optional<std::string>(const std::vector<std::string>& tableNames)>;
 
+// Asked when the table turns out to be encrypted and the password given (at
+// first none) does not open it (`wrongBefore`: one was given): the password
+// to try, or null when the user cancels, which ends the run with the
+// engine's refusal.
+using PasswordAsker =
+    std::function<std::shared_ptr<const vel::Secret>(const std::string& tablePath, bool wrongBefore)>;
+
 // How far a run's reading of its table has come: the records walked so far
 // and, when the table tells, how many it holds. A failure it throws
 // (vel::EAbort when the user cancels) ends the reading there.
@@ -53,10 +61,12 @@ using ReadingRunner = std::function<void(const TableReading& reading)>;
 // The page waits for the save dialog in a file in `cacheFolder` (see
 // common/cache_file.h), or in memory when that folder is empty or cannot
 // take it; nothing of it stays there after the run. Without a runner the
-// table is read right here, reporting nothing.
+// table is read right here, reporting nothing. An encrypted table is opened
+// again with each password `askPassword` gives; without it, or cancelled, it
+// fails as the engine refuses it. A password is kept for the run alone.
 void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& saveDialog,
                    const RegionalSettings& settings, vel::FileOps& fileOps = vel::systemFileOps(),
                    const TableChooser& chooseTable = {}, const std::string& cacheFolder = {},
-                   const ReadingRunner& runReading = {});
+                   const ReadingRunner& runReading = {}, const PasswordAsker& askPassword = {});
 
 }  // namespace page

@@ -17,6 +17,7 @@
 #include "ui/failure_report.h"
 #include "ui/frame_position.h"
 #include "ui/layout_scale.h"
+#include "ui/password_dialog.h"
 #include "ui/table_choice.h"
 #include "ui/unit2.h"
 
@@ -87,6 +88,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     setDialogPresenter(desktopDialogs_);
     setTableChooser([this](const std::vector<std::string>& names) { return askForTable(this, names); });
+    setPasswordAsker(
+        [this](const std::string& tablePath, bool wrongBefore) { return askForPassword(this, tablePath, wrongBefore); });
     regionalSettings_ = page::regionalSettingsFromEnvironment();
     placeFrameWhenShown(*this, kPosition);
     Form1 = this;
@@ -180,7 +183,7 @@ void TForm1::Button1Click() {
     const page::RegionalSettings settings = regionalSettings_;
     page::runGeneration(Table1, OpenDialog1, SaveDialog1, settings, vel::systemFileOps(),
                         tableChooser_, pageCacheFolder(),
-                        [this](const page::TableReading& reading) { reading_.run(reading); });
+                        [this](const page::TableReading& reading) { reading_.run(reading); }, passwordAsker_);
 }
 
 void TForm1::publishChosenTable(const std::string& fileName) {

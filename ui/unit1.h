@@ -49,6 +49,9 @@ public:
     void setLauncher(Launcher& launcher);
     // Asks which table of a database file of several tables to publish.
     void setTableChooser(page::TableChooser chooser) { tableChooser_ = std::move(chooser); }
+    // Asks for the password of an encrypted table (the password dialog by
+    // default).
+    void setPasswordAsker(page::PasswordAsker asker) { passwordAsker_ = std::move(asker); }
 
     // A generation run with `fileName` as the chosen table: the open dialog
     // is not shown this once, its FileName becomes `fileName`, and the save
@@ -87,6 +90,7 @@ private:
     Launcher* launcher_ = &desktopLauncher_;
     page::RegionalSettings regionalSettings_;
     page::TableChooser tableChooser_;
+    page::PasswordAsker passwordAsker_;
     ReadingWithProgress reading_{*this};
 };
 

@@ -2,6 +2,7 @@
 // and what the buttons and menu items do, with scripted dialogs and a
 // recording launcher in place of the desktop's.
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include "ui/access_keys.h"
 #include "ui/app_identity.h"
 #include "ui/layout_scale.h"
+#include "ui/password_dialog.h"
 #include "ui/unit1.h"
 #include "ui/unit2.h"
 #include "ui_test_support.h"
@@ -303,6 +305,56 @@ private slots:
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         QCOMPARE(watcher.boxes.size(), std::size_t{0});
         QCOMPARE(dialogs.shown.size(), std::size_t{3});
+    }
+
+    // An encrypted table asks for its password in a dialog of its own, again
+    // after a wrong one; Cancel leaves the engine's refusal as the message.
+    void encryptedTableAsksForItsPasswordInADialog() {
+        QSKIP_WITHOUT_REAL_TABLES();
+        testing_support::TempDir dir;
+        const std::string table =
+            (testing_support::realTablesDir() / "paradoxdriver" / "encrypt" / "encrypted.db").lexically_normal().string();
+        const std::string page = (dir / "encrypted.html").string();
+        std::deque<QString> typed = {"wrong", "123"};
+        std::vector<QString> prompts;
+        std::vector<QString> boxes;
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<ui::PasswordDialog*>(modal)) {
+                prompts.push_back(dialog->prompt()->text());
+                QCOMPARE(dialog->field()->echoMode(), QLineEdit::Password);
+                QCOMPARE(dialog->windowTitle(), QString("Veltrano 1.0"));
+                if (typed.empty()) {
+                    QTest::keyClicks(dialog->field(), "abandoned");
+                    QTest::keyClick(dialog->field(), Qt::Key_Escape);
+                    return;
+                }
+                QTest::keyClicks(dialog->field(), typed.front());
+                typed.pop_front();
+                QTest::keyClick(dialog->field(), Qt::Key_Return);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes.push_back(box->text());
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        dialogs.answers = {choice(table), choice(page)};
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QCOMPARE(prompts, (std::vector<QString>{"Таблица «encrypted.db» защищена паролем.\nВведите пароль:",
+                                                "Пароль не подходит к таблице «encrypted.db».\nВведите пароль:"}));
+        QCOMPARE(boxes, std::vector<QString>());
+        QVERIFY(testing_support::readFile(page).find("Last one") != std::string::npos);
+
+        // The next run asks again, and Cancel shows what the window showed
+        // before it could ask.
+        prompts.clear();
+        std::filesystem::remove(page);
+        dialogs.answers = {choice(table), choice(page)};
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(prompts.size(), std::size_t{1});
+        QCOMPARE(boxes, (std::vector<QString>{QString::fromStdString(
+                            "The table needs a password: it is password-protected (encrypted).\nTable: " + table + ".")}));
+        QVERIFY(!std::filesystem::exists(page));
+        QVERIFY(!form->Table1.Active());
     }
 
     void pageOverTheTableOrAFileOfItIsRefusedAndChangesNothing() {
