@@ -50,10 +50,9 @@ appstreamcli validate --pedantic --no-net "$work/tree/usr/share/metainfo/org.exa
 # The window's package brings the tool's; the tool's brings no Qt.
 dpkg-deb -f "$deb" Depends | grep -q 'veltrano-cli (= ' || fail "veltrano does not depend on veltrano-cli"
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
-# The libraries loaded on first use are recommended by the names the tool asks for.
-cli_recommends=$(dpkg-deb -f "$cli_deb" Recommends)
+# The libraries loaded on first use are depended on by the names the tool asks for.
 for wanted in $(sed -n 's/.*kPackage\[\] = "\([^"]*\)".*/\1/p' "$root"/export/*_door.cpp); do
-    [[ $cli_recommends == *"$wanted"* ]] || fail "veltrano-cli does not recommend $wanted, which the tool loads on first use"
+    [[ $cli_depends == *"$wanted"* ]] || fail "veltrano-cli does not depend on $wanted, which the tool loads on first use"
 done
 [[ ${cli_depends,,} != *qt* ]] || fail "veltrano-cli depends on Qt: $cli_depends"
 if ldd "$work/cli/usr/bin/veltrano-publish" "$work/cli/usr/libexec/veltrano/veltrano-mdb-reader" | grep -qi qt; then
