@@ -14,6 +14,7 @@
 #include "engine/ttable.h"
 #include "export/blob_files.h"
 #include "export/postgres_script.h"
+#include "export/postgres_server.h"
 #include "export/sqlite_database.h"
 #include "export/text_writers.h"
 #include "export/xlsx_workbook.h"
@@ -149,6 +150,9 @@ std::vector<std::string> writeToStore(engine::TTable& table, const PublishReques
     try {
         RecordCounter counter(*store, result.records);
         notes = exports::exportTable(table, request.exportName, counter);
+    } catch (const exports::PostgresError& e) {
+        store->abandonTable();
+        throw vel::Exception(table.TableName() + ": " + e.what());
     } catch (...) {
         store->abandonTable();
         throw;

@@ -6,7 +6,6 @@
 #include <climits>
 #include <memory>
 
-#include "common/exception.h"
 
 namespace exports {
 
@@ -17,10 +16,16 @@ struct ResultFree {
 };
 using Result = std::unique_ptr<PGresult, ResultFree>;
 
-// libpq's messages end with a line end.
+// libpq's messages, on one line: their line ends and the indents after
+// them as one blank, none at the end.
 std::string trimmed(const char* message) {
-    std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    std::string text;
+    for (const char* c = message ? message : ""; *c; ++c) {
+        const bool blank = *c == '\n' || *c == '\t' || *c == ' ';
+        if (!blank) text += *c;
+        else if (!text.empty() && text.back() != ' ') text += ' ';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
 
@@ -56,7 +61,7 @@ PostgresServer::~PostgresServer() { PQfinish(db_); }
 void PostgresServer::fail(const std::string& what) {
     const std::string reason = db_ ? trimmed(PQerrorMessage(db_)) : "out of memory";
     const std::string table = tableName_.empty() ? "" : ", table " + quotedPostgresName(tableName_);
-    throw vel::Exception("PostgreSQL " + connection_ + table + ": " + what + (reason.empty() ? "" : ": " + reason));
+    throw PostgresError("PostgreSQL " + connection_ + table + ": " + what + (reason.empty() ? "" : ": " + reason));
 }
 
 void PostgresServer::execute(const std::string& sql, const char* what) {
@@ -74,7 +79,7 @@ void PostgresServer::beginTable(const ExportTable& table) {
     if (PQresultStatus(found.get()) != PGRES_TUPLES_OK) fail("cannot look for the table");
     if (std::string_view(PQgetvalue(found.get(), 0, 0)) == "t") {
         if (!replace_)
-            throw vel::Exception("PostgreSQL " + connection_ + ": the table " + quotedTable() +
+            throw PostgresError("PostgreSQL " + connection_ + ": the table " + quotedTable() +
                                  " is there already; --replace replaces it");
         execute("DROP TABLE " + quotedTable(), "cannot drop the table there");
     }
@@ -106,7 +111,7 @@ void PostgresServer::endTable() {
     const std::string rows = PQgetvalue(counted.get(), 0, 0);
     const std::string sent = std::to_string(sent_);
     if (copiedRows != sent || rows != sent)
-        throw vel::Exception("PostgreSQL " + connection_ + ", table " + quotedTable() + ": " + sent +
+        throw PostgresError("PostgreSQL " + connection_ + ", table " + quotedTable() + ": " + sent +
                              " records were sent but the table holds " + rows + " rows");
     execute("COMMIT", "cannot commit the table");
     inTransaction_ = false;

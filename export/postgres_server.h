@@ -15,15 +15,24 @@
 #include <cstdint>
 #include <string>
 
+#include "common/exception.h"
 #include "export/postgres_rows.h"
 
 struct pg_conn;
 
 namespace exports {
 
+// What the server refused or could not do, naming the server and the
+// table; the tool puts the table file's name before it.
+class PostgresError : public vel::Exception {
+public:
+    using vel::Exception::Exception;
+};
+
 class PostgresServer final : public PostgresRows {
 public:
-    // Failures: vel::Exception naming the server, with libpq's reason.
+    // Failures (here and in every step of a table): PostgresError naming
+    // the server, with libpq's reason.
     PostgresServer(const std::string& connection, bool replace);
     ~PostgresServer() override;
     PostgresServer(const PostgresServer&) = delete;

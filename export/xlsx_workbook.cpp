@@ -55,14 +55,15 @@ std::size_t bytesOfCharacters(std::string_view text, std::size_t characters) {
 }
 
 // "2024-02-29", "13:05:00.250" and "2024-02-29T13:05:00" as the cells write
-// them: the date part, when its year is one a spreadsheet's dates hold
-// (1900 to 9999), and the time of day.
+// them: the date part, when it is one every spreadsheet reads alike (from
+// 1900-03-01 to 9999: before March 1900 the serial numbers of one count a
+// 29 February 1900 that the others do not), and the time of day.
 bool readIsoDate(std::string_view iso, lxw_datetime& when) {
     if (iso.size() < 10 || iso[4] != '-' || iso[0] < '0' || iso[0] > '9') return false;
     std::from_chars(iso.data(), iso.data() + 4, when.year);
     std::from_chars(iso.data() + 5, iso.data() + 7, when.month);
     std::from_chars(iso.data() + 8, iso.data() + 10, when.day);
-    return when.year >= 1900;
+    return when.year > 1900 || (when.year == 1900 && when.month >= 3);
 }
 
 double secondsOfIsoTime(std::string_view iso) {
@@ -228,7 +229,7 @@ void XlsxWorkbook::convertRecord(ExportRecord& record, vel::ByteBuffer& out) con
                     slot = Slot::DateTime;
                     p = put(p, when);
                 } else {
-                    record.note(i, "kept as ISO 8601 text: spreadsheets hold dates of the years 1900 to 9999 only");
+                    record.note(i, "kept as ISO 8601 text: spreadsheets read dates alike from 1 March 1900 to 9999 only");
                 }
             }
             break;

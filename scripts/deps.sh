@@ -16,12 +16,14 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbt
 # hardening-check from devscripts), the completion check (bash-completion),
 # the locale sources the locale tests build their locales from (locales), the
 # PostgreSQL server the scripts and loads are checked against (postgresql),
-# the reader the spreadsheets are checked with (python3-openpyxl), the writer
-# of the encrypted Paradox tables the tests read (pxlib-dev).
+# the readers the spreadsheets are checked with (python3-openpyxl, and
+# LibreOffice Calc without its windows: 53 packages, about 14 s to install
+# here), the writer of the encrypted Paradox tables the tests read
+# (pxlib-dev).
 TEST_PACKAGES=(googletest libgtest-dev nettle-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
                lintian devscripts bash-completion xdg-utils shared-mime-info libglib2.0-bin openbox x11-utils
                chromium python3 locales postgresql
-               python3-openpyxl pxlib-dev)
+               python3-openpyxl libreoffice-calc-nogui pxlib-dev)
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 # Micro-benchmarks.

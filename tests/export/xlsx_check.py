@@ -1,20 +1,22 @@
 #!/usr/bin/env python3
 """Every real table exported as an XLSX workbook and read back by
-openpyxl: one row per record below a frozen header row of the field names,
-every cell of the type and value the JSON Lines export gives (numbers as
-numbers, dates and times as dates with a format, booleans, text whole up to
-what a cell holds); then a table of more records than a sheet holds goes on
-to a second sheet with its own header.
+openpyxl and by LibreOffice Calc (headless, saving it as flat ODF): one row
+per record below a frozen bold header row of the field names, every cell of
+the type and value the JSON Lines export gives (numbers as numbers, dates
+and times as dates with a format, booleans, text whole up to what a cell
+holds); then a table of more records than a sheet holds goes on to a second
+sheet with its own header.
 
 Usage: xlsx_check.py TOOL REAL_TABLES_DIR
 Exit status 77 (skipped) when openpyxl or the real tables are absent,
-except in CI.
+except in CI; without LibreOffice outside CI only openpyxl reads them.
 """
 import datetime
 import json
 import math
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -97,6 +99,105 @@ def check_table(path, jsonl_path, failures):
     return checked
 
 
+ODF = {"table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
+       "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0"}
+
+
+def odf(name):
+    prefix, local = name.split(":")
+    return f"{{{ODF[prefix]}}}{local}"
+
+
+def calc_rows(path):
+    """The rows below each sheet's header as LibreOffice Calc read the
+    workbook (saved as flat ODF): each cell's type and value."""
+    import xml.etree.ElementTree as ET
+    rows = []
+    for sheet in ET.parse(path).getroot().iter(odf("table:table")):
+        sheet_rows = []
+        for row in sheet.iter(odf("table:table-row")):
+            cells = []
+            for cell in row:
+                repeat = int(cell.get(odf("table:number-columns-repeated"), "1"))
+                kind = cell.get(odf("office:value-type"))
+                value = {"float": cell.get(odf("office:value")), "date": cell.get(odf("office:date-value")),
+                         "time": cell.get(odf("office:time-value"))}.get(kind)
+                cells.extend([(kind, value, cell.get(odf("table:formula")))] * min(repeat, 64))
+            repeat = int(row.get(odf("table:number-rows-repeated"), "1"))
+            sheet_rows.extend([cells] * min(repeat, SHEET_ROWS))
+        # Calc ends a sheet with the empty rows up to its last.
+        while sheet_rows and not any(kind for kind, _, _ in sheet_rows[-1]):
+            sheet_rows.pop()
+        rows.extend(sheet_rows[1:])
+    return rows
+
+
+def same_in_calc(exported, cell, is_time):
+    kind, value, formula = cell
+    if exported is None or exported == "":
+        return kind is None
+    if kind is None and isinstance(exported, str):
+        return len(exported) > CELL_CHARACTERS  # base64 no cell holds
+    if isinstance(exported, bool):
+        return kind == "boolean" or (kind == "float" and formula == f"of:={str(exported).upper()}()")
+    if isinstance(exported, (int, Decimal)):
+        # Calc writes 15 significant digits of its double.
+        return kind == "float" and math.isclose(float(exported), float(value), rel_tol=1e-14)
+    if kind == "date":
+        # Calc leaves out a time of midnight, and its fractions past the
+        # second.
+        if "T" in exported and "T" not in value:
+            value += "T00:00:00"
+        return value.startswith(exported[:19] if "T" in exported else exported)
+    if kind == "time":
+        m = re.fullmatch(r"PT(\d+)H(\d+)M([\d.]+)S", value)
+        wanted = datetime.time.fromisoformat(exported)
+        seconds = wanted.hour * 3600 + wanted.minute * 60 + wanted.second + wanted.microsecond / 1e6
+        return bool(m) and math.isclose(int(m[1]) * 3600 + int(m[2]) * 60 + float(m[3]), seconds, abs_tol=0.001)
+    if kind == "float" and is_time:
+        wanted = datetime.time.fromisoformat(exported)
+        seconds = wanted.hour * 3600 + wanted.minute * 60 + wanted.second + wanted.microsecond / 1e6
+        return math.isclose(float(value) * 86400, seconds, abs_tol=0.001)
+    return kind == "string"
+
+
+def check_in_calc(root, stems, work, failures):
+    """LibreOffice Calc reads every workbook: as many rows, and each cell of
+    the type and value the JSON Lines export gives."""
+    calc = os.path.join(work, "calc")
+    books = [os.path.join(root, stem + ".xlsx") for stem in stems]
+    flat = [os.path.join(calc, stem.replace("/", "__") + ".xlsx") for stem in stems]
+    os.makedirs(calc)
+    for book, link in zip(books, flat):
+        os.symlink(book, link)
+    subprocess.run(["soffice", "--headless", f"-env:UserInstallation=file://{work}/calc-profile", "--convert-to",
+                    "fods", "--outdir", calc, *flat], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=240)
+    checked = 0
+    for stem, link in zip(stems, flat):
+        converted = link[: -len(".xlsx")] + ".fods"
+        if not os.path.exists(converted):
+            failures.append(f"LibreOffice: {stem}.xlsx was not read")
+            continue
+        with open(os.path.join(work, "jsonl", stem + ".jsonl"), encoding="utf-8") as f:
+            exported = [json.loads(line, object_pairs_hook=list, parse_float=Decimal) for line in f]
+        rows = calc_rows(converted)
+        # Records whose every value is null or empty are empty rows, which
+        # Calc does not count at a sheet's end.
+        while len(rows) < len(exported) and all(v in (None, "") for _, v in exported[len(rows)]):
+            rows.append([(None, None, None)] * len(exported[len(rows)]))
+        if len(rows) != len(exported):
+            failures.append(f"LibreOffice: {stem}: {len(rows)} rows, {len(exported)} records")
+            continue
+        for r, (row, want) in enumerate(zip(rows, exported)):
+            for cell, (key, value) in zip(row, want):
+                checked += 1
+                is_time = isinstance(value, str) and len(value) >= 8 and value[2] == ":"
+                if not same_in_calc(value, cell, is_time):
+                    failures.append(f"LibreOffice: {stem} record {r + 1} {key!r}: {cell}, exported {value!r}"[:300])
+    return checked
+
+
 def frozen_headers(path, failures):
     import openpyxl
     for sheet in openpyxl.load_workbook(path).worksheets:
@@ -136,6 +237,12 @@ def main():
             checked += check_table(os.path.join(root, stem + ".xlsx"), os.path.join(work, "jsonl", stem + ".jsonl"),
                                    failures)
         frozen_headers(os.path.join(root, stems[0] + ".xlsx"), failures)
+        if shutil.which("soffice"):
+            checked += check_in_calc(root, stems, work, failures)
+        elif os.environ.get("CI") == "true":
+            failures.append("no LibreOffice (Debian's libreoffice-calc-nogui) to read the workbooks")
+        else:
+            print("no LibreOffice (Debian's libreoffice-calc-nogui): the workbooks are read by openpyxl only")
 
         records = SHEET_ROWS + 9
         tall_table(os.path.join(work, "tall.dbf"), records)
