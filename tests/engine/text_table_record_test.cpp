@@ -91,3 +91,15 @@ TEST(TextTableRecord, OnlyALineWhoseValuesFitIsLaidOut) {
     ASSERT_NE(cursor->recordBytes(), nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(cursor->recordBytes()), 11), std::string("Tea") + "        ");
 }
+
+// A line of fixed columns shorter than its fields leaves the values past its
+// end empty, with no bytes behind them.
+TEST(TextTableRecord, ValuesPastTheEndOfAShortFixedLineAreLaidOutAsReadGivesThem) {
+    TempDir dir;
+    writeFile(dir / "t.sch", "[T]\r\nFILETYPE=FIXED\r\nCHARSET=ascii\r\n"
+                             "Field1=NAME,CHAR,10,00,00\r\nField2=QTY,NUMBER,04,00,10\r\n");
+    writeFile(dir / "t.txt", "Tea         12\nab\n\n");
+    const std::string laidOut = outputsOf((dir / "t.txt").string(), true);
+    EXPECT_FALSE(laidOut.starts_with("error: ")) << laidOut;
+    EXPECT_EQ(laidOut, outputsOf((dir / "t.txt").string(), false));
+}

@@ -46,6 +46,12 @@ bool isPlainWholeNumber(std::string_view text) {
     return i == text.size();
 }
 
+// An empty value may come with no bytes behind it at all, which memcpy may
+// not be handed.
+void copyText(std::uint8_t* at, std::string_view text) {
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+}
+
 void writeDigits(std::uint8_t* at, int value, int count) {
     for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<std::uint8_t>('0' + value % 10);
 }
@@ -55,14 +61,14 @@ bool layOutValue(const StoredField& field, std::string_view raw, std::uint8_t* a
     case StoredForm::NulEndedText: {
         const std::string_view text = trimTrailingBlanks(raw.substr(0, raw.find('\0')));
         if (text.size() > field.width) return false;
-        std::memcpy(at, text.data(), text.size());
+        copyText(at, text);
         std::memset(at + text.size(), 0, field.width - text.size());
         return true;
     }
     case StoredForm::AsciiNumber: {
         const std::string_view text = trimBlanks(raw);
         if (text.size() > field.width || (!text.empty() && !isPlainWholeNumber(text))) return false;
-        std::memcpy(at, text.data(), text.size());
+        copyText(at, text);
         std::memset(at + text.size(), ' ', field.width - text.size());
         return true;
     }
