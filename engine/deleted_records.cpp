@@ -2,6 +2,7 @@
 
 #include "common/ascii_case.h"
 #include "engine/engine_error.h"
+#include "engine/wrapping_driver.h"
 
 namespace engine {
 
@@ -16,19 +17,12 @@ struct DeletedField {
 
 // A cursor of the driver with the added field last; with Only, the live
 // records stepped over.
-class DeletedRecordsCursor final : public TableDriver {
+class DeletedRecordsCursor final : public WrappingDriver {
 public:
     DeletedRecordsCursor(std::unique_ptr<TableDriver> inner, std::shared_ptr<const DeletedField> field)
-        : inner_(std::move(inner)), field_(std::move(field)), own_(field_->fields.size() - 1) {}
+        : WrappingDriver(std::move(inner)), field_(std::move(field)), own_(field_->fields.size() - 1) {}
 
     const std::vector<FieldDef>& fields() const override { return field_->fields; }
-    std::vector<LeftOutField> leftOutFields() const override { return inner_->leftOutFields(); }
-    std::vector<std::string> unnamedFields() const override { return inner_->unnamedFields(); }
-    std::vector<std::string> walkNotes() const override { return inner_->walkNotes(); }
-    std::vector<std::string> textNotes() const override { return inner_->textNotes(); }
-    SalvageLog salvageNotes() const override { return inner_->salvageNotes(); }
-    SalvageLog openingNotes() const override { return inner_->openingNotes(); }
-    std::vector<std::string> files() const override { return inner_->files(); }
 
     bool first() override { return settle(inner_->first()); }
     bool next() override { return settle(inner_->next()); }
@@ -36,27 +30,16 @@ public:
         if (index != own_) return inner_->read(index, out);
         out.setInteger(inner_->atDeletedRecord() ? 1 : 0);
     }
-    bool readContents(std::size_t index, std::string& out) override { return inner_->readContents(index, out); }
-    bool readTextOrBytes(std::size_t index, std::string& out, bool& asBytes) override {
-        return inner_->readTextOrBytes(index, out, asBytes);
-    }
-    bool atDeletedRecord() const override { return inner_->atDeletedRecord(); }
 
     // Only the driver knows how many of its records are deleted.
     std::optional<std::uint64_t> recordCountHint() const override {
         return field_->deleted == DeletedRecords::Only ? std::nullopt : inner_->recordCountHint();
     }
-    std::optional<std::uint64_t> recordCountEstimate() const override { return inner_->recordCountEstimate(); }
-    TableFacts facts() const override { return inner_->facts(); }
 
-    std::uint64_t partUnits() const override { return inner_->partUnits(); }
     std::unique_ptr<TableDriver> partCursor(std::uint64_t begin, std::uint64_t end) const override {
         return std::make_unique<DeletedRecordsCursor>(inner_->partCursor(begin, end), field_);
     }
-    bool endMarkMet() const override { return inner_->endMarkMet(); }
-
     std::vector<StoredField> storedFields() const override { return field_->stored; }
-    const std::uint8_t* recordBytes() const override { return inner_->recordBytes(); }
 
 private:
     bool settle(bool more) {
@@ -65,7 +48,6 @@ private:
         return more;
     }
 
-    std::unique_ptr<TableDriver> inner_;
     std::shared_ptr<const DeletedField> field_;
     std::size_t own_;
 };

@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "common/ascii_case.h"
 #include "common/message_quote.h"
-#include "engine/table_driver.h"
+#include "engine/wrapping_driver.h"
 
 namespace engine {
 
 namespace {
-
-bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 [[noreturn]] void refuse(const std::string& problem, const std::vector<FieldDef>& fields, const std::string& path) {
     std::string names;
@@ -28,7 +23,7 @@ std::size_t fieldNamed(const std::string& name, const std::vector<FieldDef>& fie
     if (exact != fields.end()) return static_cast<std::size_t>(exact - fields.begin());
     std::optional<std::size_t> found;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!sameIgnoringAsciiCase(fields[i].name, name)) continue;
+        if (!vel::equalsIgnoreAsciiCase(fields[i].name, name)) continue;
         if (found) refuse("Several fields are called " + vel::quoteForMessage(name) + " but for case", fields, path);
         found = i;
     }
@@ -48,22 +43,14 @@ struct Chosen {
 // field i is the driver's field indices[i]; the walk ends after `limit`
 // records. A limited walk goes in order from the first record, so that
 // "the first N" means the same however the table could be divided.
-class SelectedPart final : public TableDriver {
+class SelectedPart final : public WrappingDriver {
 public:
     SelectedPart(std::unique_ptr<TableDriver> inner, std::shared_ptr<const Chosen> chosen)
-        : inner_(std::move(inner)), chosen_(std::move(chosen)) {}
+        : WrappingDriver(std::move(inner)), chosen_(std::move(chosen)) {}
 
     const std::vector<FieldDef>& fields() const override {
         return chosen_->indices.empty() ? inner_->fields() : chosen_->fields;
     }
-    std::vector<LeftOutField> leftOutFields() const override { return inner_->leftOutFields(); }
-    std::vector<std::string> unnamedFields() const override { return inner_->unnamedFields(); }
-    std::vector<std::string> walkNotes() const override { return inner_->walkNotes(); }
-    std::vector<std::string> textNotes() const override { return inner_->textNotes(); }
-    SalvageLog salvageNotes() const override { return inner_->salvageNotes(); }
-    SalvageLog openingNotes() const override { return inner_->openingNotes(); }
-    bool atDeletedRecord() const override { return inner_->atDeletedRecord(); }
-    std::vector<std::string> files() const override { return inner_->files(); }
 
     bool first() override {
         taken_ = 0;
@@ -85,19 +72,16 @@ public:
     std::optional<std::uint64_t> recordCountEstimate() const override {
         return limited(inner_->recordCountEstimate());
     }
-    TableFacts facts() const override { return inner_->facts(); }
 
     std::uint64_t partUnits() const override { return chosen_->limit ? 0 : inner_->partUnits(); }
     std::unique_ptr<TableDriver> partCursor(std::uint64_t begin, std::uint64_t end) const override {
         if (chosen_->limit) begin = 0, end = inner_->partUnits();
         return std::make_unique<SelectedPart>(inner_->partCursor(begin, end), chosen_);
     }
-    bool endMarkMet() const override { return inner_->endMarkMet(); }
 
     std::vector<StoredField> storedFields() const override {
         return chosen_->indices.empty() ? inner_->storedFields() : chosen_->stored;
     }
-    const std::uint8_t* recordBytes() const override { return inner_->recordBytes(); }
 
 private:
     std::size_t field(std::size_t index) const {
@@ -109,7 +93,6 @@ private:
         return count ? std::min(*count, *chosen_->limit) : chosen_->limit;
     }
 
-    std::unique_ptr<TableDriver> inner_;
     std::shared_ptr<const Chosen> chosen_;
     std::uint64_t taken_ = 0;
 };
