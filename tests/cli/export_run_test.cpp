@@ -71,10 +71,10 @@ TEST(ExportRun, FolderRunsNameFilesByFormatAndPutEveryTableInOneDatabase) {
 // them, so it refuses the option.
 TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
     TempDir dir;
-    DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 3}};
-    spec.records = {dbfRecord({"one"}), dbfRecord({"two"}, '*'), dbfRecord({"six"}, '\0'), dbfRecord({"ten"}, '*')};
-    writeFile(dir / "t.dbf", buildDbf(spec));
+    DbfSpec layout;
+    layout.fields = {{"NAME", 'C', 3}};
+    layout.records = {dbfRecord({"one"}), dbfRecord({"two"}, '*'), dbfRecord({"six"}, '\0'), dbfRecord({"ten"}, '*')};
+    writeFile(dir / "t.dbf", buildDbf(layout));
     writeFile(dir / "x.txt", "\"a\"\n");
     writeFile(dir / "x.sch", "[x]\nFILETYPE = VARYING\nCHARSET = ascii\nDELIMITER = \"\nSEPARATOR = ,\n"
                              "FIELD1 = A,CHAR,5,00,00\n");
@@ -120,8 +120,8 @@ TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
 
     // A field of the added field's name already: a clear error, not two
     // columns of one name.
-    spec.fields = {{"_DELETED", 'C', 3}};
-    writeFile(dir / "clash.dbf", buildDbf(spec));
+    layout.fields = {{"_DELETED", 'C', 3}};
+    writeFile(dir / "clash.dbf", buildDbf(layout));
     const ToolRun clash = callTool({"--format=csv", "--deleted=mark", dir / "clash.dbf", "-"});
     EXPECT_EQ(clash.exitCode, 1);
     EXPECT_NE(clash.err.find("has a field named _DELETED already"), std::string::npos) << clash.err;
@@ -133,11 +133,11 @@ TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
 // header row may go; the same with -d.
 TEST(ExportRun, CsvTakesASeparatorANullTextAndNoHeader) {
     TempDir dir;
-    DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 4}, {"QTY", 'N', 3}};
-    spec.records = {dbfRecord({"a;b ", " 12"}), dbfRecord({"x,y ", "   "}), dbfRecord({"t\tu ", "  3"}),
+    DbfSpec layout;
+    layout.fields = {{"NAME", 'C', 4}, {"QTY", 'N', 3}};
+    layout.records = {dbfRecord({"a;b ", " 12"}), dbfRecord({"x,y ", "   "}), dbfRecord({"t\tu ", "  3"}),
                     dbfRecord({"    ", "  4"})};
-    writeFile(dir / "t.dbf", buildDbf(spec));
+    writeFile(dir / "t.dbf", buildDbf(layout));
     struct Case {
         std::vector<std::string> options;
         const char* expected;
