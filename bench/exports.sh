@@ -14,12 +14,8 @@
 # BENCH_SHARED (the shared material with bench/gen_dbf.py; default ../shared),
 # BENCH_RUNS (default 7).
 set -eu
-src=$(cd "$(dirname "$0")/.." && pwd)
-records=${1:-1000000}
-work=${BENCH_WORK:-$src/build-bench}
-publish=${BENCH_PUBLISH:-$src/build/cli/veltrano-publish}
-shared=${BENCH_SHARED:-$src/../shared}
-runs=${BENCH_RUNS:-7}
+default_runs=7
+source "$(dirname "$0")/settings.sh"
 out=$(mktemp -d /dev/shm/veltrano-exports.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 mkdir -p "$work"

@@ -13,12 +13,8 @@
 # Environment as bench/exports.sh: BENCH_WORK, BENCH_PUBLISH, BENCH_SHARED,
 # BENCH_RUNS (default 3).
 set -eu
-src=$(cd "$(dirname "$0")/.." && pwd)
-records=${1:-1000000}
-work=${BENCH_WORK:-$src/build-bench}
-publish=${BENCH_PUBLISH:-$src/build/cli/veltrano-publish}
-shared=${BENCH_SHARED:-$src/../shared}
-runs=${BENCH_RUNS:-3}
+default_runs=3
+source "$(dirname "$0")/settings.sh"
 bindir=$(dirname "$(ls /usr/lib/postgresql/*/bin/pg_ctl | tail -1)")
 out=$(mktemp -d /tmp/veltrano-pg.XXXXXX)
 chmod 755 "$out"

@@ -14,12 +14,8 @@
 # BENCH_SHARED (the shared material with bench/; default ../shared),
 # BENCH_RUNS (default 5), BENCH_CPUS (the two processors; default 0,1).
 set -eu
-src=$(cd "$(dirname "$0")/.." && pwd)
-records=${1:-1000000}
-work=${BENCH_WORK:-$src/build-bench}
-publish=${BENCH_PUBLISH:-$src/build/cli/veltrano-publish}
-shared=${BENCH_SHARED:-$src/../shared}
-runs=${BENCH_RUNS:-5}
+default_runs=5
+source "$(dirname "$0")/settings.sh"
 cpus=${BENCH_CPUS:-0,1}
 one=${cpus%%,*}
 out=$(mktemp -d /dev/shm/veltrano-shapes.XXXXXX)
