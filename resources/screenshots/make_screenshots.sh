@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build}
 ninja -C "$build" veltrano veltrano-publish grab_screen >/dev/null
-source "$root/tests/ui/smoke/x_server.sh"
+source "$root/tests/support/x_server.sh"
 work=$x_server_work
 
 # The page: a real Paradox table (beside the project, in ../shared) published
@@ -20,7 +20,7 @@ work=$x_server_work
 # table's path: a short one that stays the same.
 orders=$root/../shared/tables/real/paradoxdriver/db/ORDERS.DB
 [ -f "$orders" ] || { echo "screenshots: $orders is missing" >&2; exit 1; }
-bash "$root/tests/generate_locales.sh" "$work/locales" en_US >/dev/null
+bash "$root/tests/support/generate_locales.sh" "$work/locales" en_US >/dev/null
 sample=/tmp/veltrano-sample
 rm -rf "$sample" && mkdir "$sample"
 cp "$orders" "${orders%.DB}.PX" "$sample/"

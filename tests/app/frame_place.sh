@@ -4,7 +4,7 @@
 #   frame_place.sh VELTRANO
 set -euo pipefail
 program=$1
-source "$(dirname "$0")/x_server.sh"
+source "$(dirname "$0")/../support/x_server.sh"
 require_tools "frame place" Xvfb openbox xprop xwininfo
 start_x_server
 start_window_manager

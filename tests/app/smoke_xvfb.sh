@@ -12,7 +12,7 @@ set -euo pipefail
 program=$1
 closer=$2
 table=$3
-source "$(dirname "$0")/x_server.sh"
+source "$(dirname "$0")/../support/x_server.sh"
 start_x_server
 # The program runs in a folder of its own, where a page would land.
 work=$x_server_work/run

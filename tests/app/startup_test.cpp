@@ -5,7 +5,7 @@
 #include "engine/engine_session.h"
 #include "ui/unit1.h"
 #include "ui/unit2.h"
-#include "ui_test_support.h"
+#include "ui/ui_test_support.h"
 
 using namespace ui_testing;
 

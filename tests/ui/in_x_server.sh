@@ -7,7 +7,7 @@
 set -euo pipefail
 test=$1
 export SCREENSHOTS=$2
-source "$(dirname "$0")/x_server.sh"
+source "$(dirname "$0")/../support/x_server.sh"
 require_tools "in an X server" Xvfb openbox xprop
 start_x_server 1280x1024x24
 start_window_manager

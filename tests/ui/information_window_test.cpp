@@ -1,7 +1,7 @@
 // The information window: its layout, what each item does, the keyboard,
 // that hiding and showing it again keeps its state, and the rule that keeps
 // a window's frame inside the screen (seen in an X server at twice the
-// scale in smoke/reading_in_x_server.cpp).
+// scale in reading_in_x_server.cpp).
 #include "ui/app_identity.h"
 #include "ui/frame_position.h"
 #include "ui/unit2.h"

@@ -11,7 +11,7 @@
 # except in CI, which must run every test.
 set -euo pipefail
 build=$1
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(cd "$(dirname "$0")/../../.." && pwd)
 skip=77
 flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$build/CMakeCache.txt")
 if [[ "$flags" != *_FORTIFY_SOURCE* ]]; then
@@ -60,9 +60,9 @@ if ldd "$work/cli/usr/bin/veltrano-publish" "$work/cli/usr/libexec/veltrano/velt
 fi
 # Run from the package's files alone, as on a server: a table, and an Access
 # database through the reader beside the tool.
-sample=$(dirname "$0")/../../resources/sample/goods.dbf
+sample=$root/resources/sample/goods.dbf
 "$work/cli/usr/bin/veltrano-publish" "$sample" "$work/goods.html" || fail "the packaged tool does not publish a table"
-database="$(dirname "$0")/../../../shared/tables/real/mdb/MyDB.mdb"
+database="$root/../shared/tables/real/mdb/MyDB.mdb"
 if [ -f "$database" ]; then
     "$work/cli/usr/bin/veltrano-publish" --table Status "$database" "$work/status.html" ||
         fail "the packaged tool does not read an Access database"
