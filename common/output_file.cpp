@@ -56,6 +56,10 @@ bool FileOps::flush(int fd) {
     return ::fsync(fd) == 0 || errno == EINVAL;
 }
 
+void FileOps::startWriting(int fd, off_t from, off_t size) {
+    static_cast<void>(::sync_file_range(fd, from, size, SYNC_FILE_RANGE_WRITE) == 0);
+}
+
 bool FileOps::close(int fd) { return ::close(fd) == 0; }
 
 bool FileOps::rename(int folder, const char* from, const char* to) {
@@ -73,6 +77,13 @@ namespace {
 
 // Tries at new names before giving up on a folder full of them.
 constexpr int kNameTries = 100;
+
+// A page being replaced goes to the disk in steps of this many bytes while
+// the rest of it is still being made, so that its flush at the end waits
+// for little more than the last step: writing it all at the flush took a
+// quarter of a large page's time. Steps of 2 to 32 MB were measured alike;
+// a small page is flushed whole.
+constexpr off_t kWriteBehindBytes = off_t{4} << 20;
 
 // Gives the new page what the replaced file had: its owner and group where
 // the caller may set them (otherwise the page is the caller's, as a new file
@@ -277,6 +288,14 @@ void OutputFile::write(std::string_view bytes) {
         if (n <= 0) failWrite(n < 0 ? errno : 0);
         done += static_cast<std::size_t>(n);
     }
+    if (way_ == Way::Replace) writeBehind(bytes.size());
+}
+
+void OutputFile::writeBehind(std::size_t written) {
+    written_ += static_cast<off_t>(written);
+    if (written_ - writingFrom_ < kWriteBehindBytes) return;
+    ops_.startWriting(fd_, writingFrom_, written_ - writingFrom_);
+    writingFrom_ = written_;
 }
 
 std::string OutputFile::temporaryPath() {

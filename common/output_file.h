@@ -59,6 +59,10 @@ public:
     virtual long copy(int from, off_t* at, int fd, std::size_t size);
     // Brings a file's bytes, or a folder's entries, to the disk.
     virtual bool flush(int fd);
+    // Asks the kernel to start writing `size` bytes of the file from `from`
+    // to the disk now, without waiting for them: flush() then has only the
+    // rest to wait for. A hint: where it fails, flush() does it all.
+    virtual void startWriting(int fd, off_t from, off_t size);
     virtual bool close(int fd);
     virtual bool rename(int folder, const char* from, const char* to);
     virtual void remove(int folder, const char* name);
@@ -116,6 +120,7 @@ private:
     bool createNamedTemporary(mode_t mode);
     void openInPlace();
     void holdLock(int fd);
+    void writeBehind(std::size_t written);
     void nameTemporary();
     bool adopt(int built);
     void copyFrom(int built);
@@ -147,6 +152,10 @@ private:
     // content where no scratch file could be had.
     int target_ = -1;
     std::string scratch_;
+    // A replacing file's bytes written so far, and where those not yet
+    // handed to startWriting() begin.
+    off_t written_ = 0;
+    off_t writingFrom_ = 0;
     bool committed_ = false;
 };
 // The whole file at once; its notice(), empty for a plain replacement.

@@ -402,6 +402,10 @@ public:
         steps.push_back("rename");
         return FileOps::rename(folder, from, to);
     }
+    void startWriting(int fd, off_t from, off_t size) override {
+        steps.push_back("start writing " + std::to_string(from) + "+" + std::to_string(size));
+        FileOps::startWriting(fd, from, size);
+    }
 };
 
 }  // namespace
@@ -412,6 +416,23 @@ TEST(PageWriter, PageAndItsFolderReachTheDiskBeforeSuccess) {
     RecordingOps ops;
     vel::writeOutputFile(std::string_view("new"), (dir / "p.html").string(), ops);
     EXPECT_EQ(ops.steps, (std::vector<std::string>{"flush page", "rename", "flush folder"}));
+}
+
+// A large page starts for the disk in steps as it is written, each step
+// the bytes written since the last one; the flush still comes before the
+// rename, and the page is whole.
+TEST(PageWriter, LargePageGoesToTheDiskInStepsBeforeItsFlush) {
+    TempDir dir;
+    writeFile(dir / "p.html", "old");
+    const std::string piece(3 << 20, 'x');
+    RecordingOps ops;
+    vel::OutputFile file((dir / "p.html").string(), ops);
+    for (int i = 0; i < 5; ++i) file.write(piece);
+    file.commit();
+    const std::string mb3 = std::to_string(3 << 20), mb6 = std::to_string(6 << 20);
+    EXPECT_EQ(ops.steps, (std::vector<std::string>{"start writing 0+" + mb6, "start writing " + mb6 + "+" + mb6,
+                                                   "flush page", "rename", "flush folder"}));
+    EXPECT_EQ(fs::file_size(dir / "p.html"), 5u * piece.size());
 }
 
 TEST(PageWriter, SignalRemovesTheNamedTemporaryAndEndsTheProgramByIt) {
