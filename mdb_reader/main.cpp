@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "common/secret.h"
 #include "mdb_reader/mdb_table_stream.h"
 #include "mdb_reader/stream_output.h"
 
@@ -76,8 +77,16 @@ int main(int argc, char** argv) {
     try {
         DatabaseReader database(argv[1]);
         StreamOutput out(STDOUT_FILENO);
-        while (const std::optional<IncomingRequest> request = readRequest(STDIN_FILENO)) {
+        while (std::optional<IncomingRequest> request = readRequest(STDIN_FILENO)) {
             switch (request->kind) {
+            case Request::PageKey: {
+                std::string& bytes = request->payload;
+                std::shared_ptr<const engine::access::PageKey> key = engine::access::PageKey::parse(bytes);
+                vel::wipe(bytes.data(), bytes.size());
+                if (!key) return kUsageStatus;
+                database.usePageKey(std::move(key));
+                break;
+            }
             case Request::ListTables: database.sendTableList(out); break;
             case Request::ReadTable: database.sendTable(request->payload, out); break;
             default: return kUsageStatus;

@@ -96,6 +96,7 @@
 #include "engine/drivers/access/mdb_reader_protocol.h"
 #include "engine/drivers/access/value_stream.h"
 #include "engine/engine_error.h"
+#include "mdb_reader/decrypting_stream.h"
 #include "mdb_reader/long_value.h"
 #include "mdb_reader/refusal.h"
 
@@ -283,9 +284,20 @@ struct TableDefFreer {
     void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
 };
 
-std::unique_ptr<MdbHandle, MdbCloser> openWithLibmdb(const std::string& path) {
+// An encrypted database is opened as any other, its first page read as it
+// is stored; then libmdb reads its pages through a stream that decrypts
+// them, and has no encoding key of its own to undo.
+std::unique_ptr<MdbHandle, MdbCloser> openWithLibmdb(const std::string& path,
+                                                     const std::shared_ptr<const access::PageKey>& pageKey) {
     std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
     if (!mdb) refuseDamaged("database header");
+    if (pageKey) {
+        std::FILE* decrypted = openDecryptingStream(path, mdb->fmt->pg_size, pageKey);
+        if (!decrypted) throw Refusal{EngineStatus::CannotOpenFile, "The database file cannot be read."};
+        std::fclose(mdb->f->stream);
+        mdb->f->stream = decrypted;
+        mdb->f->db_key = 0;
+    }
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) refuseDamaged("table catalog");
     return mdb;
 }
@@ -544,7 +556,7 @@ DatabaseReader::~DatabaseReader() = default;
 DatabaseReader::Open& DatabaseReader::open() {
     if (open_) return *open_;
     auto opened = std::make_unique<Open>();
-    opened->mdb = openWithLibmdb(path_);
+    opened->mdb = openWithLibmdb(path_, pageKey_);
     std::error_code error;
     opened->fileSize = std::filesystem::file_size(path_, error);
     if (error) throw Refusal{EngineStatus::CannotOpenFile, "The size of the database file cannot be read."};

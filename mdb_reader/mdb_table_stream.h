@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/drivers/access/office_encryption.h"
 #include "mdb_reader/stream_output.h"
 
 namespace engine::mdb_reader {
@@ -16,6 +17,10 @@ public:
     ~DatabaseReader();
     DatabaseReader(const DatabaseReader&) = delete;
     DatabaseReader& operator=(const DatabaseReader&) = delete;
+
+    // The database's pages after the first are decrypted with `key`; before
+    // the first request that opens it.
+    void usePageKey(std::shared_ptr<const access::PageKey> key) { pageKey_ = std::move(key); }
 
     void sendTableList(StreamOutput& out);
     // An empty `table` means the database's only user table.
@@ -28,6 +33,7 @@ private:
     Open& open();
 
     std::string path_;
+    std::shared_ptr<const access::PageKey> pageKey_;
     std::unique_ptr<Open> open_;
 };
 

@@ -5,12 +5,11 @@
 # (ICU: the order of text in a table's language, by which interactive pages
 # sort; cpack reads the libraries' package names through dpkg-dev; libpq:
 # loading tables into a PostgreSQL server; libxlsxwriter: the spreadsheet
-# export).
+# export; nettle: the ciphers and hashes of encrypted Access databases).
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbtools-dev libsqlite3-dev
                 nlohmann-json3-dev libsodium-dev libicu-dev dpkg-dev libpq-dev
-                libxlsxwriter-dev)
-# Running the tests: unit and widget tests (nettle: the SHA-1 the Access dumps
-# name OLE values by), the X server smoke runs (the window closer speaks XCB;
+                libxlsxwriter-dev nettle-dev)
+# Running the tests: unit and widget tests, the X server smoke runs (the window closer speaks XCB;
 # openbox frames the window, x11-utils finds the frame), the desktop entry,
 # MIME and metainfo checks (xdg-mime, gio), and the package checks (lintian;
 # hardening-check from devscripts), the completion check (bash-completion),
@@ -20,7 +19,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libexpat1-dev mdbt
 # LibreOffice Calc without its windows: 53 packages, about 14 s to install
 # here), the writer of the encrypted Paradox tables the tests read
 # (pxlib-dev).
-TEST_PACKAGES=(googletest libgtest-dev nettle-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
+TEST_PACKAGES=(googletest libgtest-dev xvfb xauth libxcb1-dev desktop-file-utils appstream
                lintian devscripts bash-completion xdg-utils shared-mime-info libglib2.0-bin openbox x11-utils
                chromium python3 locales postgresql
                python3-openpyxl libreoffice-calc-nogui pxlib-dev)

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "engine/ttable.h"
 #include "support/child_processes.h"
 #include "support/encrypted_paradox_table.h"
+#include "support/locked_access_database.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
 #include "support/tool_run.h"
@@ -113,11 +115,17 @@ TEST(PasswordOptions, RefuseAPasswordOnTheCommandLine) {
     }
 }
 
-// Every output of the tool, every message and every file it writes, for a
-// run that opens an encrypted table with the password: none holds it.
-TEST(PasswordFile, IsInNoOutputOfTheTool) {
-    TempDir dir;
-    const fs::path table = encryptedTable(dir);
+// An encrypted Access database, locked with the password.
+fs::path encryptedDatabase(const TempDir& dir) {
+    const fs::path path = dir / "locked.accdb";
+    writeLockedDatabase(realTablesDir() / "mdb" / "ASampleDatabase.accdb", path, AccessLock::Agile, kPassword);
+    return path;
+}
+
+// Every output of the tool, every message and every file it writes, for
+// runs that open the encrypted `table` in `dir` with the password: none
+// holds it. The CSV export holds `record`, so the runs did read the table.
+void expectPasswordInNoOutput(const TempDir& dir, const fs::path& table, const std::string& record) {
     const fs::path file = dir / "password.txt";
     writeFile(file, std::string(kPassword) + "\n");
     const fs::path out = dir / "out";
@@ -145,29 +153,55 @@ TEST(PasswordFile, IsInNoOutputOfTheTool) {
         EXPECT_FALSE(holdsPassword(run.err));
     }
     EXPECT_EQ(filesHoldingPassword(out), std::vector<std::string>());
-    // The exports hold the records, so the runs did read the table.
-    EXPECT_NE(readFile(out / "t.csv").find("Row 400"), std::string::npos);
+    EXPECT_NE(readFile(out / "t.csv").find(record), std::string::npos);
+}
+
+TEST(PasswordFile, IsInNoOutputOfTheTool) {
+    TempDir dir;
+    expectPasswordInNoOutput(dir, encryptedTable(dir), "Row 400");
+}
+
+TEST(PasswordFile, IsInNoOutputOfTheToolForAnEncryptedAccessDatabase) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    expectPasswordInNoOutput(dir, encryptedDatabase(dir), "Asset");
 }
 
 // The Access reader is a child process: whatever the run's options hold, its
-// command line and its environment never carry the password.
+// command line and its environment never carry the password, not even for
+// an encrypted database, whose pages it decrypts; nor does it keep a
+// decrypted copy of the database in a file of any kind: the only file it
+// holds open is the database.
 TEST(Password, NeverReachesAChildProcess) {
     SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
     engine::OpenOptions options;
     options.password = std::make_shared<const vel::Secret>(kPassword);
-    const auto file = engine::TableFile::open((realTablesDir() / "mdb" / "nwind.mdb").string(), engine::tableFormats(),
-                                              options);
-    engine::TTable table;
-    table.SetTableFile(file);
-    table.SetInnerTableName("Customers");
-    table.Open();
-    table.First();
-    const std::vector<ChildProcess> children = childProcesses(::getpid());
-    ASSERT_FALSE(children.empty()) << "no reader process runs";
-    for (const ChildProcess& child : children) {
-        const fs::path proc = fs::path("/proc") / std::to_string(child.pid);
-        EXPECT_FALSE(holdsPassword(readFile(proc / "cmdline"))) << child.name;
-        EXPECT_FALSE(holdsPassword(readFile(proc / "environ"))) << child.name;
+    std::vector<std::string> opened;  // whose readers may still wait for a request
+    for (const fs::path& database : {realTablesDir() / "mdb" / "nwind.mdb", encryptedDatabase(dir)}) {
+        SCOPED_TRACE(database.filename().string());
+        opened.push_back(fs::canonical(database).string());
+        const auto file = engine::TableFile::open(database.string(), engine::tableFormats(), options);
+        engine::TTable table;
+        table.SetTableFile(file);
+        table.SetInnerTableName(database.extension() == ".mdb" ? "Customers" : "");
+        table.Open();
+        table.First();
+        EXPECT_FALSE(table.Eof());
+        const std::vector<ChildProcess> children = childProcesses(::getpid());
+        ASSERT_FALSE(children.empty()) << "no reader process runs";
+        for (const ChildProcess& child : children) {
+            const fs::path proc = fs::path("/proc") / std::to_string(child.pid);
+            EXPECT_FALSE(holdsPassword(readFile(proc / "cmdline"))) << child.name;
+            EXPECT_FALSE(holdsPassword(readFile(proc / "environ"))) << child.name;
+            for (const fs::directory_entry& fd : fs::directory_iterator(proc / "fd")) {
+                std::error_code error;
+                const std::string target = fs::read_symlink(fd.path(), error).string();
+                if (error || target.front() != '/') continue;  // a socket, a pipe, gone meanwhile
+                EXPECT_TRUE(std::count(opened.begin(), opened.end(), target) == 1 || target == "/dev/null")
+                    << child.name << ": " << target;
+            }
+        }
     }
 }
 

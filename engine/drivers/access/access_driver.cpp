@@ -1,23 +1,23 @@
 // Access / Jet databases (.mdb, .accdb), read through libmdb.
 //
-// FORMAT (the part this file checks itself before libmdb sees the file)
+// FORMAT (the part this file checks itself before libmdb sees the file;
+// database_header.cpp draws the rest of the first page)
 //
 //   Off   Size  Meaning
 //   0x00  4     00 01 00 00: page type 0 (database definition page), then 1
 //   0x04  16    "Standard Jet DB" + 00 (Jet 3, Jet 4) or "Standard ACE DB" + 00
 //   0x14  1     format: 0 Jet 3 (2048-byte pages); 1 Jet 4; 2..6 ACE (4096-byte pages)
-//   0x18  128   masked: XORed with RC4's key stream for the key C7 DA 39 6B
-//   0x3E  4     (masked) the encoding key; not 0 when the other pages are
-//               encrypted
-//   0x299 2     ACE: the length of the encryption's description, which starts
-//   0x29B 4     with its version, u16 major and u16 minor: 4.4 Office agile
-//               encryption; 2.2, 3.2 or 4.2 with flags (u32 at 0x29F) 0x04
-//               CryptoAPI and 0x20 AES: without AES, RC4 CryptoAPI; 1.1 RC4
 //
 //   The file is made of whole pages: any other size means it was cut off.
-//   Jet 3 and Jet 4 encrypt with the encoding key alone, which libmdb
-//   undoes; an encrypted ACE database needs its password, which this
-//   program does not take.
+//
+// Passwords: an encrypted ACE database opens only with its password, which
+// makes the key of its pages (office_encryption.h); the reader is handed the
+// key and decrypts the pages as libmdb reads them, so no decrypted copy of
+// the file is ever made. A Jet database's password keys nothing (Jet 3 and
+// Jet 4 encrypt their pages with a key the file holds, which libmdb undoes),
+// so such a database opens without it, as it always did; a password given
+// for the run is checked against it, and a wrong one refused, as Access
+// would.
 //
 // A database holds many tables; only user tables are published. The tables
 // are read by libmdb in veltrano-mdb-reader (the top-level mdb_reader/
@@ -40,13 +40,16 @@
 #include <optional>
 
 #include "common/hex_byte.h"
+#include "common/secret.h"
 #include "engine/byte_reader.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
 #include "engine/code_pages/text_code_page.h"
 #include "engine/drivers/drivers.h"
+#include "engine/drivers/access/database_header.h"
 #include "engine/drivers/access/database_readers.h"
 #include "engine/drivers/access/mdb_reader_protocol.h"
+#include "engine/drivers/access/office_encryption.h"
 #include "engine/drivers/access/reader_connection.h"
 #include "engine/drivers/access/value_stream.h"
 #include "engine/engine_error.h"
@@ -63,20 +66,11 @@ constexpr std::size_t kSignatureOffset = 4;
 constexpr std::string_view kJetSignature{"Standard Jet DB\0", 16};
 constexpr std::string_view kAceSignature{"Standard ACE DB\0", 16};
 constexpr std::size_t kFormatOffset = 0x14;
-constexpr std::uint8_t kFormatJet3 = 0;
-constexpr std::uint8_t kFormatJet4 = 1;
+using access::kFormatJet3;
 constexpr std::uint8_t kLastKnownFormat = 6;
 constexpr std::size_t kJet3PageSize = 2048;
 constexpr std::size_t kJet4PageSize = 4096;
 constexpr std::size_t kHeaderSize = kFormatOffset + 1;
-constexpr std::size_t kEncodingKeyOffset = 0x3E;
-// RC4's key stream for the header's mask key, at the encoding key's bytes
-// (38 to 41 of the masked area).
-constexpr std::uint8_t kEncodingKeyMask[] = {0xFB, 0x8A, 0xBC, 0x4E};
-constexpr std::size_t kEncryptionVersionOffset = 0x29B;
-constexpr std::size_t kEncryptionFlagsOffset = 0x29F;
-constexpr std::uint32_t kCryptoApiFlag = 0x04;
-constexpr std::uint32_t kAesFlag = 0x20;
 constexpr std::uint8_t kSingleType = 0x06;
 
 // Read when a Jet 3 database names no code page: the Western one, which
@@ -99,24 +93,6 @@ bool hasAccessSignature(Bytes head) {
     return signature == kJetSignature || signature == kAceSignature;
 }
 
-bool hasEncodingKey(Bytes head) {
-    for (std::size_t i = 0; i < std::size(kEncodingKeyMask); ++i)
-        if ((head[kEncodingKeyOffset + i] ^ kEncodingKeyMask[i]) != 0) return true;
-    return false;
-}
-
-// The name of an encrypted ACE database's encryption, from its version.
-std::string encryptionName(Bytes head) {
-    const std::uint16_t major = readLe16(head.data() + kEncryptionVersionOffset);
-    const std::uint16_t minor = readLe16(head.data() + kEncryptionVersionOffset + 2);
-    const std::uint32_t flags = readLe32(head.data() + kEncryptionFlagsOffset);
-    if (major == 4 && minor == 4) return "Office agile encryption";
-    if (major == 1 && minor == 1) return "Office RC4 encryption";
-    if (major >= 2 && major <= 4 && minor == 2 && (flags & kCryptoApiFlag) != 0)
-        return (flags & kAesFlag) != 0 ? "Office standard (AES) encryption" : "RC4 CryptoAPI encryption";
-    return "an encryption of version " + std::to_string(major) + "." + std::to_string(minor);
-}
-
 void checkDatabaseFile(const MappedFile& file) {
     const std::string& path = file.path();
     const Bytes head = file.bytes();
@@ -127,11 +103,44 @@ void checkDatabaseFile(const MappedFile& file) {
     const std::uint64_t size = file.size();
     const std::size_t pageSize = format == kFormatJet3 ? kJet3PageSize : kJet4PageSize;
     if (size < pageSize || size % pageSize != 0) tableDamaged("file size (not a whole number of pages)", path);
-    if (format != kFormatJet3 && format != kFormatJet4 && hasEncodingKey(head))
-        throwEngineError(EngineStatus::NeedsPassword,
-                         "The Access database is encrypted (" + encryptionName(head) +
-                             ") and needs its password, which this program does not take.",
-                         path);
+}
+
+// Whether the database password of `header` is `given`.
+bool isDatabasePassword(const access::DatabaseHeader& header, std::string_view given) {
+    if (header.format != kFormatJet3) {
+        std::string bytes = access::utf16Password(given, given.size());
+        const bool same = bytes == header.password;
+        vel::wipe(bytes.data(), bytes.size());
+        return same;
+    }
+    const CodePage* codePage = CodePage::find(header.codePage);
+    if (!codePage) codePage = CodePage::find(kJet3DefaultCodePage);
+    std::string text = codePage->toUtf8(header.password);
+    const bool same = text == given;
+    vel::wipe(text.data(), text.size());
+    return same;
+}
+
+// Checks the database `file` against the run's `password` (null: none);
+// the key of its pages when they are encrypted with it, else null.
+std::shared_ptr<const access::PageKey> unlockDatabase(const MappedFile& file, const vel::Secret* password) {
+    const std::string& path = file.path();
+    access::DatabaseHeader header = access::readDatabaseHeader(file.bytes(), path);
+    const bool given = password != nullptr && !password->empty();
+    if (header.isAce() && header.encodingKey != 0) {
+        if (!given)
+            throwEngineError(EngineStatus::NeedsPassword,
+                             "The Access database needs a password: it is encrypted (" +
+                                 access::encryptionName(header.encryption) + ").",
+                             path);
+        return access::unlockPages(header.encryption, header.encodingKey, password->reveal(), path);
+    }
+    const bool wrong = given && !header.password.empty() && !isDatabasePassword(header, password->reveal());
+    vel::wipe(header.password.data(), header.password.size());
+    if (wrong)
+        throwEngineError(EngineStatus::WrongPassword,
+                         "The password given does not open the Access database: it has a database password.", path);
+    return nullptr;
 }
 
 // The product that writes format byte `format`. Jet 4 and later keep text as
@@ -149,13 +158,15 @@ TableFacts accessTableFacts(std::uint8_t format) {
     return facts;
 }
 
-// The readers of the database `file`, kept with it; its header checked
-// before any is started.
+// The readers of the database `file`, kept with it; its header and
+// password checked before any is started.
 std::shared_ptr<DatabaseReaders> readersOf(const TableFile& file) {
     const std::shared_ptr<const MappedFile> database = file.mapping();
     checkDatabaseFile(*database);
-    return file.formatState<DatabaseReaders>(
-        [&] { return std::make_shared<DatabaseReaders>(database->path(), database->size()); });
+    return file.formatState<DatabaseReaders>([&] {
+        return std::make_shared<DatabaseReaders>(database->path(), database->size(),
+                                                 unlockDatabase(*database, file.options().password.get()));
+    });
 }
 
 [[noreturn]] void throwRefusal(std::string_view payload, const std::string& path) {

@@ -81,7 +81,8 @@ DatabaseReaders::Lease DatabaseReaders::acquire() {
         }
     }
     return Lease(shared_from_this(),
-                 std::make_unique<ReaderConnection>(locateHelper(mdb_reader::kProgramName, path_), path_, fileSize_));
+                 std::make_unique<ReaderConnection>(locateHelper(mdb_reader::kProgramName, path_), path_, fileSize_,
+                                                    pageKey_.get()));
 }
 
 }  // namespace engine

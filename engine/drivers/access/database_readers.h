@@ -21,7 +21,10 @@ namespace engine {
 
 class DatabaseReaders : public std::enable_shared_from_this<DatabaseReaders> {
 public:
-    DatabaseReaders(std::string path, std::uint64_t fileSize) : path_(std::move(path)), fileSize_(fileSize) {}
+    // `pageKey`: the key of the database's pages, which every reader is
+    // handed; null when they are not encrypted.
+    DatabaseReaders(std::string path, std::uint64_t fileSize, std::shared_ptr<const access::PageKey> pageKey)
+        : path_(std::move(path)), fileSize_(fileSize), pageKey_(std::move(pageKey)) {}
     // Ends the readers of the file that are waiting.
     ~DatabaseReaders();
     DatabaseReaders(const DatabaseReaders&) = delete;
@@ -55,6 +58,7 @@ public:
 private:
     std::string path_;
     std::uint64_t fileSize_;
+    std::shared_ptr<const access::PageKey> pageKey_;
 };
 
 }  // namespace engine

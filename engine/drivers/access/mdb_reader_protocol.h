@@ -4,7 +4,9 @@
 //
 //   veltrano-mdb-reader DATABASE
 //
-// One reader serves one database for as long as the driver keeps it: it
+// The database is named on the command line; nothing secret ever is (nor
+// in the environment): the key of an encrypted database's pages is sent
+// over the socket. One reader serves one database for as long as the driver keeps it: it
 // reads requests on standard input and answers each in turn on standard
 // output, both one socket; it ends when the driver closes its end.
 //
@@ -12,6 +14,8 @@
 // bytes, whose values are as in value_stream.h.
 //
 //   requests
+//   'k' the page key (office_encryption.h)     decrypt the pages with it; no answer.
+//                                              Only first, for an encrypted database
 //   'l' (nothing)                              list the user tables
 //   't' the table's name                       send one table (empty: the only one)
 //
@@ -51,6 +55,7 @@ namespace engine::mdb_reader {
 inline constexpr std::string_view kProgramName = "veltrano-mdb-reader";
 
 enum class Request : std::uint8_t {
+    PageKey = 'k',
     ListTables = 'l',
     ReadTable = 't',
 };

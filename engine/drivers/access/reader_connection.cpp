@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/secret.h"
 #include "engine/engine_error.h"
 
 namespace engine {
@@ -29,17 +30,31 @@ bool isReply(std::uint8_t kind) {
 
 }  // namespace
 
-ReaderConnection::ReaderConnection(const std::string& program, const std::string& path, std::uint64_t fileSize)
-    : path_(path), longestMessage_(longestMessageOf(fileSize)), process_(program, {path}, path) {}
+ReaderConnection::ReaderConnection(const std::string& program, const std::string& path, std::uint64_t fileSize,
+                                   const access::PageKey* pageKey)
+    : path_(path), longestMessage_(longestMessageOf(fileSize)), process_(program, {path}, path) {
+    if (!pageKey) return;
+    std::string key = pageKey->serialize();
+    const bool sent = send(mdb_reader::Request::PageKey, key);
+    vel::wipe(key.data(), key.size());
+    if (!sent) tableDamaged("database (reading it failed)", path_);
+}
+
+bool ReaderConnection::send(mdb_reader::Request kind, std::string_view payload) {
+    std::string message;
+    message.reserve(mdb_reader::kFrameHeadSize + payload.size());
+    message.push_back(static_cast<char>(kind));
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    message.append(reinterpret_cast<const char*>(&size), sizeof size);
+    message.append(payload);
+    const bool sent = process_.send(message);
+    vel::wipe(message.data(), message.size());
+    return sent;
+}
 
 void ReaderConnection::request(mdb_reader::Request kind, std::string_view payload) {
-    std::string message(mdb_reader::kFrameHeadSize, '\0');
-    message[0] = static_cast<char>(kind);
-    const auto size = static_cast<std::uint32_t>(payload.size());
-    std::memcpy(message.data() + 1, &size, sizeof size);
-    message.append(payload);
     answering_ = true;
-    if (!process_.send(message)) tableDamaged("database (reading it failed)", path_);
+    if (!send(kind, payload)) tableDamaged("database (reading it failed)", path_);
 }
 
 void ReaderConnection::fill(std::size_t size) {

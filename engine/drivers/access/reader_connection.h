@@ -11,15 +11,18 @@
 
 #include "engine/drivers/access/helper_process.h"
 #include "engine/drivers/access/mdb_reader_protocol.h"
+#include "engine/drivers/access/office_encryption.h"
 
 namespace engine {
 
 class ReaderConnection {
 public:
     // Starts the reader `program` for the database at `path`, a file of
-    // `fileSize` bytes. Throws EDBEngineError naming the file when it cannot
-    // be started.
-    ReaderConnection(const std::string& program, const std::string& path, std::uint64_t fileSize);
+    // `fileSize` bytes, and hands it `pageKey` when its pages are encrypted
+    // (null when they are not). Throws EDBEngineError naming the file when it
+    // cannot be started.
+    ReaderConnection(const std::string& program, const std::string& path, std::uint64_t fileSize,
+                     const access::PageKey* pageKey = nullptr);
 
     void request(mdb_reader::Request kind, std::string_view payload = {});
 
@@ -38,6 +41,8 @@ public:
     bool idle() const { return !answering_; }
 
 private:
+    // Sends a request; false when the reader is gone.
+    bool send(mdb_reader::Request kind, std::string_view payload);
     // Reads until `size` bytes past the last message are at hand.
     void fill(std::size_t size);
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/secret.h"
 #include "engine/table_file.h"
 #include "engine/engine_error.h"
 #include "engine/ttable.h"
@@ -618,8 +619,10 @@ TEST(AccessDriver, LargeNumbersAreSixtyFourBitIntegers) {
 }
 
 // An Access 2007+ database encrypted with a password: its masked encoding
-// key is set and the description of its encryption names which; it is
-// refused as needing the password, never read as damage by libmdb.
+// key is set and the description of its encryption names which; without a
+// password it is refused as needing one, never read as damage by libmdb.
+// With one, an encryption this program does not read is refused as such,
+// and a description that holds nothing as damage.
 TEST(AccessDriver, EncryptedDatabasesNeedTheirPassword) {
     SKIP_WITHOUT_REAL_TABLES();
     TempDir dir;
@@ -627,9 +630,13 @@ TEST(AccessDriver, EncryptedDatabasesNeedTheirPassword) {
         std::uint16_t major, minor;
         std::uint32_t flags;
         const char* named;
+        engine::EngineStatus withPassword;
     };
-    for (const Case& c : {Case{4, 4, 0x40, "Office agile encryption"}, Case{4, 2, 0x04, "RC4 CryptoAPI encryption"},
-                          Case{3, 2, 0x24, "Office standard (AES) encryption"}}) {
+    using engine::EngineStatus;
+    for (const Case& c : {Case{4, 4, 0x40, "Office agile encryption", EngineStatus::DamagedData},
+                          Case{4, 2, 0x04, "RC4 CryptoAPI encryption", EngineStatus::DamagedData},
+                          Case{3, 2, 0x24, "Office standard (AES) encryption", EngineStatus::Unsupported},
+                          Case{1, 1, 0, "Office RC4 encryption", EngineStatus::Unsupported}}) {
         SCOPED_TRACE(c.named);
         std::string bytes = readFile(jackcessDir() / "calcFieldTestV2010.accdb");
         bytes[0x3E] = static_cast<char>(bytes[0x3E] ^ 0x5A);  // a key under the header's mask
@@ -648,9 +655,22 @@ TEST(AccessDriver, EncryptedDatabasesNeedTheirPassword) {
             FAIL() << "opened an encrypted database";
         } catch (const engine::EDBEngineError& e) {
             EXPECT_EQ(e.status(), engine::EngineStatus::NeedsPassword);
-            EXPECT_EQ(std::string(e.what()), "The Access database is encrypted (" + std::string(c.named) +
-                                                 ") and needs its password, which this program does not take.\n"
-                                                 "Table: " + file.string());
+            EXPECT_EQ(std::string(e.what()), "The Access database needs a password: it is encrypted (" +
+                                                 std::string(c.named) + ").\nTable: " + file.string());
+        }
+        try {
+            engine::TTable table;
+            engine::OpenOptions options;
+            options.password = std::make_shared<const vel::Secret>("a password");
+            table.SetOpenOptions(options);
+            openInner(table, file, "");
+            FAIL() << "opened an encrypted database";
+        } catch (const engine::EDBEngineError& e) {
+            EXPECT_EQ(e.status(), c.withPassword) << e.what();
+            if (c.withPassword == EngineStatus::Unsupported) {
+                EXPECT_EQ(std::string(e.what()), "The Access database is encrypted (" + std::string(c.named) +
+                                                     "), which this program does not read.\nTable: " + file.string());
+            }
         }
     }
 }
