@@ -103,11 +103,15 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
     table.Close();
     // The last run's password is not offered to this run's table.
     setPassword(table, nullptr);
+    // A database is asked for its tables before it opens, and an encrypted
+    // one needs its password for that too: the tables are chosen inside the
+    // password's loop, once.
+    bool choose = false;
     if (openDialog.Execute()) {
         table.SetTableName(openDialog.FileName);
         // The earlier table's choice goes, whether or not this file can be read.
         table.SetInnerTableName({});
-        table.SetInnerTableName(chooseInnerTable(table, chooseTable));
+        choose = true;
     }
     BuiltPage page;
     const TableReading reading = [&](const ReadingProgressFn& progress) {
@@ -122,6 +126,10 @@ void runGeneration(engine::TTable& table, TFileDialog& openDialog, TFileDialog& 
     };
     for (;;) {
         try {
+            if (choose) {
+                table.SetInnerTableName(chooseInnerTable(table, chooseTable));
+                choose = false;
+            }
             if (runReading) {
                 runReading(reading);
             } else {

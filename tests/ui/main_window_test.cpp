@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 
+#include "support/locked_access_database.h"
 #include "support/memory_table.h"
 #include "support/page_over_table.h"
 #include "support/real_table_files.h"
@@ -309,52 +310,65 @@ private slots:
 
     // An encrypted table asks for its password in a dialog of its own, again
     // after a wrong one; Cancel leaves the engine's refusal as the message.
+    // An encrypted Access database asks the same way, before its tables can
+    // be listed.
     void encryptedTableAsksForItsPasswordInADialog() {
         QSKIP_WITHOUT_REAL_TABLES();
         testing_support::TempDir dir;
-        const std::string table =
-            (testing_support::realTablesDir() / "paradoxdriver" / "encrypt" / "encrypted.db").lexically_normal().string();
-        const std::string page = (dir / "encrypted.html").string();
-        std::deque<QString> typed = {"wrong", "123"};
-        std::vector<QString> prompts;
-        std::vector<QString> boxes;
-        ModalWatcher watcher([&](QWidget* modal) {
-            if (auto* dialog = qobject_cast<ui::PasswordDialog*>(modal)) {
-                prompts.push_back(dialog->prompt()->text());
-                QCOMPARE(dialog->field()->echoMode(), QLineEdit::Password);
-                QCOMPARE(dialog->windowTitle(), QString("Veltrano 1.0"));
-                if (typed.empty()) {
-                    QTest::keyClicks(dialog->field(), "abandoned");
-                    QTest::keyClick(dialog->field(), Qt::Key_Escape);
-                    return;
+        const std::string database = (dir / "locked.accdb").string();
+        testing_support::writeLockedDatabase(testing_support::realTablesDir() / "mdb" / "ASampleDatabase.accdb",
+                                             database, testing_support::AccessLock::Rc4CryptoApi, "Sesame-7");
+        const struct {
+            std::string table, password, name, content, refusal;
+        } cases[] = {
+            {(testing_support::realTablesDir() / "paradoxdriver" / "encrypt" / "encrypted.db").lexically_normal().string(),
+             "123", "encrypted.db", "Last one", "The table needs a password: it is password-protected (encrypted)."},
+            {database, "Sesame-7", "locked.accdb", "GEO Rocket",
+             "The Access database needs a password: it is encrypted (RC4 CryptoAPI encryption)."},
+        };
+        for (const auto& c : cases) {
+            const std::string page = (dir / "encrypted.html").string();
+            std::deque<QString> typed = {"wrong", QString::fromStdString(c.password)};
+            std::vector<QString> prompts;
+            std::vector<QString> boxes;
+            ModalWatcher watcher([&](QWidget* modal) {
+                if (auto* dialog = qobject_cast<ui::PasswordDialog*>(modal)) {
+                    prompts.push_back(dialog->prompt()->text());
+                    QCOMPARE(dialog->field()->echoMode(), QLineEdit::Password);
+                    QCOMPARE(dialog->windowTitle(), QString("Veltrano 1.0"));
+                    if (typed.empty()) {
+                        QTest::keyClicks(dialog->field(), "abandoned");
+                        QTest::keyClick(dialog->field(), Qt::Key_Escape);
+                        return;
+                    }
+                    QTest::keyClicks(dialog->field(), typed.front());
+                    typed.pop_front();
+                    QTest::keyClick(dialog->field(), Qt::Key_Return);
+                } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    boxes.push_back(box->text());
+                    box->button(QMessageBox::Ok)->click();
                 }
-                QTest::keyClicks(dialog->field(), typed.front());
-                typed.pop_front();
-                QTest::keyClick(dialog->field(), Qt::Key_Return);
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                boxes.push_back(box->text());
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        dialogs.answers = {choice(table), choice(page)};
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
+            });
+            dialogs.answers = {choice(c.table), choice(page)};
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
 
-        QCOMPARE(prompts, (std::vector<QString>{"Таблица «encrypted.db» защищена паролем.\nВведите пароль:",
-                                                "Пароль не подходит к таблице «encrypted.db».\nВведите пароль:"}));
-        QCOMPARE(boxes, std::vector<QString>());
-        QVERIFY(testing_support::readFile(page).find("Last one") != std::string::npos);
+            const QString name = QString::fromStdString(c.name);
+            QCOMPARE(prompts, (std::vector<QString>{"Таблица «" + name + "» защищена паролем.\nВведите пароль:",
+                                                    "Пароль не подходит к таблице «" + name + "».\nВведите пароль:"}));
+            QCOMPARE(boxes, std::vector<QString>());
+            QVERIFY2(testing_support::readFile(page).find(c.content) != std::string::npos, c.name.c_str());
 
-        // The next run asks again, and Cancel shows what the window showed
-        // before it could ask.
-        prompts.clear();
-        std::filesystem::remove(page);
-        dialogs.answers = {choice(table), choice(page)};
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
-        QCOMPARE(prompts.size(), std::size_t{1});
-        QCOMPARE(boxes, (std::vector<QString>{QString::fromStdString(
-                            "The table needs a password: it is password-protected (encrypted).\nTable: " + table + ".")}));
-        QVERIFY(!std::filesystem::exists(page));
-        QVERIFY(!form->Table1.Active());
+            // The next run asks again, and Cancel shows what the window showed
+            // before it could ask.
+            prompts.clear();
+            std::filesystem::remove(page);
+            dialogs.answers = {choice(c.table), choice(page)};
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+            QCOMPARE(prompts.size(), std::size_t{1});
+            QCOMPARE(boxes, (std::vector<QString>{QString::fromStdString(c.refusal + "\nTable: " + c.table + ".")}));
+            QVERIFY(!std::filesystem::exists(page));
+            QVERIFY(!form->Table1.Active());
+        }
     }
 
     void pageOverTheTableOrAFileOfItIsRefusedAndChangesNothing() {
