@@ -8,6 +8,7 @@ StoredCell::Kind cellKindOf(StoredForm form) {
     case StoredForm::ReadOnly: break;
     case StoredForm::BlankPaddedText: case StoredForm::NulEndedText: return Kind::Text;
     case StoredForm::AsciiNumber: return Kind::Decimal;
+    case StoredForm::AsciiReal: return Kind::RealDecimal;
     case StoredForm::AsciiDate: return Kind::DateDigits;
     case StoredForm::AsciiLogical: case StoredForm::FlagByte: return Kind::Boolean;
     case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::LeLong: return Kind::Integer;

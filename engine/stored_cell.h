@@ -14,6 +14,7 @@
 //                                                            point, 16+ digits); a
 //                                                            fraction or too much
 //                                                            for a whole-number kind
+//   AsciiReal         RealDecimal  as AsciiNumber            as AsciiNumber
 //   AsciiDate         DateDigits   blanks, NULs or zeros;    -
 //                                  NoDate: other bytes that
 //                                  are no possible date
@@ -52,6 +53,10 @@ struct StoredCell {
         NoDate,      // null, of bytes that are neither blank nor a date of the calendar ("2020XX01")
         Text,        // text: the stored text in the field's code page
         Decimal,     // decimal: a plain stored decimal; text: its stored text without padding or '+'
+        // decimal and text as Decimal; real: the number they read, which is
+        // what the table holds: a page prints the decimal, as it prints that
+        // number, an export the number
+        RealDecimal,
         DateDigits,  // text: the eight ASCII digits YYYYMMDD of a possible date (years 1 to 9999)
         Integer,     // integer
         Boolean,     // integer: 0 or 1
@@ -143,6 +148,19 @@ template <typename Take>
 }
 
 template <typename Take>
+[[gnu::always_inline]] inline decltype(auto) takeRealDecimal(Bytes stored, Take&& take) {
+    const std::string_view number = unpaddedNumber(stored);
+    if (number.empty()) return take(ofKind(Kind::Null));
+    const std::optional<StoredDecimalText> d = plainStoredDecimalText(number);
+    if (!d) return take(ofKind(Kind::Unread));
+    StoredCell cell = ofKind(Kind::RealDecimal);
+    cell.text = number;
+    cell.decimal = *d;
+    cell.real = d->value();
+    return take(cell);
+}
+
+template <typename Take>
 [[gnu::always_inline]] inline decltype(auto) takeDateDigits(Bytes stored, Take&& take) {
     if (!isStoredDate(stored)) return take(ofKind(isBlankStoredDate(stored) ? Kind::Null : Kind::NoDate));
     StoredCell cell = ofKind(Kind::DateDigits);
@@ -189,6 +207,7 @@ template <typename Take>
         if (*at == 0) return take(ofKind(Kind::Null));
         return take(textCell({reinterpret_cast<const char*>(at), field.width}, false));
     case StoredForm::AsciiNumber: return takeDecimal(bytes, field.kind, take);
+    case StoredForm::AsciiReal: return takeRealDecimal(bytes, take);
     case StoredForm::AsciiDate: return takeDateDigits(bytes, take);
     case StoredForm::AsciiLogical:
         switch (storedLogical(*at)) {

@@ -47,6 +47,7 @@ StoredField storedFieldOf(StoredForm form, TFieldType kind, std::uint32_t offset
     switch (form) {
     case StoredForm::BlankPaddedText: case StoredForm::NulEndedText: serves = isTextKind(kind); break;
     case StoredForm::AsciiNumber: serves = kind == ftFloat || kind == ftSmallint || kind == ftInteger; break;
+    case StoredForm::AsciiReal: serves = kind == ftFloat; break;
     case StoredForm::AsciiDate: case StoredForm::FlippedDay: serves = kind == ftDate; break;
     case StoredForm::AsciiLogical: case StoredForm::FlagByte: serves = kind == ftBoolean; break;
     case StoredForm::FlippedShort: case StoredForm::FlippedLong: case StoredForm::LeLong:
@@ -82,9 +83,7 @@ std::string_view blankPaddedText(Bytes field) { return textUpToNul(withoutTraili
 // both exact doubles, and one division rounds correctly, so the quotient is
 // the double a full decimal reader gives, at a fraction of the cost.
 double StoredDecimal::value() const {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                              1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[decimals];
     return negative ? -magnitude : magnitude;
 }
 

@@ -22,6 +22,9 @@ enum class StoredForm : std::uint8_t {
     BlankPaddedText,  // text up to its first NUL, trailing blanks dropped; never null
     NulEndedText,     // text up to its first NUL; empty is null
     AsciiNumber,      // a decimal in ASCII, padded with blanks or NULs
+    // A floating number written as a decimal in ASCII, padded as
+    // AsciiNumber: the table holds the number it reads, not its digits.
+    AsciiReal,
     AsciiDate,        // YYYYMMDD in ASCII
     AsciiLogical,     // T t Y y true, F f N n false, anything else null
     // The binary forms, drawn and decoded in engine/stored_binary.h.
@@ -67,7 +70,7 @@ struct StoredField {
 
 // A field of `kind` stored in `form`, as a driver describes it: its form
 // where that form serves the kind (the text forms the text kinds; ASCII
-// numbers ftFloat, ftSmallint and ftInteger; binary integers the
+// numbers ftFloat, ftSmallint and ftInteger, ASCII reals ftFloat; binary integers the
 // whole-number kinds, binary doubles ftFloat and ftCurrency; dates ftDate,
 // times ftTime, date-times ftDateTime, logicals ftBoolean, memo blocks the
 // memo and binary kinds), ReadOnly where
@@ -109,6 +112,11 @@ std::string_view blankPaddedText(Bytes field);
 // BlankPaddedText field's text.
 std::string_view withoutTrailingBlanks(Bytes field);
 
+// The powers of ten a plain decimal's digits are divided by, every one an
+// exact double.
+inline constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // A plain decimal as it is stored: optional '-', digits, at most one point,
 // at least one digit, at most kMostDigits digits in all (leading zeros
 // included). Its value is `digits` / 10^`decimals`, and both are exact in a
@@ -138,6 +146,16 @@ struct StoredDecimalText {
     bool negative = false;
     std::string_view whole;
     std::string_view fraction;
+
+    // The very double a full decimal reader gives for the text, as
+    // StoredDecimal::value gives it from the digits left.
+    double value() const {
+        std::uint64_t digits = 0;
+        for (const char c : whole) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        for (const char c : fraction) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fraction.size()];
+        return negative ? -magnitude : magnitude;
+    }
 
     // Whether StoredDecimal::wholeNumber gives the decimal a value. Fewer
     // digits than the kind's largest number has always fit, which every
@@ -185,7 +203,7 @@ inline std::optional<StoredDecimalText> plainStoredDecimalText(std::string_view 
     return d;
 }
 
-// An AsciiNumber field's text without the blanks or NULs around it and
+// An AsciiNumber or AsciiReal field's text without the blanks or NULs around it and
 // without a leading '+'.
 std::string_view unpaddedNumber(Bytes field);
 

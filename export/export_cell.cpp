@@ -87,8 +87,8 @@ std::size_t CellReader::mostBytes(std::size_t index, TextSyntax syntax) const {
     case StoredKind::Boolean: return kMostLogicalBytes;
     // A number's text, or a date and time in ISO 8601 with a year of up
     // to nine digits and its sign.
-    case StoredKind::Integer: case StoredKind::Real: case StoredKind::Date: case StoredKind::Time:
-    case StoredKind::DateTime:
+    case StoredKind::Integer: case StoredKind::Real: case StoredKind::RealDecimal: case StoredKind::Date:
+    case StoredKind::Time: case StoredKind::DateTime:
         return kMostRealBytes + kQuotes;
     // Memo and binary fields are read whole (readContents), never as Content.
     case StoredKind::Unread: case StoredKind::Null: case StoredKind::NoDate: case StoredKind::Content: break;

@@ -80,7 +80,7 @@ RowPlan::RowPlan(const std::vector<engine::TFieldType>& kinds, const std::vector
 std::size_t RowPlan::mostContentBytes(const Field& field) const {
     switch (engine::cellKindOf(field.stored.form)) {
     case StoredKind::Text: return field.text->mostBytes(field.stored.width);
-    case StoredKind::Decimal: return kMostStoredDecimalBytes + pageSeparator_.size();
+    case StoredKind::Decimal: case StoredKind::RealDecimal: return kMostStoredDecimalBytes + pageSeparator_.size();
     case StoredKind::DateDigits: case StoredKind::Date: return date_ ? date_->mostStoredBytes() : 1;
     case StoredKind::Boolean: return kMostLogicalBytes;
     case StoredKind::Content: return std::max(field.markers[0].size(), field.markers[1].size());
@@ -115,7 +115,8 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
             case StoredKind::Unread: return writeReadCell(lines, p, field, i, cursor, scratch);
             case StoredKind::Null: case StoredKind::NoDate: return emptyCell(p);
             case StoredKind::Text: return orEmptyCell(p, writeText(p, field, cell));
-            case StoredKind::Decimal: return orEmptyCell(p, writeStoredNumber(p, cell.decimal, pageSeparator_));
+            case StoredKind::Decimal: case StoredKind::RealDecimal:
+                return orEmptyCell(p, writeStoredNumber(p, cell.decimal, pageSeparator_));
             case StoredKind::DateDigits:
                 if (date_) return orEmptyCell(p, writeStoredDate(p, cell.text));
                 scratch.value.setDate(cell.dateOfDigits());

@@ -16,9 +16,10 @@ constexpr std::uint32_t kDateSlot = 8;
 StoredForm formOf(TFieldType kind) {
     switch (kind) {
     case ftString: return StoredForm::NulEndedText;
-    // A float goes through read(): the exports print a stored decimal's
-    // digits as they stand and a text table's float as the number it reads.
     case ftSmallint: case ftInteger: return StoredForm::AsciiNumber;
+    // The exports print a text table's float as the number it reads, not
+    // as its digits.
+    case ftFloat: return StoredForm::AsciiReal;
     case ftDate: return StoredForm::AsciiDate;
     case ftBoolean: return StoredForm::AsciiLogical;
     default: return StoredForm::ReadOnly;
@@ -28,7 +29,7 @@ StoredForm formOf(TFieldType kind) {
 std::uint32_t slotWidth(StoredForm form, std::size_t width) {
     switch (form) {
     case StoredForm::NulEndedText: return static_cast<std::uint32_t>(width);
-    case StoredForm::AsciiNumber: return kNumberSlot;
+    case StoredForm::AsciiNumber: case StoredForm::AsciiReal: return kNumberSlot;
     case StoredForm::AsciiDate: return kDateSlot;
     case StoredForm::AsciiLogical: return 1;
     default: return 0;
@@ -68,6 +69,15 @@ bool layOutValue(const StoredField& field, std::string_view raw, std::uint8_t* a
     case StoredForm::AsciiNumber: {
         const std::string_view text = trimBlanks(raw);
         if (text.size() > field.width || (!text.empty() && !isPlainWholeNumber(text))) return false;
+        copyText(at, text);
+        std::memset(at + text.size(), ' ', field.width - text.size());
+        return true;
+    }
+    case StoredForm::AsciiReal: {
+        // A plain decimal reads as read() reads it: a '+', an exponent or
+        // more digits than a double keeps are left to read().
+        const std::string_view text = trimBlanks(raw);
+        if (!text.empty() && !plainStoredDecimalText(text)) return false;
         copyText(at, text);
         std::memset(at + text.size(), ' ', field.width - text.size());
         return true;

@@ -8,6 +8,9 @@
 //                                        without its trailing blanks, then NULs
 //   NUMBER, LONGINT        AsciiNumber   20: a whole number ([-]digits), then
 //                                        blanks; blanks for none
+//   FLOAT                  AsciiReal     20: a plain decimal ([-]digits[.digits],
+//                                        at most fifteen digits), then blanks;
+//                                        blanks for none
 //   DATE                   AsciiDate     8: YYYYMMDD; blanks for none
 //   BOOL                   AsciiLogical  1: T or F; a blank for none
 //   the others             ReadOnly

@@ -52,6 +52,15 @@ TEST(TextTableRecord, LaidOutRecordsGiveWhatReadGives) {
              Case{"whole numbers in other forms", "\"a\",+5,007,2020-1-5,YES,0\r\n\"b\",12.00,0,1/1/49,f,-2\r\n", false},
              Case{"a text longer than its width, a NUL ending one",
                   "\"Green tea\",1,1,,,\r\n\"ab\xC3\xA9\",2,2,,,\r\n\"x\\0yz\",3,3,,,\r\n", false},
+             // The exports print a float as the number it reads (its shortest
+             // text, an exponent where that is shorter), the page as its
+             // fifteen digits; a '+', an exponent or more digits go to read().
+             Case{"floats", "\"a\",,,,,100000000\r\n\"b\",,,,,0.0001\r\n\"c\",,,,,-0\r\n\"d\",,,,,.5\r\n"
+                            "\"e\",,,,,5.\r\n\"f\",,,,,-007.2500\r\n\"g\",,,,,0.000012345\r\n"
+                            "\"h\",,,,,123456789012345\r\n\"i\",,,,,0.30000000000000\r\n"
+                            "\"j\",,,,,1234567890123456\r\n\"k\",,,,,+5\r\n\"l\",,,,,1e5\r\n\"m\",,,,,  2.5  \r\n",
+                  false},
+             Case{"a float that is none", "\"a\",1,1,,,1.5\r\n\"b\",1,1,,,+-5\r\n", true},
              Case{"a number too large for its kind", "\"a\",1,1,,,\r\n\"b\",1,99999,,,\r\n", true},
              Case{"a fraction in a whole number", "\"a\",1.5,1,,,\r\n", true},
              Case{"a date of no calendar", "\"a\",1,1,1/1/2000,,\r\n\"b\",1,1,13/40/2000,,\r\n", true},
