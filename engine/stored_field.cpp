@@ -130,10 +130,37 @@ bool StoredDecimalText::fitsWholeKind(TFieldType kind) const {
     return d.wholeNumber(kind).has_value();
 }
 
+// Every number cell asks this. A field's number stands at one end of it,
+// which is seen at once, and the padding at the other end, where there is
+// some, is passed eight bytes at a time: a byte is a blank or a NUL when it
+// has no bit but the blank's.
 std::string_view unpaddedNumber(Bytes field) {
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+    constexpr bool little = std::endian::native == std::endian::little;
+    const auto notPadding = [&](std::size_t at) {
+        std::uint64_t group;
+        std::memcpy(&group, field.data() + at, sizeof group);
+        return (group | kEightBlanks) ^ kEightBlanks;
+    };
     std::size_t begin = 0, end = field.size();
-    while (begin < end && isBlankByte(field[begin])) ++begin;
-    while (end > begin && isBlankByte(field[end - 1])) --end;
+    if (begin < end && isBlankByte(field[begin])) {
+        for (; end - begin >= sizeof kEightBlanks; begin += sizeof kEightBlanks) {
+            if (const std::uint64_t other = notPadding(begin); other != 0) {
+                begin += static_cast<std::size_t>((little ? std::countr_zero(other) : std::countl_zero(other)) / 8);
+                break;
+            }
+        }
+        while (begin < end && isBlankByte(field[begin])) ++begin;
+    }
+    if (end > begin && isBlankByte(field[end - 1])) {
+        for (; end - begin >= sizeof kEightBlanks; end -= sizeof kEightBlanks) {
+            if (const std::uint64_t other = notPadding(end - sizeof kEightBlanks); other != 0) {
+                end -= static_cast<std::size_t>((little ? std::countl_zero(other) : std::countr_zero(other)) / 8);
+                break;
+            }
+        }
+        while (end > begin && isBlankByte(field[end - 1])) --end;
+    }
     if (begin < end && field[begin] == '+') ++begin;
     return {reinterpret_cast<const char*>(field.data()) + begin, end - begin};
 }

@@ -63,7 +63,18 @@ std::string storedDigitsText(const std::string& field, engine::TFieldType kind, 
     return out;
 }
 
+// A field's number without its padding, byte by byte.
+std::string_view simplyUnpadded(const std::string& field) {
+    const auto padding = [](char c) { return c == ' ' || c == '\0'; };
+    std::size_t begin = 0, end = field.size();
+    while (begin < end && padding(field[begin])) ++begin;
+    while (end > begin && padding(field[end - 1])) --end;
+    if (begin < end && field[begin] == '+') ++begin;
+    return std::string_view(field).substr(begin, end - begin);
+}
+
 void expectTheParsedText(const std::string& field) {
+    ASSERT_EQ(engine::unpaddedNumber(bytesOf(field)), simplyUnpadded(field)) << "\"" << field << "\"";
     for (const engine::TFieldType kind : {engine::ftFloat, engine::ftSmallint, engine::ftInteger}) {
         for (const Separator& separator : kSeparators) {
             EXPECT_EQ(storedDigitsText(field, kind, separator), parsedText(field, kind, separator))
@@ -93,7 +104,8 @@ TEST(StoredNumberText, EdgeValuesGiveTheTextOfTheParsedValue) {
         "-2147483648", "-2147483649", "12.0", "12.5", "-", "+", ".", "-.", "+.", "", " ", "1 2", "1\0"s, "***",
         "1e5", "1E-5", "1,5", "1.5.1", "--1", "+1", "+-1", "-+1", "++1", "nan", "  -0  ", "\0\0 12.50"s,
         " + ", "+ 5", " 1.5\0"s, "\0\0\0\0"s, "   32767", "-32768   ", "  +000.10  ", "1 .5", " 12 3 ",
-        "\x80", "5\xB7" "5"};
+        "\x80", "5\xB7" "5", "        ", "      \0\0 7", "7        \0       ", "\0 \0 \0 \0 1 \0 \0 \0 \0 ",
+        "          -12.5          ", "1234567 ", " 1234567", "12345678"};
     for (const std::string& field : cases) expectTheParsedText(field);
 }
 
@@ -115,8 +127,10 @@ TEST(StoredNumberText, RandomStoredFieldsGiveTheTextOfTheParsedValue) {
         if (below(3) == 0) text.insert(0, 1, '-');
         if (below(10) == 0) text.insert(0, 1, '+');
         if (below(20) == 0) text[below(text.size())] = strays[below(strays.size())];
-        for (std::size_t pad = below(4); pad > 0; --pad) text.insert(0, 1, padding[below(padding.size())]);
-        for (std::size_t pad = below(3); pad > 0; --pad) text += padding[below(padding.size())];
+        for (std::size_t pad = below(4) == 0 ? below(20) : below(4); pad > 0; --pad)
+            text.insert(0, 1, padding[below(padding.size())]);
+        for (std::size_t pad = below(4) == 0 ? below(20) : below(3); pad > 0; --pad)
+            text += padding[below(padding.size())];
         expectTheParsedText(text);
         if (HasFailure()) break;
     }
