@@ -119,22 +119,27 @@ ScoredCharacter scoredCharacter(char32_t c, Family family) {
     return {c, characterScore(c, family), scriptOf(c), isUpper(c), isLower(c)};
 }
 
+// What a character says inside a word with the one before it, and the
+// script of the one before that.
+int pairScore(const ScoredCharacter& previous, const ScoredCharacter& c, Script beforePrevious) {
+    if (c.script == Script::None || previous.script == Script::None) return 0;
+    int score = 0;
+    if (c.script != previous.script && c.script != Script::Cjk && previous.script != Script::Cjk) score -= 3;
+    if (previous.lower && c.upper) score -= 2;
+    // Greek writes the final sigma only at the end of a word.
+    if (previous.c == U'ς') score -= 6;
+    // Nor does a Chinese character stand inside a Latin word: it is a
+    // letter with a mark and the letter after it read as one pair.
+    if (c.script == Script::Latin && previous.script == Script::Cjk && beforePrevious == Script::Latin) score -= 8;
+    return score;
+}
+
 // The score of one text, character by character: each character's own,
 // and what it says inside a word with the two before it.
 class TextScore {
 public:
     void add(const ScoredCharacter& c) {
-        score_ += c.score;
-        if (c.script != Script::None && previous_.script != Script::None) {
-            if (c.script != previous_.script && c.script != Script::Cjk && previous_.script != Script::Cjk) score_ -= 3;
-            if (previous_.lower && c.upper) score_ -= 2;
-            // Greek writes the final sigma only at the end of a word.
-            if (previous_.c == U'ς') score_ -= 6;
-            // Nor does a Chinese character stand inside a Latin word: it is a
-            // letter with a mark and the letter after it read as one pair.
-            if (c.script == Script::Latin && previous_.script == Script::Cjk && beforePrevious_ == Script::Latin)
-                score_ -= 8;
-        }
+        score_ += c.score + pairScore(previous_, c, beforePrevious_);
         beforePrevious_ = previous_.script;
         previous_ = c;
     }
@@ -159,42 +164,58 @@ std::array<char32_t, 256> charactersOf(const CodePage& codePage) {
 }  // namespace
 
 void CodePageGuess::add(std::string_view text) {
+    // Once the sample is not UTF-8 and as much text is kept as is scored,
+    // more text changes nothing.
+    if (utf8Broken_ && keptBytes_ >= kSampleBytes) return;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::uint64_t high = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = 0; i < text.size() && !utf8Broken_;) {
         if (p[i] < 0x80) {
             ++i;
             continue;
         }
-        ++high;
         const std::size_t length = vel::firstUtf8Character(text.substr(i)).length;
-        utf8Broken_ = utf8Broken_ || length == 0;
-        high += length > 1 ? length - 1 : 0;
+        utf8Broken_ = length == 0;
         i += std::max<std::size_t>(length, 1);
     }
-    if (high == 0 || keptBytes_ >= kSampleBytes) return;
+    if (keptBytes_ >= kSampleBytes) return;
+    const auto high = static_cast<std::uint64_t>(
+        std::count_if(p, p + text.size(), [](unsigned char b) { return b >= 0x80; }));
+    if (high == 0) return;
+    if (pairCounts_.empty()) pairCounts_.resize(std::size_t{1} << 16);
     for (std::size_t i = 0; i < text.size(); ++i) ++byteCounts_[p[i]];
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const auto pair = static_cast<std::uint16_t>(p[i - 1] << 8 | p[i]);
+        if (pairCounts_[pair]++ == 0) pairs_.push_back(pair);
+    }
     highBytes_ += high;
     keptBytes_ += text.size();
     texts_.emplace_back(text);
 }
 
+// A single-byte code page is scored from a table of what each byte's
+// character says: each byte's own score as many times as the sample holds
+// the byte, and each pair of neighbours' as many times as it holds the
+// pair, which is the sum scoreByDecoding() makes character by character as
+// long as no character is Chinese or Japanese, whose score looks two back.
 std::int64_t CodePageGuess::score(const CodePage& codePage) const {
+    if (!codePage.isSingleByte()) return scoreByDecoding(codePage);
+    const Family family = familyOf(codePage.number());
+    const std::array<char32_t, 256> characters = charactersOf(codePage);
+    std::array<ScoredCharacter, 256> scored;
+    for (std::size_t b = 0; b < 256; ++b) {
+        scored[b] = scoredCharacter(characters[b], family);
+        if (scored[b].script == Script::Cjk) return scoreByDecoding(codePage);
+    }
+    std::int64_t total = 0;
+    for (std::size_t b = 0; b < 256; ++b) total += static_cast<std::int64_t>(byteCounts_[b]) * scored[b].score;
+    for (const std::uint16_t pair : pairs_)
+        total += static_cast<std::int64_t>(pairCounts_[pair]) * pairScore(scored[pair >> 8], scored[pair & 0xFF], Script::None);
+    return total;
+}
+
+std::int64_t CodePageGuess::scoreByDecoding(const CodePage& codePage) const {
     const Family family = familyOf(codePage.number());
     std::int64_t total = 0;
-    // A single-byte code page is scored byte by byte from a table of what
-    // each byte's character says, which is most of the work once.
-    if (codePage.isSingleByte()) {
-        const std::array<char32_t, 256> characters = charactersOf(codePage);
-        std::array<ScoredCharacter, 256> scored;
-        for (std::size_t b = 0; b < 256; ++b) scored[b] = scoredCharacter(characters[b], family);
-        for (const std::string& text : texts_) {
-            TextScore textScore;
-            for (const char c : text) textScore.add(scored[static_cast<unsigned char>(c)]);
-            total += textScore.total();
-        }
-        return total;
-    }
     std::string utf8;
     for (const std::string& text : texts_) {
         utf8.clear();

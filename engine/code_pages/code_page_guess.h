@@ -87,6 +87,11 @@ public:
 
     // The score of `codePage` for the sample (higher is likelier).
     std::int64_t score(const CodePage& codePage) const;
+    // The same score, made by decoding the sample's texts and scoring them
+    // character by character, as every code page can be: score() gives it
+    // for a multi-byte code page, and for a single-byte one gets the same
+    // sum from the counts of the sample's bytes and pairs of bytes.
+    std::int64_t scoreByDecoding(const CodePage& codePage) const;
 
 private:
     // Only texts with a byte from 0x80 up carry evidence; they are kept, up
@@ -95,6 +100,10 @@ private:
     std::size_t keptBytes_ = 0;
     std::uint64_t highBytes_ = 0;
     std::array<std::uint64_t, 256> byteCounts_{};  // of the texts kept
+    // How often each pair of neighbouring bytes (first byte * 256 + second)
+    // stands in a text kept, and the pairs that do, in the order met.
+    std::vector<std::uint32_t> pairCounts_;
+    std::vector<std::uint16_t> pairs_;
     bool utf8Broken_ = false;
 };
 

@@ -104,4 +104,40 @@ TEST(CodePageGuess, ALabelIsContradictedOnlyByBytesItCannotHold) {
     EXPECT_FALSE(cyrillic.contradicts(CodePage::get(866)));  // every byte means something in 866
 }
 
+// A single-byte code page is scored from the counts of bytes and pairs of
+// bytes: the score of decoding the sample text by text, whatever the text
+// and whichever the code page, Greek final sigmas, Mazovia and KOI8-R
+// included.
+TEST(CodePageGuess, ASingleBytePageScoresAsItsDecodedText) {
+    const struct {
+        const std::vector<std::string>* text;
+        const char* iconvName;
+    } encoded[] = {{&kRussian, "CP1251"}, {&kRussian, "CP866"}, {&kRussian, "KOI8-R"}, {&kPolish, "CP1250"},
+                   {&kCzech, "CP852"},    {&kWestern, "CP1252"}, {&kWestern, "CP437"}, {&kGreek, "CP1253"},
+                   {&kGreek, "CP737"}};
+    std::vector<std::vector<std::string>> samples;
+    for (const auto& e : encoded) {
+        std::vector<std::string> sample;
+        for (const std::string& line : *e.text) sample.push_back(testing_support::encodedIn(line, e.iconvName));
+        samples.push_back(sample);
+    }
+    std::mt19937 random(27);
+    for (int n = 0; n < 20; ++n) {
+        std::vector<std::string> sample(1 + random() % 30);
+        for (std::string& text : sample)
+            for (std::size_t length = random() % 40; length > 0; --length) text += static_cast<char>(random());
+        samples.push_back(sample);
+    }
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        CodePageGuess guess;
+        for (const std::string& text : samples[i]) guess.add(text);
+        for (const int number : {1251, 866, 20866, 1252, 437, 850, 1250, 852, 620, 895, 1253, 737, 1255, 874}) {
+            const CodePage* page = CodePage::find(number);
+            ASSERT_NE(page, nullptr) << number;
+            ASSERT_TRUE(page->isSingleByte()) << number;
+            EXPECT_EQ(guess.score(*page), guess.scoreByDecoding(*page)) << "sample " << i << " in " << number;
+        }
+    }
+}
+
 }  // namespace
