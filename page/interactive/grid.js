@@ -28,7 +28,7 @@
 
   const columns = heads.map(function (th) {
     return { name: th.textContent, kind: th.dataset.kind, cells: "", starts: null, known: 0,
-             ranks: null, rankText: "", digits: 1, searchText: null, searchStarts: null };
+             ranks: null, rankText: "", digits: 1 };
   });
   // The first rows: the first lines of every column, one column after another.
   const firstRows = document.getElementById("first-rows");
@@ -130,28 +130,21 @@
 
   // --- Filtering -----------------------------------------------------------
 
-  // A column's text as the search sees it: its block itself in lower case.
-  // A query is looked for in its escaped form ("<" as "\l"), and a match
-  // counts only where it starts a character of its own, not inside an
-  // escape: after an even run of backslashes. A null ("\N", "\n" in
-  // lower case) could match only a line break, which no query holds.
-  function searchable(column) {
-    if (column.searchText === null) {
-      ensureStarts(column, rowCount - 1);
-      column.searchText = column.cells.toLowerCase();
-      if (column.searchText.length === column.cells.length) {
-        column.searchStarts = column.starts;
-      } else {
-        column.searchStarts = new Uint32Array(rowCount + 1);
-        extendStarts(column.searchStarts, column.searchText, 0, rowCount);
-      }
-    }
-    return column;
-  }
-
+  // A query is looked for in the blocks themselves, case aside (a pattern
+  // that ignores case, so no lower-case copy of the table is held), in its
+  // escaped form ("<" as "\\l"); a match counts only where it starts a
+  // character of its own, not inside an escape: after an even run of
+  // backslashes. A null ("\\N", "\\n" case aside) could match only a line
+  // break, which no query holds.
   const QUERY_ESCAPES = { "\\": "\\\\", "<": "\\l", "\t": "\\t", "\r": "\\r", "\n": "\\n", "\0": "\\0" };
   function escapedQuery(text) {
     return text.replace(/[\\<\t\r\n\0]/g, function (c) { return QUERY_ESCAPES[c]; });
+  }
+
+  // The query as a pattern of its characters alone, case aside: a match of
+  // it is as long as the query, whatever the case of either.
+  function queryPattern(escaped) {
+    return new RegExp(escaped.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"), "gi");
   }
 
   function startsCharacter(text, at) {
@@ -173,32 +166,35 @@
   let generation = 0;
   const hits = new Uint32Array(rowCount);
 
-  // Marks with the generation every row one of whose cells holds `query`
-  // (in lower case).
+  // Marks with the generation every row one of whose cells holds `query`,
+  // case aside.
   function markMatches(query) {
     ++generation;
     const wanted = escapedQuery(query);
-    columns.forEach(function (plain) {
-      const column = searchable(plain);
-      const text = column.searchText, starts = column.searchStarts;
-      for (let at = text.indexOf(wanted); at >= 0;) {
+    const pattern = queryPattern(wanted);
+    columns.forEach(function (column) {
+      ensureStarts(column, rowCount - 1);
+      const text = column.cells, starts = column.starts;
+      pattern.lastIndex = 0;
+      while (pattern.test(text)) {
+        const at = pattern.lastIndex - wanted.length;
         if (!startsCharacter(text, at)) {
-          at = text.indexOf(wanted, at + 1);
+          pattern.lastIndex = at + 1;
           continue;
         }
         const row = rowAt(starts, at);
         hits[row] = generation;
-        at = text.indexOf(wanted, starts[row + 1]);
+        pattern.lastIndex = starts[row + 1];
       }
     });
   }
 
-  // The columns made ready for searching one at a time while nothing else
+  // Where every row starts found one column at a time while nothing else
   // is going on, so that the first keystroke finds them ready.
   function prepareSearch(next) {
     if (next >= columns.length) return;
     setTimeout(function () {
-      searchable(columns[next]);
+      ensureStarts(columns[next], rowCount - 1);
       prepareSearch(next + 1);
     }, 0);
   }
@@ -423,7 +419,7 @@
   table.style.width = tableWidth + "ch";
 
   search.addEventListener("input", function () {
-    query = search.value.toLowerCase();
+    query = search.value;
     refilter();
     showStatus();
     view.scrollTop = 0;

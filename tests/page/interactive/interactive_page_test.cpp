@@ -91,6 +91,9 @@ TEST(InteractivePage, SortsByClickAndEnterFiltersAsTypedAndCountsTheRows) {
         {{"type", "<I>"}}, kStatus, columnStep(3),                                    // 12, 13, 14
         {{"eval", "document.getElementById('search').select(); 0"}}, {{"type", "nothing like it"}},
         kStatus, columnStep(0),                                                       // 15, 16, 17
+        {{"eval", "document.getElementById('search').select(); 0"}}, {{"type", "N"}}, kStatus,   // 18, 19
+        {{"eval", "document.getElementById('search').select(); 0"}}, {{"type", "\\NEW"}}, kStatus,
+        columnStep(3),                                                                // 20, 21, 22
     });
     const json result = runInChromium(chromium, page, steps);
     ASSERT_TRUE(result.is_object());
@@ -117,6 +120,11 @@ TEST(InteractivePage, SortsByClickAndEnterFiltersAsTypedAndCountsTheRows) {
     EXPECT_EQ(v[14], json(Strings{"A&B <i>x</i>"}));
     EXPECT_EQ(v[16], "0 of 6 rows");
     EXPECT_EQ(v[17], json::array());
+    // Case aside, a letter never matches inside an escape: not the null
+    // cells' marker, but the backslash of a cell's text.
+    EXPECT_EQ(v[19], "4 of 6 rows");
+    EXPECT_EQ(v[21], "1 of 6 rows");
+    EXPECT_EQ(v[22], json(Strings{"C:\\new\\table"}));
     expectQuietRun(result);
 }
 
