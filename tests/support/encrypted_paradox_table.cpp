@@ -46,6 +46,12 @@ void encryptDataBlocks(const std::filesystem::path& path, unsigned long checksum
 
 }  // namespace
 
+unsigned long encryptTable(const std::filesystem::path& path, const char* password) {
+    const auto checksum = static_cast<unsigned long>(px_passwd_checksum(password));
+    encryptDataBlocks(path, checksum);
+    return checksum;
+}
+
 std::vector<Row> sampleRows(Encryption how) {
     const std::vector<std::size_t> lengths = how == Encryption::ByPxlibsWriter
                                                  ? std::vector<std::size_t>{0, 4000, 9000}
@@ -86,8 +92,7 @@ unsigned long writeEncryptedTable(const std::filesystem::path& path, const char*
     PX_close(doc);
     PX_delete(doc);
     if (how == Encryption::Afterwards) {
-        checksum = static_cast<unsigned long>(px_passwd_checksum(password));
-        encryptDataBlocks(path, checksum);
+        checksum = encryptTable(path, password);
     }
 
     // pxlib writes the .MB in the clear either way, and leaves its last

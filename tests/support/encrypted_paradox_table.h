@@ -34,6 +34,11 @@ std::vector<Row> sampleRows(Encryption how);
 // Writes `rows` as a table at `path` (a .db name) encrypted with `password`,
 // its .MB beside it; returns the checksum its header holds. A failure of the
 // test when pxlib fails.
+// Encrypts the level 4.0 and later table at `path`, written in the clear
+// without BLOB fields, with `password` (its bytes as given) by pxlib's
+// scrambling routines; returns the checksum its header then holds.
+unsigned long encryptTable(const std::filesystem::path& path, const char* password);
+
 unsigned long writeEncryptedTable(const std::filesystem::path& path, const char* password, const std::vector<Row>& rows,
                                   Encryption how);
 

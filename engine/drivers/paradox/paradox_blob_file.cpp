@@ -48,6 +48,7 @@ namespace {
 
 constexpr std::size_t kPointerFromEnd = 10;
 constexpr std::size_t kLengthFromEnd = 6;
+constexpr std::size_t kModificationFromEnd = 2;
 constexpr std::uint64_t kBlockUnit = 4096;
 constexpr std::uint32_t kOffsetMask = 0xFFFFFF00u;
 constexpr std::uint8_t kSingleIndex = 0xFF;
@@ -55,8 +56,10 @@ constexpr std::uint8_t kSingleBlock = 0x02;
 constexpr std::uint8_t kSharedBlock = 0x03;
 constexpr std::size_t kSingleHeadSize = 9;
 constexpr std::size_t kSingleLengthOffset = 3;
+constexpr std::size_t kSingleModificationOffset = 7;
 constexpr std::size_t kEntriesOffset = 12;
 constexpr std::size_t kEntrySize = 5;
+constexpr std::size_t kEntryModificationOffset = 2;
 constexpr std::uint8_t kEntryCount = 64;
 constexpr std::uint64_t kChunk = 16;
 
@@ -97,12 +100,15 @@ void BlobFile::copy(std::uint64_t from, std::uint64_t length, std::uint8_t* out)
     }
 }
 
-std::string BlobFile::read(std::uint32_t offsetAndIndex, std::uint32_t length, std::string& out) const {
+BlobFile::Place BlobFile::locate(std::uint32_t offsetAndIndex, std::uint32_t length) const {
     const Bytes bytes = file_->bytes();
     const std::uint32_t offset = offsetAndIndex & kOffsetMask;
     const std::uint8_t index = offsetAndIndex & 0xFF;
-    if (!fitsIn(offset, kBlockUnit, bytes.size()))
-        return at(offset) + " lies beyond the end of the BLOB file";
+    Place place;
+    if (!fitsIn(offset, kBlockUnit, bytes.size())) {
+        place.problem = at(offset) + " lies beyond the end of the BLOB file";
+        return place;
+    }
     const std::uint8_t* block = bytes.data() + offset;
     // Unscrambled: the head of a single value's block, or a shared block whole.
     std::array<std::uint8_t, kBlockUnit> plainHead;
@@ -110,34 +116,63 @@ std::string BlobFile::read(std::uint32_t offsetAndIndex, std::uint32_t length, s
         copy(offset, plainHead.size(), plainHead.data());
         block = plainHead.data();
     }
-    std::uint64_t from = 0;
     if (index == kSingleIndex) {
-        if (block[0] != kSingleBlock) return at(offset) + " is in a block that holds no single BLOB";
-        if (readLe32(block + kSingleLengthOffset) != length)
-            return at(offset) + " is " + std::to_string(readLe32(block + kSingleLengthOffset)) +
-                   " bytes long, but its record says " + std::to_string(length);
-        const std::uint64_t blockSize = readLe16(block + 1) * kBlockUnit;
-        if (kSingleHeadSize + std::uint64_t{length} > blockSize || !fitsIn(offset, blockSize, bytes.size()))
-            return at(offset) + " claims " + std::to_string(length) + " bytes, more than its block holds";
-        from = offset + kSingleHeadSize;
-    } else {
-        if (block[0] != kSharedBlock) return at(offset) + " is in a block that holds no shared BLOBs";
-        if (index >= kEntryCount) return at(offset) + " names entry " + std::to_string(index) + " of 64";
-        const std::uint8_t* entry = block + kEntriesOffset + kEntrySize * index;
-        const std::uint64_t stored = (entry[1] == 0 ? 0 : (entry[1] - 1) * kChunk) + entry[4];
-        if (entry[4] == 0) return at(offset) + " names entry " + std::to_string(index) + ", which is deleted";
-        if (stored != length)
-            return at(offset) + " entry " + std::to_string(index) + " is " + std::to_string(stored) +
-                   " bytes long, but its record says " + std::to_string(length);
-        from = entry[0] * kChunk;
-        if (!fitsIn(from, stored, kBlockUnit))
-            return at(offset) + " entry " + std::to_string(index) + " runs past the end of its block";
-        from += offset;
+        if (block[0] != kSingleBlock) {
+            place.problem = at(offset) + " is in a block that holds no single BLOB";
+        } else if (readLe32(block + kSingleLengthOffset) != length) {
+            place.problem = at(offset) + " is " + std::to_string(readLe32(block + kSingleLengthOffset)) +
+                            " bytes long, but its record says " + std::to_string(length);
+        } else {
+            const std::uint64_t blockSize = readLe16(block + 1) * kBlockUnit;
+            if (kSingleHeadSize + std::uint64_t{length} > blockSize || !fitsIn(offset, blockSize, bytes.size()))
+                place.problem = at(offset) + " claims " + std::to_string(length) + " bytes, more than its block holds";
+            place.from = offset + kSingleHeadSize;
+            place.modification = readLe16(block + kSingleModificationOffset);
+        }
+        return place;
     }
-    reads_.read(offset, from + length - offset);
+    if (block[0] != kSharedBlock) {
+        place.problem = at(offset) + " is in a block that holds no shared BLOBs";
+        return place;
+    }
+    if (index >= kEntryCount) {
+        place.problem = at(offset) + " names entry " + std::to_string(index) + " of 64";
+        return place;
+    }
+    const std::uint8_t* entry = block + kEntriesOffset + kEntrySize * index;
+    const std::uint64_t stored = (entry[1] == 0 ? 0 : (entry[1] - 1) * kChunk) + entry[4];
+    if (entry[4] == 0)
+        place.problem = at(offset) + " names entry " + std::to_string(index) + ", which is deleted";
+    else if (stored != length)
+        place.problem = at(offset) + " entry " + std::to_string(index) + " is " + std::to_string(stored) +
+                        " bytes long, but its record says " + std::to_string(length);
+    else if (!fitsIn(entry[0] * kChunk, stored, kBlockUnit))
+        place.problem = at(offset) + " entry " + std::to_string(index) + " runs past the end of its block";
+    place.from = offset + entry[0] * kChunk;
+    place.modification = readLe16(entry + kEntryModificationOffset);
+    return place;
+}
+
+std::string BlobFile::read(std::uint32_t offsetAndIndex, std::uint32_t length, std::string& out) const {
+    const Place place = locate(offsetAndIndex, length);
+    if (!place.problem.empty()) return place.problem;
+    const std::uint32_t offset = offsetAndIndex & kOffsetMask;
+    reads_.read(offset, place.from + length - offset);
     out.resize(length);
-    copy(from, length, reinterpret_cast<std::uint8_t*>(out.data()));
+    copy(place.from, length, reinterpret_cast<std::uint8_t*>(out.data()));
     return {};
+}
+
+bool BlobFile::holds(std::uint32_t offsetAndIndex, std::uint32_t length, std::uint16_t modification) const {
+    const Place place = locate(offsetAndIndex, length);
+    return place.problem.empty() && place.modification == modification;
+}
+
+bool blobStillHeld(const std::uint8_t* field, std::uint16_t size, const BlobFile* blobFile) {
+    const std::uint32_t length = readLe32(field + size - kLengthFromEnd);
+    if (length <= size - kPointerFromEnd || !blobFile) return true;
+    return blobFile->holds(readLe32(field + size - kPointerFromEnd), length,
+                           readLe16(field + size - kModificationFromEnd));
 }
 
 BlobContents readBlob(const std::uint8_t* field, std::uint16_t size, bool graphic, const BlobFile* blobFile,

@@ -37,7 +37,24 @@ public:
     // the file there (damage). Never reads or allocates beyond the file.
     std::string read(std::uint32_t offsetAndIndex, std::uint32_t length, std::string& out) const;
 
+    // Whether the file still holds there the value of `length` bytes whose
+    // record keeps `modification`: the record's own, not space freed with a
+    // deleted record and since reused or left empty. Live records match it
+    // in every real table; a deleted record's pointer is all that vouches
+    // for its value.
+    bool holds(std::uint32_t offsetAndIndex, std::uint32_t length, std::uint16_t modification) const;
+
 private:
+    // Where the value a record's pointer names lies: its first byte in the
+    // file and the modification number the file keeps with it; or what is
+    // wrong there.
+    struct Place {
+        std::uint64_t from = 0;
+        std::uint16_t modification = 0;
+        std::string problem;
+    };
+    Place locate(std::uint32_t offsetAndIndex, std::uint32_t length) const;
+
     BlobFile(std::string path, std::unique_ptr<MappedFile> file, std::uint32_t passwordChecksum)
         : path_(std::move(path)), file_(std::move(file)), passwordChecksum_(passwordChecksum) {}
 
@@ -59,6 +76,12 @@ struct BlobContents {
 // The contents of the BLOB field whose `size` record bytes start at `field`
 // into `out`, read from the leader or from `blobFile` (may be null). A
 // graphic's picture loses the head its writer puts before it.
+// Whether the value of the BLOB field whose `size` record bytes start at
+// `field` is where the record says: in its leader, or held by `blobFile`
+// (BlobFile::holds); true when the file is missing, which reading the value
+// reports.
+bool blobStillHeld(const std::uint8_t* field, std::uint16_t size, const BlobFile* blobFile);
+
 BlobContents readBlob(const std::uint8_t* field, std::uint16_t size, bool graphic, const BlobFile* blobFile,
                       std::string& out);
 

@@ -13,7 +13,8 @@
 //            an empty block holds -recordSize
 //   +6       the records, recordSize bytes each, packed without gaps or
 //            flags; the bytes after the last record are stale copies of
-//            moved or deleted records and are never read
+//            moved or deleted records, read only when the run asks for
+//            deleted records (paradox_deleted_records.h)
 //
 //   | next | prev | last | record 1 | record 2 | ... | record k | stale ... |
 //
@@ -65,6 +66,8 @@
 #include "engine/contents_damage.h"
 #include "engine/drivers/drivers.h"
 #include "engine/drivers/paradox/paradox_blob_file.h"
+#include "engine/drivers/paradox/paradox_data_block.h"
+#include "engine/drivers/paradox/paradox_deleted_records.h"
 #include "engine/drivers/paradox/paradox_encryption.h"
 #include "engine/drivers/paradox/paradox_field_types.h"
 #include "engine/drivers/paradox/paradox_header.h"
@@ -83,12 +86,7 @@ constexpr std::size_t kLastRecordOffset = 4;
 // 3 bytes for each of them.
 constexpr std::size_t kScratchReserve = 255 * 3;
 
-// The records of one data block the walk visits.
-struct BlockRecords {
-    const std::uint8_t* first;  // in the file: scrambled in an encrypted table
-    std::uint32_t count;
-    std::uint16_t number;  // from 1
-};
+using paradox::BlockRecords;
 
 const std::uint8_t* blockStart(Bytes file, const paradox::TableHeader& table, std::uint16_t block) {
     return file.data() + table.headerSize + std::size_t{block - 1u} * table.blockSize;
@@ -142,6 +140,8 @@ std::string blockList(const std::vector<std::uint16_t>& blocks) {
 // The blocks of a table, as the walk visits them.
 struct BlockWalk {
     std::vector<BlockRecords> blocks;
+    // The blocks off the chain whose heads count no records: free ones.
+    std::vector<BlockRecords> free;
     // False once a damaged block or link was stepped around: the records the
     // walk visits are then known to be fewer than the table's.
     bool intact = true;
@@ -211,7 +211,10 @@ void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader&
         const std::uint8_t* start = blockStart(file, table, block);
         const std::optional<std::uint32_t> count = countedRecords(headOf(start, block, table), table);
         passed.passed(static_cast<std::size_t>(start - file.data()));
-        if (count == 0u) continue;  // a free block
+        if (count == 0u) {
+            walk.free.push_back({start + paradox::kBlockHeadSize, 0, block});
+            continue;
+        }
         lost.push_back(block);
         if (!count) {
             unreadable.push_back(block);
@@ -250,14 +253,14 @@ void checkRecordCount(const paradox::TableHeader& table, const BlockWalk& walk, 
 }
 
 // Every block of the table the walk visits: the chain, then (salvaging) the
-// blocks in use it has lost.
-std::vector<BlockRecords> tableBlocks(const MappedFile& mapped, const paradox::TableHeader& table,
-                                      const std::string& path, SalvageLog* salvage) {
+// blocks in use it has lost; and the free ones.
+BlockWalk tableBlocks(const MappedFile& mapped, const paradox::TableHeader& table, const std::string& path,
+                      SalvageLog* salvage) {
     std::vector<bool> reached(std::size_t{table.fileBlocks} + 1, false);
     BlockWalk walk = walkBlockChain(mapped, table, reached, path, salvage);
     addBlocksOutsideChain(mapped, table, reached, walk, path, salvage);
     checkRecordCount(table, walk, path, salvage);
-    return std::move(walk.blocks);
+    return walk;
 }
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
@@ -293,16 +296,10 @@ struct ParadoxTable {
                   return paradox::readTableHeader(file.bytes(), path, options.textCodePage, options.password.get(),
                                                   textNotes, openLog());
               })),
-          codePage(*header.codePage),
-          // A cut reads as zeros, which end the chain early.
-          blocks(file.readChecked([&] { return tableBlocks(file, header, path, openLog()); })) {
-        recordsBefore.reserve(blocks.size() + 1);
-        std::uint64_t records = 0;
-        for (const BlockRecords& block : blocks) {
-            recordsBefore.push_back(records);
-            records += block.count;
-        }
-        recordsBefore.push_back(records);
+          codePage(*header.codePage) {
+        // A cut reads as zeros, which end the chain early.
+        BlockWalk walk = file.readChecked([&] { return tableBlocks(file, header, path, openLog()); });
+        blocks = std::move(walk.blocks);
         for (const paradox::FieldLayout& layout : header.layouts)
             stored.push_back(storedFieldOf(layout.type->form, layout.type->kind, layout.offset, layout.size, &codePage));
         for (const FieldDef& field : header.fields)
@@ -310,6 +307,16 @@ struct ParadoxTable {
                 blobFile = paradox::BlobFile::open(path, folders.get(), header.passwordChecksum);
                 break;
             }
+        if (options.deleted != DeletedRecords::Left)
+            deleted = file.readChecked(
+                [&] { return paradox::findDeletedRecords(header, blocks, std::move(walk.free), blobFile.get()); });
+        recordsBefore.reserve(blocks.size() + 1);
+        std::uint64_t records = 0;
+        for (const BlockRecords& block : blocks) {
+            recordsBefore.push_back(records);
+            records += block.visits();
+        }
+        recordsBefore.push_back(records);
     }
 
     // The BLOB file, found or (when missing) as it would be named.
@@ -331,11 +338,13 @@ struct ParadoxTable {
     paradox::TableHeader header;
     const CodePage& codePage;
     std::vector<BlockRecords> blocks;
-    // Records in the blocks the walk visits before block i; the last entry
-    // is the table's record count.
-    std::vector<std::uint64_t> recordsBefore;
     std::vector<StoredField> stored;
     std::unique_ptr<paradox::BlobFile> blobFile;
+    // Those the run asked for, visited after the live records of their block.
+    paradox::DeletedRecords deleted;
+    // Records the walk visits in the blocks before block i; the last entry
+    // is the walk's record count.
+    std::vector<std::uint64_t> recordsBefore;
 };
 
 // A walk over the table's blocks [begin, end): all of them for the driver
@@ -359,6 +368,7 @@ public:
 
     TableFacts facts() const override { return table_->header.facts; }
     std::vector<std::string> textNotes() const override { return table_->textNotes; }
+    std::vector<std::string> walkNotes() const override { return table_->deleted.notes; }
     SalvageLog openingNotes() const override { return opening_ ? table_->openDamage : SalvageLog(); }
     SalvageLog salvageNotes() const override {
         SalvageLog notes = openingNotes();
@@ -388,6 +398,10 @@ public:
 
     void read(std::size_t index, Value& out) override {
         assert(record_ != nullptr && "read() called without a current record");
+        if (goneBegin_ != goneEnd_ && std::find(goneBegin_, goneEnd_, index) != goneEnd_) {
+            out.setNull();
+            return;
+        }
         const paradox::TableHeader& header = table_->header;
         const paradox::FieldLayout& layout = header.layouts[index];
         paradox::TextTarget text{table_->codePage, scratch_};
@@ -429,6 +443,8 @@ public:
         return got.present;
     }
 
+    bool atDeletedRecord() const override { return indexInBlock_ >= table_->blocks[blockIndex_].count; }
+
     std::optional<std::uint64_t> recordCountHint() const override {
         return table_->recordsBefore[end_] - table_->recordsBefore[begin_];
     }
@@ -466,7 +482,7 @@ private:
     // that are empty; false at the end of the range.
     bool settle() {
         const std::vector<BlockRecords>& blocks = table_->blocks;
-        while (blockIndex_ < end_ && indexInBlock_ >= blocks[blockIndex_].count) {
+        while (blockIndex_ < end_ && indexInBlock_ >= blocks[blockIndex_].visits()) {
             ++blockIndex_;
             indexInBlock_ = 0;
         }
@@ -476,7 +492,16 @@ private:
             table_->file.throwIfCut();
             return false;
         }
-        record_ = recordsOfBlock() + std::size_t{indexInBlock_} * table_->header.recordSize;
+        const BlockRecords& block = blocks[blockIndex_];
+        std::size_t slot = indexInBlock_;
+        goneBegin_ = goneEnd_ = nullptr;
+        if (indexInBlock_ >= block.count) {
+            const paradox::DeletedSlot& deleted = table_->deleted.slots[block.deletedBegin + indexInBlock_ - block.count];
+            slot = deleted.slot;
+            goneBegin_ = table_->deleted.goneFields.data() + deleted.goneBegin;
+            goneEnd_ = table_->deleted.goneFields.data() + deleted.goneEnd;
+        }
+        record_ = recordsOfBlock() + slot * table_->header.recordSize;
         // Blocks chained in file order (every unkeyed table, most keyed
         // ones) need not stay in memory once the walk has passed them; a
         // block further back in the chain is simply mapped in again.
@@ -495,6 +520,9 @@ private:
     std::uint32_t indexInBlock_ = 0;
     std::uint64_t recordNumber_ = 0;  // from 1, for messages
     const std::uint8_t* record_ = nullptr;
+    // At a deleted record: its BLOB fields whose values are gone.
+    const std::uint16_t* goneBegin_ = nullptr;
+    const std::uint16_t* goneEnd_ = nullptr;
     std::string scratch_;
     // An encrypted table's current block, unscrambled; empty otherwise.
     std::vector<std::uint8_t> plainBlock_;

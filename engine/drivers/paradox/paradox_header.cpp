@@ -1,5 +1,6 @@
 #include "engine/drivers/paradox/paradox_header.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -26,6 +27,7 @@ constexpr std::size_t kRecordCountOffset = 0x06;
 constexpr std::size_t kFileBlocksOffset = 0x0C;
 constexpr std::size_t kFirstBlockOffset = 0x0E;
 constexpr std::size_t kFieldCountOffset = 0x21;
+constexpr std::size_t kKeyFieldsOffset = 0x23;
 constexpr std::size_t kOldEncryptionOffset = 0x25;
 constexpr std::size_t kSortOrderOffset = 0x29;
 constexpr std::size_t kVersionOffset = 0x39;
@@ -250,6 +252,7 @@ TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodeP
     table.facts.format = levelName(version);
     describeCodePage(table.facts, *table.codePage, source);
     layOutFields(rawFields, *table.codePage, table, path);
+    table.keyFields = std::min<std::size_t>(readLe16(&file[kKeyFieldsOffset]), table.fields.size());
     checkBlocks(table, file.size(), path, salvage);
     return table;
 }

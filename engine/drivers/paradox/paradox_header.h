@@ -15,6 +15,7 @@
 //   0x0C  u16  data blocks in the file
 //   0x0E  u16  first block of the data chain (0 = empty table)
 //   0x21  u16  field count
+//   0x23  u16  key fields: the key is the first ones (0 in an unkeyed table)
 //   0x25  u32  3.x: the password's checksum, 0 when the table is not
 //              encrypted (paradox_encryption.h); 4.0 on: 0xFF00FF00
 //   0x29  u8   sort order (language driver id)
@@ -69,6 +70,7 @@ struct TableHeader {
     std::uint16_t fileBlocks = 0;
     std::uint16_t firstBlock = 0;
     std::uint32_t recordCount = 0;  // as claimed; checked against the blocks' room
+    std::size_t keyFields = 0;      // the first ones make the key
     // Of the password that opened the table, which unscrambles its blocks
     // (paradox_encryption.h); 0 for a table that is not encrypted.
     std::uint32_t passwordChecksum = 0;
