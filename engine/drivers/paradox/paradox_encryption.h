@@ -34,7 +34,10 @@
 //      scrambled with a, b, c, d = its bytes 0, 20, 40, 255: the XOR of its
 //      even bytes and that of its odd bytes give bytes 2 and 3 (0 becomes 1).
 // An empty password has checksum 0, the mark of a table that is not
-// encrypted, so it never opens one.
+// encrypted, so it never opens one. Every byte counts as it is, none folded
+// to another case: the password is the bytes the table's code page writes
+// it in (its writer's text, as the table's values), so a password typed in
+// UTF-8 is checked in that code page (code_pages/typed_text.h).
 //
 // formats.md says only that blocks are scrambled in 256-byte chunks keyed by
 // the stored value; the real tables in paradoxdriver/encrypt taught that the

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "common/hex_byte.h"
 #include "common/message_quote.h"
 #include "engine/code_pages/code_page.h"
 #include "engine/code_pages/code_page_guess.h"
+#include "engine/code_pages/typed_text.h"
 #include "engine/drivers/paradox/paradox_code_page.h"
 #include "engine/drivers/paradox/paradox_encryption.h"
 #include "engine/engine_error.h"
@@ -86,9 +88,10 @@ std::uint8_t recogniseTable(Bytes file, const std::string& path) {
 
 // 3.x tables keep the password's checksum at 0x25; later levels park a
 // marker there and keep it at 0x5C (paradox_encryption.h). A table with one
-// opens only with a password of that checksum; returns it, or 0 for a table
-// that is not encrypted.
-std::uint32_t checkPassword(Bytes file, std::uint8_t version, const vel::Secret* password, const std::string& path) {
+// opens only with a password whose bytes in the table's code page have that
+// checksum; returns it, or 0 for a table that is not encrypted.
+std::uint32_t checkPassword(Bytes file, std::uint8_t version, const vel::Secret* password, const CodePage& codePage,
+                            const std::string& path) {
     const std::uint32_t oldWord = readLe32(&file[kOldEncryptionOffset]);
     std::uint32_t checksum = oldWord;
     if (version >= kFirstLevel4Version) {
@@ -99,7 +102,15 @@ std::uint32_t checkPassword(Bytes file, std::uint8_t version, const vel::Secret*
     if (password == nullptr || password->empty())
         throwEngineError(EngineStatus::NeedsPassword,
                          "The table needs a password: it is password-protected (encrypted).", path);
-    if (passwordChecksum(password->reveal()) != checksum)
+    std::optional<std::string> typed = typedTextIn(codePage, password->reveal());
+    if (!typed)
+        throwEngineError(EngineStatus::WrongPassword,
+                         "The password given has a character that the table's code page, " + codePage.name() +
+                             ", cannot hold, so it cannot be the table's: it is password-protected (encrypted).",
+                         path);
+    const bool opens = passwordChecksum(*typed) == checksum;
+    vel::wipe(typed->data(), typed->size());
+    if (!opens)
         throwEngineError(EngineStatus::WrongPassword,
                          "The password given does not open the table: it is password-protected (encrypted).", path);
     return checksum;
@@ -234,8 +245,6 @@ TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodeP
     const std::size_t fixedEnd = version >= kFirstLevel4Version ? kLevel4PartEnd : kFixedPartEnd;
     if (table.headerSize < fixedEnd)
         headerDamaged("it claims only " + std::to_string(table.headerSize) + " bytes", path);
-    table.passwordChecksum = checkPassword(file, version, password, path);
-
     const std::uint16_t codePageWord = version >= kFirstLevel4Version ? readLe16(&file[kCodePageOffset]) : 0;
     const int label = tableCodePage(codePageWord, file[kSortOrderOffset]);
     const Bytes header = file.first(table.headerSize);
@@ -251,6 +260,7 @@ TableHeader readTableHeader(Bytes file, const std::string& path, const TextCodeP
         path, &source);
     table.facts.format = levelName(version);
     describeCodePage(table.facts, *table.codePage, source);
+    table.passwordChecksum = checkPassword(file, version, password, *table.codePage, path);
     layOutFields(rawFields, *table.codePage, table, path);
     table.keyFields = std::min<std::size_t>(readLe16(&file[kKeyFieldsOffset]), table.fields.size());
     checkBlocks(table, file.size(), path, salvage);

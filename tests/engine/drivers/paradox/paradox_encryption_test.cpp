@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,51 @@ TEST_P(EncryptedParadoxTable, IsRefusedWithoutItsPasswordNamingTheFile) {
             const std::string message = e.what();
             EXPECT_NE(message.find(path.string()), std::string::npos) << message;
             EXPECT_EQ(message.find("ennwort"), std::string::npos) << message;
+        }
+    }
+}
+
+// A password is typed as text (UTF-8 here) and the table keeps it as its
+// writer's code page writes it: it opens the table in that code page, and a
+// character the code page cannot hold is said so, without the password.
+TEST(EncryptedParadoxTable, PasswordBeyondAsciiIsCheckedInTheTablesCodePage) {
+    struct Case {
+        const char* stored;  // the password's bytes pxlib encrypts with
+        std::uint16_t codePage;
+        const char* typed;  // UTF-8
+        std::optional<EngineStatus> refusal;
+    };
+    const Case cases[] = {
+        {"Schl\xFCssel", 1252, "Schl\u00FCssel", std::nullopt},
+        {"Schl\x81ssel", 437, "Schl\u00FCssel", std::nullopt},
+        {"\xEF\xE0\xF0\xEE\xEB\xFC", 1251, "\u043F\u0430\u0440\u043E\u043B\u044C", std::nullopt},
+        {"Schl\xFCssel", 1252, "Schlussel", EngineStatus::WrongPassword},
+        {"Schl\x81ssel", 437, "\u20ACuro", EngineStatus::WrongPassword},  // no euro sign in cp437
+    };
+    const std::vector<Row> rows = testing_support::sampleRows(Encryption::Afterwards);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.codePage));
+        testing_support::TempDir dir;
+        const fs::path path = dir / "locked.db";
+        testing_support::writeEncryptedTable(path, c.stored, rows, Encryption::Afterwards);
+        std::string table = testing_support::readFile(path);
+        testing_support::putLe16(table, 0x6A, c.codePage);
+        testing_support::writeFile(path, table);
+        try {
+            auto driver = testing_support::openTableDriver(path.string(), withPassword(c.typed));
+            ASSERT_FALSE(c.refusal) << "opened";
+            ASSERT_TRUE(driver->first());
+            engine::Value value;
+            driver->read(0, value);
+            EXPECT_EQ(value.text, rows[0].name);
+        } catch (const engine::EDBEngineError& e) {
+            ASSERT_TRUE(c.refusal) << e.what();
+            EXPECT_EQ(e.status(), *c.refusal);
+            const std::string message = e.what();
+            EXPECT_EQ(message.find("uro"), std::string::npos) << message;
+            EXPECT_EQ(message.find("ussel"), std::string::npos) << message;
+            const bool unwritable = std::string_view(c.typed).starts_with("\u20AC");
+            EXPECT_EQ(message.find("cannot hold") != std::string::npos, unwritable) << message;
         }
     }
 }
