@@ -11,10 +11,6 @@ namespace engine {
 
 namespace {
 
-// Enough text to tell the families apart, little enough to score every
-// candidate in a few milliseconds.
-constexpr std::size_t kSampleBytes = 64 * 1024;
-
 enum class Family { Cyrillic, CentralEuropean, Western, Greek, Cjk, Other };
 
 struct Candidate {
@@ -164,9 +160,7 @@ std::array<char32_t, 256> charactersOf(const CodePage& codePage) {
 }  // namespace
 
 void CodePageGuess::add(std::string_view text) {
-    // Once the sample is not UTF-8 and as much text is kept as is scored,
-    // more text changes nothing.
-    if (utf8Broken_ && keptBytes_ >= kSampleBytes) return;
+    if (full()) return;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size() && !utf8Broken_;) {
         if (p[i] < 0x80) {

@@ -60,6 +60,10 @@ class CodePageGuess {
 public:
     // Bytes of table text, in the table's code page.
     void add(std::string_view text);
+    // Whether more text can change nothing: the sample is known to be no
+    // UTF-8 and holds as much text as is scored. A driver stops sampling
+    // there.
+    bool full() const { return utf8Broken_ && keptBytes_ >= kSampleBytes; }
 
     // Whether the base is kept unless another code page reads clearly
     // better (the table's label or the format's default), or only as one
@@ -94,6 +98,9 @@ public:
     std::int64_t scoreByDecoding(const CodePage& codePage) const;
 
 private:
+    // Enough text to tell the families apart, little enough to score every
+    // candidate in a few milliseconds.
+    static constexpr std::size_t kSampleBytes = 64 * 1024;
     // Only texts with a byte from 0x80 up carry evidence; they are kept, up
     // to a bound.
     std::vector<std::string> texts_;

@@ -110,7 +110,7 @@ void sampleText(const TableLayout& layout, bool foxPro, Bytes file, const std::s
     std::string memo;
     std::size_t sampled = 0;
     const std::uint64_t records = std::min(layout.recordCount, kCharsetSampleRecords);
-    for (std::uint64_t i = 0; i < records && sampled < kCharsetSampleBytes; ++i) {
+    for (std::uint64_t i = 0; i < records && sampled < kCharsetSampleBytes && !guess.full(); ++i) {
         const std::uint64_t offset = layout.dataStart + i * layout.recordLength;
         if (offset + layout.recordLength > file.size()) break;
         const std::uint8_t* record = file.data() + offset;

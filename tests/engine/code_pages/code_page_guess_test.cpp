@@ -140,4 +140,21 @@ TEST(CodePageGuess, ASingleBytePageScoresAsItsDecodedText) {
     }
 }
 
+// The sample stops growing at its bound, and is full (more text can change
+// nothing) only once it is known to be no UTF-8: a text past the bound that
+// is no UTF-8 still tells that the table is not in UTF-8.
+TEST(CodePageGuess, TheSampleIsFullOnlyOnceItIsNoUtf8) {
+    CodePageGuess guess;
+    for (int i = 0; i < 2000; ++i) guess.add("Съешь же ещё этих мягких французских булок");
+    EXPECT_FALSE(guess.full());
+    EXPECT_EQ(guess.best(CodePage::get(1251)).number(), CodePage::kUtf8);
+    guess.add(testing_support::encodedIn("Москва", "CP1251"));
+    EXPECT_TRUE(guess.full());
+    EXPECT_NE(guess.best(CodePage::get(1251)).number(), CodePage::kUtf8);
+
+    CodePageGuess short1251;
+    short1251.add(testing_support::encodedIn("Москва", "CP1251"));
+    EXPECT_FALSE(short1251.full());
+}
+
 }  // namespace
