@@ -36,9 +36,20 @@ std::size_t pageSize() {
     return size;
 }
 
+// How much of a file its readers hold in memory before they let go of it.
+constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+
 }  // namespace
 
 void MappedFile::release(std::size_t begin, std::size_t end) const {
+    // A file smaller than one step is held whole until it is closed: letting
+    // its pages go would save little and cost much, since the next walk over
+    // the file (a Paradox table's block chain, then its records) maps them
+    // in again, and each release stops every processor running one of this
+    // process's threads to drop the pages from its view (a folder of a
+    // thousand tables of 1 MB on fifteen processors: a tenth of the run's
+    // processor time).
+    if (size_ < kReleaseStep) return;
     const std::size_t page = pageSize();
     begin = (begin + page - 1) / page * page;
     end = std::min(end, size_) / page * page;
@@ -58,7 +69,6 @@ void PassedPages::ended(std::size_t end) {
 PassedPages::PassedPages(const MappedFile& file, std::size_t from) : file_(&file), released_(from) {}
 
 void PassedPages::passed(std::size_t offset) {
-    constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
     if (offset < released_ || offset - released_ < kReleaseStep) return;
     file_->release(released_, offset);
     // The page holding `offset` stays: the walk is still reading it.
@@ -66,7 +76,6 @@ void PassedPages::passed(std::size_t offset) {
 }
 
 void ScatteredReads::read(std::size_t offset, std::size_t bytes) const {
-    constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
     // This thread's reads since its last release, of the one file it read
     // last; a read of another file starts the trail again.
     thread_local struct {

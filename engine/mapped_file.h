@@ -53,7 +53,7 @@ public:
     }
 
     // Lets the system take the mapped pages wholly inside [begin, end) out of
-    // this process's memory. The file and the page cache are untouched; a
+    // this process's memory, unless the file is smaller than a few megabytes. The file and the page cache are untouched; a
     // byte read there again is simply mapped in again, so views into the
     // file stay valid.
     void release(std::size_t begin, std::size_t end) const;

@@ -88,3 +88,28 @@ TEST(MappedFile, ScatteredReadsGiveBackTheirPagesWhichReadBackUnchanged) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), content);
     }
 }
+
+// A walk over a small file keeps its pages until the file is closed (the
+// next walk over it would only map them in again); a large file's passed
+// pages go.
+TEST(MappedFile, OnlyAFileOfSeveralMegabytesGivesBackThePagesPassed) {
+    TempDir dir;
+    for (const auto& [megabytes, kept] : {std::pair{1u, true}, {7u, true}, {24u, false}}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        const std::filesystem::path path = dir / ("table" + std::to_string(megabytes) + ".db");
+        writeFile(path, std::string(megabytes << 20, 'x'));
+        const engine::MappedFile file(path.string());
+        engine::PassedPages passed(file, 0);
+        std::size_t sum = 0;
+        for (std::size_t at = 0; at < file.size(); at += 4096) {
+            sum += file.data()[at];
+            passed.passed(at);
+        }
+        passed.ended(file.size());
+        EXPECT_EQ(sum, (file.size() / 4096) * 'x');
+        if (kept)
+            EXPECT_GT(residentKb(path), std::size_t{megabytes} << 9) << "KB still in memory";
+        else
+            EXPECT_LT(residentKb(path), std::size_t{16} << 10) << "KB still in memory";
+    }
+}
