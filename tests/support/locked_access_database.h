@@ -12,7 +12,7 @@ namespace testing_support {
 enum class AccessLock {
     // A Jet 3 or Jet 4 database password, the pages as they were.
     JetPassword,
-    // A Jet 4 database password, and every page after the first
+    // A Jet 3 or Jet 4 database password, and every page after the first
     // RC4-encrypted with the encoding key.
     JetPasswordEncoded,
     // Access 2007+: RC4 CryptoAPI encryption, 128-bit keys.

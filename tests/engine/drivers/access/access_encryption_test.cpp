@@ -31,7 +31,7 @@ struct Case {
 
 const Case kCases[] = {
     {"mdb/testV1997.mdb", "Table1", AccessLock::JetPassword, "Jet3-Secret"},
-    {"mdb/nwind.mdb", "Customers", AccessLock::JetPassword, "Nw-Traders"},
+    {"mdb/nwind.mdb", "Customers", AccessLock::JetPasswordEncoded, "Nw-Traders"},
     {"mdb/test2V2000.mdb", "MSP_PROJECTS", AccessLock::JetPassword, "Pässwörd 2000"},
     {"mdb/fixedNumericTestV2000.mdb", "test", AccessLock::JetPasswordEncoded, "encoded"},
     {"mdb/ASampleDatabase.accdb", "Asset Items", AccessLock::Rc4CryptoApi, "Ünïcode-RC4"},
