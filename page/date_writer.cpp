@@ -26,7 +26,8 @@ void appendDayOrMonth(std::string& out, int value, int digits) {
 
 }  // namespace
 
-std::optional<DateWriter> DateWriter::compile(std::string_view pattern, const RegionalSettings& settings) {
+std::optional<DateWriter> DateWriter::compile(std::string_view pattern, const RegionalSettings& settings,
+                                              TextBytes bytes) {
     DateWriter writer;
     // Plain characters and separators gather in UTF-8 and become page bytes
     // when a number piece ends them: every piece boundary falls on an ASCII
@@ -35,9 +36,13 @@ std::optional<DateWriter> DateWriter::compile(std::string_view pattern, const Re
     std::string literal;
     const auto endLiteral = [&] {
         if (literal.empty()) return;
-        std::string text;
-        appendPageText(text, literal, true);
-        writer.addText(text);
+        if (bytes == TextBytes::Utf8) {
+            writer.addText(literal);
+        } else {
+            std::string text;
+            appendPageText(text, literal, true);
+            writer.addText(text);
+        }
         literal.clear();
     };
     std::size_t i = 0;

@@ -18,12 +18,15 @@ namespace page {
 
 class DateWriter {
 public:
+    // What the text between the pieces is written as: page bytes (escaped
+    // windows-1251), or UTF-8 as it stands.
+    enum class TextBytes { Page, Utf8 };
     // The writer of `pattern`, or nothing when it holds a piece only the
     // general writer knows (names, quotes, times, patterns in place).
-    static std::optional<DateWriter> compile(std::string_view pattern, const RegionalSettings& settings);
+    static std::optional<DateWriter> compile(std::string_view pattern, const RegionalSettings& settings,
+                                             TextBytes bytes = TextBytes::Page);
 
-    // Appends the date as appendDateTime writes it, in page bytes (escaped
-    // windows-1251).
+    // Appends the date as appendDateTime writes it, in the writer's bytes.
     void append(std::string& page, const engine::CivilDate& date) const;
 
     // Writes at `p` the same text for a date stored as eight ASCII digits,

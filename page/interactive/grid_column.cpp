@@ -33,12 +33,54 @@ std::string_view cellKindName(CellKind kind) {
     return "text";
 }
 
-// Big-endian, so that bytes compare as the numbers do.
+void SortKeys::addNull() {
+    if (!inWords_) return endKey();
+    words_.push_back(0);
+    nulls_.push_back(true);
+}
+
 void SortKeys::addOrdered(std::uint64_t ordered) {
+    if (!inWords_) return appendWordBytes(ordered);
+    words_.push_back(ordered);
+    nulls_.push_back(false);
+}
+
+// Big-endian, so that bytes compare as the numbers do.
+void SortKeys::appendWordBytes(std::uint64_t ordered) {
     char key[8];
     for (int i = 0; i < 8; ++i) key[i] = static_cast<char>(ordered >> (56 - 8 * i));
     bytes_.append(key, sizeof key);
     endKey();
+}
+
+void SortKeys::turnToBytes() {
+    inWords_ = false;
+    bytes_.reserve(8 * words_.size());
+    ends_.reserve(words_.size());
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        if (nulls_[i])
+            endKey();
+        else
+            appendWordBytes(words_[i]);
+    }
+    words_ = {};
+    nulls_ = {};
+}
+
+SortKeys SortKeys::asBytes() const {
+    SortKeys bytes = *this;
+    if (bytes.inWords_) bytes.turnToBytes();
+    return bytes;
+}
+
+void SortKeys::reserveLike(const SortKeys& like) {
+    if (like.inWords_) {
+        words_.reserve(like.words_.size() + like.words_.size() / 4);
+        nulls_.reserve(like.words_.size() + like.words_.size() / 4);
+        return;
+    }
+    bytes_.reserve(like.bytes_.size() + like.bytes_.size() / 4);
+    ends_.reserve(like.ends_.size() + like.ends_.size() / 4);
 }
 
 // The bits of a double in the order of its value: a negative number's bits
@@ -56,24 +98,31 @@ void SortKeys::addInteger(std::int64_t value) {
 
 // An empty key would be a null's: it becomes the smallest key that is not.
 void SortKeys::addBytes(std::string_view key) {
+    if (inWords_) turnToBytes();
     if (key.empty()) bytes_ += '\0';
     bytes_ += key;
     endKey();
 }
 
+void appendUnescaped(std::string& out, std::string_view escaped) {
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] != '\\' || i + 1 == escaped.size()) {
+            out += escaped[i];
+            continue;
+        }
+        const char escape = escaped[++i];
+        char c = escape;
+        for (const char plain : {'\\', '\n', '\r', '\t', '\0', '<'})
+            if (cellEscape(plain)[1] == escape) c = plain;
+        out += c;
+    }
+}
+
 void ColumnCells::appendEscaped(std::string_view utf8) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const char* escape = nullptr;
-        switch (utf8[i]) {
-        case '\\': escape = "\\\\"; break;
-        case '\n': escape = "\\n"; break;
-        case '\r': escape = "\\r"; break;
-        case '\t': escape = "\\t"; break;
-        case '\0': escape = "\\0"; break;
-        case '<': escape = "\\l"; break;
-        default: continue;
-        }
+        const char* escape = cellEscape(utf8[i]);
+        if (!escape) continue;
         block_.append(utf8.data() + plain, i - plain);
         block_.append(escape, 2);
         plain = i + 1;
@@ -85,6 +134,24 @@ void ColumnCells::appendText(std::string_view utf8) {
     appendEscaped(utf8);
     block_ += '\n';
     if (widest_ < kMostCountedCharacters) widest_ = std::max(widest_, characterCount(utf8, kMostCountedCharacters));
+}
+
+// The room is made by growing the block, which keeps its capacity from
+// cell to cell; endCell() cuts it back to what was written.
+char* ColumnCells::room(std::size_t most) {
+    const std::size_t at = block_.size();
+    block_.resize(at + most + 1);
+    return block_.data() + at;
+}
+
+void ColumnCells::endCell(char* end, std::size_t characters) {
+    *end++ = '\n';
+    block_.resize(static_cast<std::size_t>(end - block_.data()));
+    widest_ = std::max(widest_, std::min(characters, kMostCountedCharacters));
+}
+
+void ColumnCells::endUtf8Cell(char* start, char* end) {
+    endCell(end, characterCount({start, static_cast<std::size_t>(end - start)}, kMostCountedCharacters));
 }
 
 void ColumnCells::appendLink(std::string_view target, std::string_view utf8) {

@@ -30,11 +30,29 @@ enum class CellKind : std::uint8_t {
 // The name the script knows a kind by: "text", "number", ...
 std::string_view cellKindName(CellKind kind);
 
+// The escape a character of a cell's text stands as in the block; null
+// where it stands for itself.
+inline const char* cellEscape(char c) {
+    switch (c) {
+    case '\\': return "\\\\";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\0': return "\\0";
+    case '<': return "\\l";
+    default: return nullptr;
+    }
+}
+// Appends the text a cell's escaped form stands for.
+void appendUnescaped(std::string& out, std::string_view escaped);
+
 // Sort keys compared as bytes: a null cell has the empty key, which sorts
-// first; a present cell's key is never empty.
+// first; a present cell's key is never empty. Numbers, dates and sizes are
+// keys of eight bytes, kept as the words they are while a piece holds no
+// other key, so that they are sorted as numbers.
 class SortKeys {
 public:
-    void addNull() { ends_.push_back(bytes_.size()); }
+    void addNull();
     void addNumber(double value);
     void addInteger(std::int64_t value);
     // Bytes already in the order wanted (a collation key).
@@ -42,14 +60,21 @@ public:
     void clear() {
         bytes_.clear();
         ends_.clear();
+        words_.clear();
+        nulls_.clear();
+        inWords_ = true;
     }
     // Room for about as many keys as `like` holds.
-    void reserveLike(const SortKeys& like) {
-        bytes_.reserve(like.bytes_.size() + like.bytes_.size() / 4);
-        ends_.reserve(like.ends_.size() + like.ends_.size() / 4);
-    }
+    void reserveLike(const SortKeys& like);
 
-    std::size_t size() const { return ends_.size(); }
+    std::size_t size() const { return inWords_ ? words_.size() : ends_.size(); }
+    // Whether every key is a word: word(i) then gives it, unless isNull(i).
+    bool inWords() const { return inWords_; }
+    std::uint64_t word(std::size_t i) const { return words_[i]; }
+    bool isNull(std::size_t i) const { return nulls_[i]; }
+    // The keys as bytes, words or not.
+    SortKeys asBytes() const;
+    // A key of bytes (not inWords()).
     std::string_view key(std::size_t i) const {
         const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
         return std::string_view(bytes_).substr(begin, ends_[i] - begin);
@@ -57,8 +82,14 @@ public:
 
 private:
     void addOrdered(std::uint64_t ordered);
+    void appendWordBytes(std::uint64_t ordered);
     void endKey() { ends_.push_back(bytes_.size()); }
+    // The words so far become keys of bytes.
+    void turnToBytes();
 
+    bool inWords_ = true;
+    std::vector<std::uint64_t> words_;
+    std::vector<bool> nulls_;
     std::string bytes_;
     std::vector<std::uint64_t> ends_;
 };
@@ -69,6 +100,13 @@ public:
     void appendText(std::string_view utf8);
     void appendLink(std::string_view target, std::string_view utf8);
     void appendNull();
+    // Room at the block's end for a cell's escaped form of at most `most`
+    // bytes, written there and ended by endCell() with the end written and
+    // the text's characters, or by endUtf8Cell(), which counts them in the
+    // UTF-8 written from `start`, a cell of no escape.
+    char* room(std::size_t most);
+    void endCell(char* end, std::size_t characters);
+    void endUtf8Cell(char* start, char* end);
     void clear() {
         block_.clear();
         widest_ = 0;

@@ -1,6 +1,7 @@
 #include "page/interactive/sort_ranks.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -139,18 +140,55 @@ void sortInParts(std::vector<Entry>& entries, unsigned threads) {
 // Columns shorter than this are sorted on one thread.
 constexpr std::size_t kLeastEntriesInParts = 65536;
 
-}  // namespace
+// Keys that are all words (or null) are ranked as numbers: the present
+// ones sorted with their rows by the bytes of their words, least
+// significant first, leaving out the bytes in which all agree.
+std::vector<std::uint32_t> wordRanks(const std::vector<SortKeys>& pieces, std::size_t n) {
+    struct Row {
+        std::uint64_t word;
+        std::uint32_t row;
+    };
+    std::vector<Row> rows;
+    rows.reserve(n);
+    std::uint32_t row = 0;
+    bool nulls = false;
+    for (const SortKeys& piece : pieces)
+        for (std::size_t i = 0; i < piece.size(); ++i, ++row) {
+            if (piece.isNull(i))
+                nulls = true;
+            else
+                rows.push_back({piece.word(i), row});
+        }
+    constexpr int kDigits = 8;
+    std::vector<std::array<std::uint32_t, 257>> counts(kDigits);
+    for (auto& digit : counts) digit.fill(0);
+    for (const Row& r : rows)
+        for (int d = 0; d < kDigits; ++d) ++counts[d][(r.word >> (8 * d) & 0xFF) + 1];
+    std::vector<Row> scratch(rows.size());
+    for (int d = 0; d < kDigits; ++d) {
+        std::array<std::uint32_t, 257>& starts = counts[d];
+        if (std::find(starts.begin(), starts.end(), rows.size()) != starts.end()) continue;
+        for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+        for (const Row& r : rows) scratch[starts[r.word >> (8 * d) & 0xFF]++] = r;
+        rows.swap(scratch);
+    }
+    std::vector<std::uint32_t> ranks(n, 0);
+    std::uint32_t rank = nulls ? 1 : 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rows[i].word != rows[i - 1].word) ++rank;
+        ranks[rows[i].row] = rank;
+    }
+    return ranks;
+}
 
 // Most keys differ in their first eight bytes, so rows are sorted by those
 // as numbers; only the rows that share them are sorted by the next eight.
-std::vector<std::uint32_t> denseRanks(const std::vector<SortKeys>& pieces, unsigned threads) {
+std::vector<std::uint32_t> byteRanks(const std::vector<const SortKeys*>& pieces, std::size_t total, unsigned threads) {
     std::vector<Entry> entries;
-    std::size_t total = 0;
-    for (const SortKeys& piece : pieces) total += piece.size();
     entries.reserve(total);
-    for (const SortKeys& piece : pieces)
-        for (std::size_t i = 0; i < piece.size(); ++i) {
-            const std::string_view key = piece.key(i);
+    for (const SortKeys* piece : pieces)
+        for (std::size_t i = 0; i < piece->size(); ++i) {
+            const std::string_view key = piece->key(i);
             entries.push_back({0, key.data(), static_cast<std::uint32_t>(key.size()), 0,
                                static_cast<std::uint32_t>(entries.size())});
         }
@@ -167,6 +205,29 @@ std::vector<std::uint32_t> denseRanks(const std::vector<SortKeys>& pieces, unsig
         ranks[entries[i].row] = rank;
     }
     return ranks;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> denseRanks(const std::vector<SortKeys>& pieces, unsigned threads) {
+    std::size_t total = 0;
+    for (const SortKeys& piece : pieces) total += piece.size();
+    if (std::all_of(pieces.begin(), pieces.end(), [](const SortKeys& piece) { return piece.inWords(); }))
+        return wordRanks(pieces, total);
+    // A column of keys of bytes may have pieces of words (of nulls alone,
+    // say): those are taken as bytes too.
+    std::vector<SortKeys> turned;
+    turned.reserve(pieces.size());
+    std::vector<const SortKeys*> all;
+    for (const SortKeys& piece : pieces) {
+        if (!piece.inWords()) {
+            all.push_back(&piece);
+            continue;
+        }
+        turned.push_back(piece.asBytes());
+        all.push_back(&turned.back());
+    }
+    return byteRanks(all, total, threads);
 }
 
 RankDigits rankDigits(const std::vector<std::uint32_t>& ranks) {

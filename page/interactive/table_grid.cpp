@@ -9,15 +9,20 @@
 #include "common/message_quote.h"
 #include "engine/calendar.h"
 #include "engine/engine_error.h"
+#include "engine/stored_cell.h"
 #include "page/cell_text.h"
+#include "page/date_writer.h"
 #include "page/interactive/grid_page.h"
+#include "page/interactive/grid_text_forms.h"
 #include "page/interactive/text_order.h"
+#include "page/number_text.h"
 
 namespace page::interactive {
 
 namespace {
 
 using engine::TFieldType;
+using StoredKind = engine::StoredCell::Kind;
 
 CellKind cellKindOf(TFieldType kind) {
     using namespace engine;
@@ -70,56 +75,174 @@ struct GridPart {
     std::string contents;
 };
 
+// How the cells of one field are made: compiled once for the table.
+struct FieldPlan {
+    TFieldType kind = engine::ftUnknown;
+    // Memo and binary values are read whole, through the driver.
+    bool contents = false;
+    // Where the engine decodes the cell from the record's bytes; a
+    // ReadOnly form: read().
+    engine::StoredField stored;
+    // Text of a single-byte code page.
+    const GridTextForms* text = nullptr;
+};
+
+// Each record's cells, made by the engine's cells of the record's bytes
+// (engine/stored_cell.h): text of a single-byte code page through its
+// forms, stored decimals and dates by the writers the plain page uses;
+// every other field, and every cell the engine leaves to read(), through
+// the driver's read() and the page's cell text. Both give the same cells.
 class GridBuilder {
 public:
-    GridBuilder(const std::vector<TFieldType>& kinds, const RegionalSettings& settings, const TextOrder& order,
-                const TablePageContext& context)
-        : kinds_(kinds), settings_(settings), order_(order), context_(context) {}
+    GridBuilder(const std::vector<TFieldType>& kinds, const std::vector<engine::StoredField>& stored,
+                const RegionalSettings& settings, const TextOrder& order, const TablePageContext& context)
+        : settings_(settings), order_(order), context_(context),
+          date_(DateWriter::compile(settings.shortDateFormat, settings, DateWriter::TextBytes::Utf8)) {
+        appendSeparator(separator_, settings.decimalSeparator);
+        // A writer's text that would need an escape goes the general way.
+        const auto plain = [](std::string_view text) {
+            return std::none_of(text.begin(), text.end(), [](char c) { return cellEscape(c) != nullptr; });
+        };
+        if (!plain(separator_)) separator_.clear();
+        if (date_) {
+            std::string sample(date_->mostStoredBytes(), '\0');
+            const char* end = date_->writeStored(sample.data(), "20001231");
+            if (!plain({sample.data(), static_cast<std::size_t>(end - sample.data())})) date_.reset();
+        }
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            FieldPlan field;
+            field.kind = kinds[i];
+            field.contents = engine::hasContents(field.kind);
+            if (i < stored.size() && !field.contents) field.stored = stored[i];
+            // Text of a multi-byte code page goes through read().
+            if (engine::cellKindOf(field.stored.form) == StoredKind::Text) {
+                field.text = field.stored.codePage ? engine::singleByteTable<GridTextForms>(*field.stored.codePage)
+                                                   : nullptr;
+                if (!field.text) field.stored = {};
+            }
+            fields_.push_back(field);
+        }
+    }
 
     // Appends the cursor's record; the bytes of cells the part now holds.
     std::size_t appendRecord(engine::TableDriver& cursor, GridPart& part) const {
         if (!part.order) part.order.emplace(order_);
         ++part.record;
-        part.cells.resize(kinds_.size());
-        part.keys.resize(kinds_.size());
+        part.cells.resize(fields_.size());
+        part.keys.resize(fields_.size());
+        const std::uint8_t* record = cursor.recordBytes();
         std::size_t bytes = 0;
-        for (std::size_t i = 0; i < kinds_.size(); ++i) {
-            appendCell(cursor, i, part);
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            appendCell(cursor, record, i, part);
             bytes += part.cells[i].block().size();
         }
         return bytes;
     }
 
 private:
-    void appendCell(engine::TableDriver& cursor, std::size_t i, GridPart& part) const {
-        const TFieldType kind = kinds_[i];
-        ColumnCells& cells = part.cells[i];
-        SortKeys& keys = part.keys[i];
-        cursor.read(i, part.value);
-        const engine::Value& value = part.value;
-        if (value.isNull()) {
-            cells.appendNull();
-            keys.addNull();
-            return;
+    void appendCell(engine::TableDriver& cursor, const std::uint8_t* record, std::size_t i, GridPart& part) const {
+        const FieldPlan& field = fields_[i];
+        if (field.contents) {
+            cursor.read(i, part.value);
+            if (part.value.isNull()) return appendNull(i, part);
+            return appendContents(cursor, i, part);
         }
-        if (engine::hasContents(kind)) return appendContents(cursor, i, part);
+        engine::Value& value = part.value;
+        engine::takeStoredCell(field.stored, record, [&](const engine::StoredCell& cell) {
+            switch (cell.kind) {
+            case StoredKind::Null: case StoredKind::NoDate: return appendNull(i, part);
+            case StoredKind::Text: return appendStoredText(field, cell.shownText(), i, part);
+            case StoredKind::Decimal: case StoredKind::RealDecimal:
+                if (separator_.empty()) break;
+                return appendDecimal(field, cell.decimal, i, part);
+            case StoredKind::DateDigits:
+                if (!date_) {
+                    value.setDate(cell.dateOfDigits());
+                    return appendValue(field.kind, i, part);
+                }
+                return appendStoredDate(cell, i, part);
+            case StoredKind::Integer: case StoredKind::Boolean:
+                value.setInteger(cell.integer);
+                return appendValue(field.kind, i, part);
+            case StoredKind::Real: value.setNumber(cell.real); return appendValue(field.kind, i, part);
+            case StoredKind::Date: value.setDate(cell.when.date); return appendValue(field.kind, i, part);
+            case StoredKind::Time: value.setTime(cell.when.msOfDay); return appendValue(field.kind, i, part);
+            case StoredKind::DateTime:
+                value.setDateTime(cell.when.date, cell.when.msOfDay);
+                return appendValue(field.kind, i, part);
+            case StoredKind::Unread: case StoredKind::Content: break;
+            }
+            cursor.read(i, value);
+            if (value.isNull()) return appendNull(i, part);
+            appendValue(field.kind, i, part);
+        });
+    }
+
+    static void appendNull(std::size_t i, GridPart& part) {
+        part.cells[i].appendNull();
+        part.keys[i].addNull();
+    }
+
+    // The text's key is made from its UTF-8 as written, where no escape
+    // stands in it.
+    void appendStoredText(const FieldPlan& field, std::string_view bytes, std::size_t i, GridPart& part) const {
+        ColumnCells& cells = part.cells[i];
+        char* const start = cells.room(field.text->mostBytes(bytes.size()));
+        bool escaped = false;
+        char* const end = field.text->write(start, bytes, escaped);
+        std::string_view utf8(start, static_cast<std::size_t>(end - start));
+        if (escaped) {
+            part.text.clear();
+            appendUnescaped(part.text, utf8);
+            utf8 = part.text;
+        }
+        part.order->key(part.key, utf8);
+        cells.endCell(end, bytes.size());
+        part.keys[i].addBytes(part.key);
+    }
+
+    void appendDecimal(const FieldPlan& field, const engine::StoredDecimalText& stored, std::size_t i,
+                       GridPart& part) const {
+        ColumnCells& cells = part.cells[i];
+        char* const start = cells.room(kMostStoredDecimalBytes + separator_.size());
+        cells.endUtf8Cell(start, writeStoredNumber(start, stored, separator_));
+        // Decimals of the whole-number kinds are whole numbers that fit
+        // them, of at most fifteen digits, which their double holds exactly.
+        const double number = stored.value();
+        if (field.kind == engine::ftFloat)
+            part.keys[i].addNumber(number);
+        else
+            part.keys[i].addInteger(static_cast<std::int64_t>(number));
+    }
+
+    void appendStoredDate(const engine::StoredCell& cell, std::size_t i, GridPart& part) const {
+        ColumnCells& cells = part.cells[i];
+        char* const start = cells.room(date_->mostStoredBytes());
+        cells.endUtf8Cell(start, date_->writeStored(start, cell.text.data()));
+        part.keys[i].addInteger(dayNumber(cell.dateOfDigits()));
+    }
+
+    // A present value of a field that is not a memo or binary one, as read()
+    // gives it.
+    void appendValue(TFieldType kind, std::size_t i, GridPart& part) const {
+        const engine::Value& value = part.value;
         if (showsTextAsIs(kind)) {
             const std::string_view text = textAsShown(value);
-            cells.appendText(text);
+            part.cells[i].appendText(text);
             part.order->key(part.key, text);
-            keys.addBytes(part.key);
+            part.keys[i].addBytes(part.key);
             return;
         }
         part.text.clear();
         appendDisplayText(part.text, kind, value, settings_);
-        cells.appendText(part.text);
-        addKey(keys, kind, value);
+        part.cells[i].appendText(part.text);
+        addKey(part.keys[i], kind, value);
     }
 
     // A memo's text is shown itself; other contents (and a memo that holds
     // bytes) by the field's marker and their size.
     void appendContents(engine::TableDriver& cursor, std::size_t i, GridPart& part) const {
-        const TFieldType kind = kinds_[i];
+        const TFieldType kind = fields_[i].kind;
         bool asBytes = false;
         part.contents.clear();
         bool present = false;
@@ -172,10 +295,13 @@ private:
         }
     }
 
-    const std::vector<TFieldType>& kinds_;
+    std::vector<FieldPlan> fields_;
     const RegionalSettings& settings_;
     const TextOrder& order_;
     const TablePageContext& context_;
+    std::optional<DateWriter> date_;
+    // The decimal separator in UTF-8; empty where it would need an escape.
+    std::string separator_;
 };
 
 // The part's cells join the columns as they are, and the part, given back
@@ -199,12 +325,12 @@ void joinPart(std::vector<GridColumn>& columns, GridPart& part, UnreadableByFiel
 
 // Every record's cells joined into `columns`, in the order of the walk; the
 // number of records.
-std::uint64_t walkRecords(const engine::TTable& table, const GridBuilder& builder, std::vector<GridColumn>& columns,
-                          UnreadableByField& unreadable, const ProgressFn& progress, const engine::PartsPlan& plan) {
+std::uint64_t walkRecords(const engine::TTable& table, engine::TableDriver& whole, const GridBuilder& builder,
+                          std::vector<GridColumn>& columns, UnreadableByField& unreadable, const ProgressFn& progress,
+                          const engine::PartsPlan& plan) {
     std::uint64_t rows = 0;
-    const std::unique_ptr<engine::TableDriver> whole = table.Cursor();
     engine::walkTable<GridPart>(
-        table, *whole, plan,
+        table, whole, plan,
         [&builder](engine::TableDriver& cursor, GridPart& part) { return builder.appendRecord(cursor, part); },
         [&](GridPart& part, std::uint64_t records) {
             joinPart(columns, part, unreadable);
@@ -230,7 +356,7 @@ std::string fieldHint(const engine::FieldDef& field) {
 
 std::vector<std::string> appendTablePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
                                          const TablePageContext& context, const ProgressFn& progress,
-                                         const engine::PartsPlan& plan) {
+                                         const PartPlan& plan) {
     GridPage page;
     page.heading = context.heading;
     page.indexLink = context.indexLink;
@@ -246,14 +372,16 @@ std::vector<std::string> appendTablePage(PageLines& lines, engine::TTable& table
         page.columns.push_back(std::move(column));
     }
     const TextOrder order(page.language);
-    const GridBuilder builder(kinds, settings, order, context);
+    const std::unique_ptr<engine::TableDriver> whole = table.Cursor();
+    const GridBuilder builder(kinds, plan.fromStoredBytes ? whole->storedFields() : std::vector<engine::StoredField>(),
+                              settings, order, context);
     page.picturesBeside = context.blobFiles &&
                           std::any_of(page.columns.begin(), page.columns.end(),
                                       [](const GridColumn& column) { return column.kind == CellKind::Picture; });
     UnreadableByField unreadable;
-    engine::PartsPlan walk = plan;
+    engine::PartsPlan walk = plan.parts;
     if (context.blobFiles) walk.threads = 1;
-    page.rows = walkRecords(table, builder, page.columns, unreadable, progress, walk);
+    page.rows = walkRecords(table, *whole, builder, page.columns, unreadable, progress, walk);
     appendGridPage(lines, page);
     std::vector<std::string> notes;
     for (const auto& [field, seen] : unreadable)

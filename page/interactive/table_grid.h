@@ -1,7 +1,6 @@
 // The interactive page of a table: every record walked once, each cell's
-// text made by the page's cell text (the plain page's texts), typed by its
-// field's kind, with a sort key beside it; large tables are walked in parts
-// on every processor.
+// text the plain page's, typed by its field's kind, with a sort key beside
+// it; large tables are walked in parts on every processor.
 #pragma once
 
 #include <cstdint>
@@ -32,14 +31,14 @@ struct TablePageContext {
     std::function<std::string(std::size_t field, std::uint64_t record, std::string_view bytes)> blobFiles;
 };
 
-// Appends the page. Returns what the user is told of cells it could not
-// show as they are, one line per field: a memo or BLOB whose contents
-// cannot be read (a missing or damaged memo file, which the plain page,
-// showing only markers, never reads) is shown by its marker, as the plain
-// page shows it, and counted.
+// Appends the page, walked as `plan` says. Returns what the user is told
+// of cells it could not show as they are, one line per field: a memo or
+// BLOB whose contents cannot be read (a missing or damaged memo file,
+// which the plain page, showing only markers, never reads) is shown by its
+// marker, as the plain page shows it, and counted.
 std::vector<std::string> appendTablePage(PageLines& lines, engine::TTable& table, const RegionalSettings& settings,
                                          const TablePageContext& context, const ProgressFn& progress = {},
-                                         const engine::PartsPlan& plan = engine::PartsPlan::forThisMachine());
+                                         const PartPlan& plan = PartPlan::forThisMachine());
 
 // The hint a field's header shows: its kind, as stored, its width and decimals.
 std::string fieldHint(const engine::FieldDef& field);

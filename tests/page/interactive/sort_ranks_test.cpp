@@ -8,6 +8,7 @@
 #include <map>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,4 +122,46 @@ TEST(SortRanks, LongColumnsSortedOnSeveralThreadsRankAsOneSortDoes) {
         EXPECT_EQ(denseRanks({keys}, 8), expected);
         EXPECT_EQ(denseRanks({keys}, 1), expected);
     }
+}
+
+// Numbers are sorted by the bytes of their keys that differ: the ranks are
+// those of a plain sort of the distinct values, for values spread over
+// every byte, over the low ones only, or all alike, in several pieces.
+TEST(SortRanks, LongColumnsOfNumbersRankAsOneSortDoes) {
+    std::mt19937_64 random(7);
+    const std::vector<std::function<std::optional<double>()>> shapes = {
+        [&] { return std::ldexp(static_cast<double>(random() % 2000) - 1000, static_cast<int>(random() % 200) - 100); },
+        [&] { return random() % 9 == 0 ? std::nullopt : std::optional<double>(static_cast<double>(random() % 300)); },
+        [&] { return std::optional<double>(42); },
+    };
+    for (const auto& shape : shapes) {
+        std::vector<SortKeys> pieces(3);
+        std::vector<std::optional<double>> values;
+        for (int i = 0; i < 90000; ++i) {
+            values.push_back(shape());
+            SortKeys& piece = pieces[static_cast<std::size_t>(i) / 40000];
+            values.back() ? piece.addNumber(*values.back()) : piece.addNull();
+        }
+        std::map<double, std::uint32_t> distinct;
+        bool nulls = false;
+        for (const auto& value : values) value ? static_cast<void>(distinct[*value]) : static_cast<void>(nulls = true);
+        std::uint32_t rank = nulls ? 1 : 0;
+        for (auto& [value, r] : distinct) r = rank++;
+        Ranks expected;
+        for (const auto& value : values) expected.push_back(value ? distinct[*value] : 0);
+        EXPECT_EQ(denseRanks(pieces), expected);
+    }
+}
+
+// A column whose pieces hold keys of both kinds (a piece of nulls alone
+// beside pieces of text, a number among texts) ranks them all as bytes.
+TEST(SortRanks, PiecesOfWordsBesideKeysOfBytesRankAsBytes) {
+    std::vector<SortKeys> pieces(3);
+    pieces[0].addBytes("b");
+    pieces[1].addNull();
+    pieces[1].addNull();
+    pieces[2].addInteger(0);  // its eight bytes begin with 0x80
+    pieces[2].addBytes("\x90");
+    pieces[2].addNull();
+    EXPECT_EQ(denseRanks(pieces), (Ranks{1, 0, 0, 2, 3, 0}));
 }
