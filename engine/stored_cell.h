@@ -53,7 +53,7 @@ struct StoredCell {
         NoDate,      // null, of bytes that are neither blank nor a date of the calendar ("2020XX01")
         Text,        // text: the stored text in the field's code page
         Decimal,     // decimal: a plain stored decimal; text: its stored text without padding or '+'
-        // decimal and text as Decimal; real: the number they read, which is
+        // decimal and text as Decimal, whose number (decimal.value()) is
         // what the table holds: a page prints the decimal, as it prints that
         // number, an export the number
         RealDecimal,
@@ -133,30 +133,18 @@ using Kind = StoredCell::Kind;
     return cell;
 }
 
+// A Decimal or a RealDecimal cell, as `cellKind` says.
 template <typename Take>
-[[gnu::always_inline]] inline decltype(auto) takeDecimal(Bytes stored, TFieldType kind, Take&& take) {
+[[gnu::always_inline]] inline decltype(auto) takeDecimal(Bytes stored, TFieldType kind, Kind cellKind, Take&& take) {
     const std::string_view number = unpaddedNumber(stored);
     if (number.empty()) return take(ofKind(Kind::Null));
     const std::optional<StoredDecimalText> d = plainStoredDecimalText(number);
     // read() rounds a fraction in a whole-number field, and makes too much
     // null.
     if (!d || (kind != ftFloat && !d->isWholeNumber(kind))) return take(ofKind(Kind::Unread));
-    StoredCell cell = ofKind(Kind::Decimal);
+    StoredCell cell = ofKind(cellKind);
     cell.text = number;
     cell.decimal = *d;
-    return take(cell);
-}
-
-template <typename Take>
-[[gnu::always_inline]] inline decltype(auto) takeRealDecimal(Bytes stored, Take&& take) {
-    const std::string_view number = unpaddedNumber(stored);
-    if (number.empty()) return take(ofKind(Kind::Null));
-    const std::optional<StoredDecimalText> d = plainStoredDecimalText(number);
-    if (!d) return take(ofKind(Kind::Unread));
-    StoredCell cell = ofKind(Kind::RealDecimal);
-    cell.text = number;
-    cell.decimal = *d;
-    cell.real = d->value();
     return take(cell);
 }
 
@@ -206,8 +194,8 @@ template <typename Take>
     case StoredForm::NulEndedText:
         if (*at == 0) return take(ofKind(Kind::Null));
         return take(textCell({reinterpret_cast<const char*>(at), field.width}, false));
-    case StoredForm::AsciiNumber: return takeDecimal(bytes, field.kind, take);
-    case StoredForm::AsciiReal: return takeRealDecimal(bytes, take);
+    case StoredForm::AsciiNumber: return takeDecimal(bytes, field.kind, Kind::Decimal, take);
+    case StoredForm::AsciiReal: return takeDecimal(bytes, field.kind, Kind::RealDecimal, take);
     case StoredForm::AsciiDate: return takeDateDigits(bytes, take);
     case StoredForm::AsciiLogical:
         switch (storedLogical(*at)) {

@@ -147,7 +147,8 @@ template <typename Take>
         case StoredKind::DateDigits: return use(dateDigitsCell(stored, record));
         case StoredKind::Boolean: return use(booleanCell(stored.integer != 0));
         case StoredKind::Integer: return use(integerCell(stored.integer));
-        case StoredKind::Real: case StoredKind::RealDecimal: return use(realCell(stored.real));
+        case StoredKind::Real: return use(realCell(stored.real));
+        case StoredKind::RealDecimal: return use(realCell(stored.decimal.value()));
         case StoredKind::Date: case StoredKind::Time: case StoredKind::DateTime:
             return use(isoCell(record, field.kind, stored.when.date, stored.when.msOfDay));
         }

@@ -1,5 +1,6 @@
 #include "engine/drivers/text_table/text_table_record.h"
 
+#include <array>
 #include <cstring>
 
 #include "engine/drivers/text_table/text_lines.h"
@@ -36,25 +37,25 @@ std::uint32_t slotWidth(StoredForm form, std::size_t width) {
     }
 }
 
-bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-// [-]digits: a whole number both read() and the stored decimal read alike
-// and every output prints alike.
-bool isPlainWholeNumber(std::string_view text) {
-    std::size_t i = text.starts_with('-') ? 1 : 0;
-    if (i == text.size()) return false;
-    while (i < text.size() && isDigit(text[i])) ++i;
-    return i == text.size();
-}
-
 // An empty value may come with no bytes behind it at all, which memcpy may
 // not be handed.
 void copyText(std::uint8_t* at, std::string_view text) {
     if (!text.empty()) std::memcpy(at, text.data(), text.size());
 }
 
-void writeDigits(std::uint8_t* at, int value, int count) {
-    for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<std::uint8_t>('0' + value % 10);
+// The two digits of 0 to 99, two at a time: every date of a table is
+// written here.
+constexpr auto kTwoDigits = [] {
+    std::array<char, 200> digits{};
+    for (int i = 0; i < 100; ++i) {
+        digits[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        digits[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return digits;
+}();
+
+void writeTwoDigits(std::uint8_t* at, int value) {
+    std::memcpy(at, &kTwoDigits[static_cast<std::size_t>(2 * value)], 2);
 }
 
 bool layOutValue(const StoredField& field, std::string_view raw, std::uint8_t* at) {
@@ -63,21 +64,17 @@ bool layOutValue(const StoredField& field, std::string_view raw, std::uint8_t* a
         const std::string_view text = trimTrailingBlanks(raw.substr(0, raw.find('\0')));
         if (text.size() > field.width) return false;
         copyText(at, text);
-        std::memset(at + text.size(), 0, field.width - text.size());
+        // The text ends at its first NUL.
+        if (text.size() < field.width) at[text.size()] = 0;
         return true;
     }
-    case StoredForm::AsciiNumber: {
+    case StoredForm::AsciiNumber: case StoredForm::AsciiReal: {
+        // The decoder gives what read() gives for the text, or leaves it
+        // to read(); but it drops a '+' and NULs at the ends, which read()
+        // refuses after a '+' and at all.
         const std::string_view text = trimBlanks(raw);
-        if (text.size() > field.width || (!text.empty() && !isPlainWholeNumber(text))) return false;
-        copyText(at, text);
-        std::memset(at + text.size(), ' ', field.width - text.size());
-        return true;
-    }
-    case StoredForm::AsciiReal: {
-        // A plain decimal reads as read() reads it: a '+', an exponent or
-        // more digits than a double keeps are left to read().
-        const std::string_view text = trimBlanks(raw);
-        if (!text.empty() && !plainStoredDecimalText(text)) return false;
+        if (text.size() > field.width) return false;
+        if (!text.empty() && (text.front() == '+' || text.front() == '\0' || text.back() == '\0')) return false;
         copyText(at, text);
         std::memset(at + text.size(), ' ', field.width - text.size());
         return true;
@@ -90,9 +87,10 @@ bool layOutValue(const StoredField& field, std::string_view raw, std::uint8_t* a
         }
         const std::optional<CivilDate> date = parseTextDate(text);
         if (!date || date->year < 1 || date->year > 9999) return false;
-        writeDigits(at, date->year, 4);
-        writeDigits(at + 4, date->month, 2);
-        writeDigits(at + 6, date->day, 2);
+        writeTwoDigits(at, date->year / 100);
+        writeTwoDigits(at + 2, date->year % 100);
+        writeTwoDigits(at + 4, date->month);
+        writeTwoDigits(at + 6, date->day);
         return true;
     }
     case StoredForm::AsciiLogical: {

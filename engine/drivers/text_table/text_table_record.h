@@ -5,20 +5,22 @@
 //
 //   schema type            form          slot
 //   CHAR                   NulEndedText  its width: the text up to a NUL,
-//                                        without its trailing blanks, then NULs
-//   NUMBER, LONGINT        AsciiNumber   20: a whole number ([-]digits), then
-//                                        blanks; blanks for none
-//   FLOAT                  AsciiReal     20: a plain decimal ([-]digits[.digits],
-//                                        at most fifteen digits), then blanks;
+//                                        without its trailing blanks, then a
+//                                        NUL where it is shorter
+//   NUMBER, LONGINT        AsciiNumber   20: the number's text, then blanks;
 //                                        blanks for none
+//   FLOAT                  AsciiReal     20: as AsciiNumber
 //   DATE                   AsciiDate     8: YYYYMMDD; blanks for none
 //   BOOL                   AsciiLogical  1: T or F; a blank for none
 //   the others             ReadOnly
 //
-// A line with a value no slot carries as read() reads it (a VARYING text
-// longer than its width, a number in another form, a date or logical that
-// does not read, which read() then names) is not laid out: every cell of
-// that record is read().
+// A number's text goes into its slot as it stands, but for a '+' before it
+// or a NUL at either end, which the decoder would drop: the decoder leaves
+// a number that is not a plain decimal, or too much for its kind, to
+// read(), cell by cell. A line with a value no slot carries as read() reads
+// it (a VARYING text longer than its width, such a number, a date or
+// logical that does not read, which read() then names) is not laid out:
+// every cell of that record is read().
 #pragma once
 
 #include <cstdint>

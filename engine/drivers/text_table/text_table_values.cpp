@@ -5,6 +5,7 @@
 
 #include "common/ascii_case.h"
 #include "engine/calendar.h"
+#include "engine/stored_field.h"
 
 namespace engine {
 
@@ -157,6 +158,15 @@ std::optional<double> parseTextNumber(std::string_view text) {
 }
 
 std::optional<bool> parseTextBoolean(std::string_view text) {
+    // Most tables write the one letter, which is a stored logical's.
+    if (text.size() == 1) {
+        switch (storedLogical(static_cast<std::uint8_t>(text[0]))) {
+        case StoredLogical::True: return true;
+        case StoredLogical::False: return false;
+        case StoredLogical::Null: break;
+        }
+        return std::nullopt;
+    }
     constexpr std::array<std::string_view, 4> kTrue{"T", "TRUE", "Y", "YES"};
     constexpr std::array<std::string_view, 4> kFalse{"F", "FALSE", "N", "NO"};
     for (std::string_view word : kTrue)

@@ -63,6 +63,9 @@ TEST(TextTableRecord, LaidOutRecordsGiveWhatReadGives) {
              Case{"a float that is none", "\"a\",1,1,,,1.5\r\n\"b\",1,1,,,+-5\r\n", true},
              Case{"a number too large for its kind", "\"a\",1,1,,,\r\n\"b\",1,99999,,,\r\n", true},
              Case{"a fraction in a whole number", "\"a\",1.5,1,,,\r\n", true},
+             Case{"a sign after a '+'", "\"a\",1,1,,,\r\n\"b\",+-5,1,,,\r\n", true},
+             Case{"a NUL after a number", "\"a\",1,1,,,\r\n\"b\",1,1,,,2.5\\0\r\n", true},
+             Case{"whole numbers read() alone reads", "\"a\",00000000000000000007,-0,,,\r\n\"b\",12.,1,,,\r\n", false},
              Case{"a date of no calendar", "\"a\",1,1,1/1/2000,,\r\n\"b\",1,1,13/40/2000,,\r\n", true},
              Case{"a logical that is none", "\"a\",1,1,,maybe,\r\n", true},
          }) {
