@@ -52,6 +52,14 @@ Json entry(const TableResult& result) {
         for (const auto& [field, count] : result.salvage.valuesLost()) lost[field] = count;
         salvage["values_lost"] = lost;
         salvage["lines_skipped"] = result.salvage.linesSkipped();
+        salvage["records_recovered"] = result.records;
+        // Null when more may be lost than the table counts.
+        salvage["records_lost"] =
+            result.salvage.recordsUncounted() ? Json(nullptr) : Json(result.salvage.recordsLost());
+        Json ranges = Json::array();
+        for (const engine::ByteRange& range : result.salvage.bytesSkipped())
+            ranges.push_back(Json::object({{"from", range.from}, {"to", range.to}}));
+        salvage["bytes_skipped"] = std::move(ranges);
         object["salvage"] = salvage;
     }
     return object;

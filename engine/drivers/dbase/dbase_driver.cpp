@@ -400,7 +400,8 @@ void DbaseCursor::dataEndsEarly() {
                               (record == count ? "record " + std::to_string(record)
                                                : "records " + std::to_string(record) + "-" + std::to_string(count)) +
                               ".",
-                          table_->path);
+                          table_->path,
+                          Loss{count - index_, false, {{recordOffset(index_), recordOffset(count)}}});
 }
 
 bool DbaseCursor::readContents(std::size_t index, std::string& out) {

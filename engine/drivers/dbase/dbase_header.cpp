@@ -122,7 +122,9 @@ void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCoun
                                   " records, but the file holds only " + std::to_string(available) + ".",
                               "Published the " + std::to_string(available) + " whole records; skipped " +
                                   std::to_string(headerCount - available) + ".",
-                              path);
+                              path,
+                              Loss{headerCount - available, false,
+                                   {{layout.dataStart + available * layout.recordLength, file.size()}}});
         layout.recordCount = available;
         return;
     }
@@ -142,7 +144,7 @@ void settleRecordCount(TableLayout& layout, Bytes file, std::uint64_t headerCoun
     damagedButSalvageable(salvage, EngineStatus::DamagedData,
                           damageText("the bytes after its last record (" + std::to_string(file.size() - position) +
                                      ", from byte " + std::to_string(position) + " on) belong to no record"),
-                          "Skipped them.", path);
+                          "Skipped them.", path, Loss{0, false, {{position, file.size()}}});
 }
 
 // dBASE II shares the version byte 0x02 with FoxBASE; it is told apart by its

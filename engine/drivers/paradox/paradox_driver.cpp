@@ -204,6 +204,7 @@ void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader&
     std::vector<std::uint16_t> lost;
     std::vector<std::uint16_t> unreadable;
     std::vector<BlockRecords> found;
+    std::vector<ByteRange> skipped;
     std::uint64_t records = 0;
     for (std::uint32_t n = 1; n <= table.fileBlocks; ++n) {
         const auto block = static_cast<std::uint16_t>(n);
@@ -218,6 +219,8 @@ void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader&
         lost.push_back(block);
         if (!count) {
             unreadable.push_back(block);
+            const auto from = static_cast<std::uint64_t>(start - file.data());
+            skipped.push_back({from, from + table.blockSize});
             continue;
         }
         found.push_back({start + paradox::kBlockHeadSize, *count, block});
@@ -233,7 +236,7 @@ void addBlocksOutsideChain(const MappedFile& mapped, const paradox::TableHeader&
                           damageText((lost.size() == 1 ? std::string("1 data block in use is")
                                                        : std::to_string(lost.size()) + " data blocks in use are") +
                                      " not reached by the block chain (" + blockList(lost) + ")"),
-                          kept + ".", path);
+                          kept + ".", path, Loss{0, false, std::move(skipped)});
     walk.blocks.insert(walk.blocks.end(), found.begin(), found.end());
     walk.intact = false;
 }
@@ -252,6 +255,15 @@ void checkRecordCount(const paradox::TableHeader& table, const BlockWalk& walk, 
                           "Published the " + std::to_string(records) + " records of the blocks.", path);
 }
 
+// After damage, the records the header counts that no block read holds are
+// lost; the lines noted say which blocks were skipped.
+void countLostRecords(const paradox::TableHeader& table, const BlockWalk& walk, SalvageLog* salvage) {
+    if (!salvage || walk.intact) return;
+    std::uint64_t records = 0;
+    for (const BlockRecords& block : walk.blocks) records += block.count;
+    if (records < table.recordCount) salvage->quietLoss("records in no block read", Loss{table.recordCount - records});
+}
+
 // Every block of the table the walk visits: the chain, then (salvaging) the
 // blocks in use it has lost; and the free ones.
 BlockWalk tableBlocks(const MappedFile& mapped, const paradox::TableHeader& table, const std::string& path,
@@ -260,6 +272,7 @@ BlockWalk tableBlocks(const MappedFile& mapped, const paradox::TableHeader& tabl
     BlockWalk walk = walkBlockChain(mapped, table, reached, path, salvage);
     addBlocksOutsideChain(mapped, table, reached, walk, path, salvage);
     checkRecordCount(table, walk, path, salvage);
+    countLostRecords(table, walk, salvage);
     return walk;
 }
 

@@ -221,7 +221,8 @@ void checkBlocks(TableHeader& table, std::size_t fileSize, const std::string& pa
                                                std::to_string(fileSize) + " bytes"),
                               "Published the records of the " + std::to_string(wholeBlocks) +
                                   " whole blocks that are there.",
-                              path);
+                              path, Loss{0, false, {{table.headerSize + std::uint64_t{wholeBlocks} * table.blockSize,
+                                                     fileSize}}});
         table.fileBlocks = wholeBlocks;
     }
 }

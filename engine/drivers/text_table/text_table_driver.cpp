@@ -304,7 +304,9 @@ private:
         } catch (const EDBEngineError& e) {
             if (e.status() != EngineStatus::DamagedData) throw;
             const std::string message = e.what();
-            walkDamage_.skippedLine(message.substr(0, message.find('\n')), lines_.lineNumberInText());
+            const auto from = static_cast<std::uint64_t>(line_.data() - table_->text().data());
+            walkDamage_.skippedLine(message.substr(0, message.find('\n')), lines_.lineNumberInText(),
+                                    ByteRange{from, from + line_.size()});
             return false;
         }
     }

@@ -53,7 +53,7 @@ bool XmlRowSource::parseNext(XmlRows& rows) {
                                       ? std::string("No row comes before it.")
                                       : "Published what the file's first " + std::to_string(parser_.rowsParsed) +
                                             " rows hold; the rest of the file was not read.",
-                                  path_);
+                                  path_, Loss{0, true, {{parser_.faultByte(), file_.size()}}});
         std::swap(rows, parser_.rows);
         parser_.rows.clear();
     }

@@ -321,6 +321,7 @@ XmlTableParser::Result XmlTableParser::parse(std::string_view piece, bool last) 
         if (!refusal_.empty()) throwEngineError(refusalStatus_, refusal_, path_);
         const XML_Error code = XML_GetErrorCode(parser_);
         if (code == XML_ERROR_NO_MEMORY) tableOutOfMemory(path_);
+        faultByte_ = static_cast<std::uint64_t>(std::max<XML_Index>(0, XML_GetCurrentByteIndex(parser_)));
         problem_ = "The XML file is not well-formed: " + std::string(XML_ErrorString(code)) + " at line " +
                    std::to_string(XML_GetCurrentLineNumber(parser_)) + ".";
         if (code == XML_ERROR_INVALID_TOKEN && !declaredEncoding_ && !forced_) return Result::NotUtf8;

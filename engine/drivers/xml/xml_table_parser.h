@@ -99,6 +99,8 @@ public:
     // The document has been parsed to its end, or to its rows' start.
     bool done() const { return done_; }
     const std::string& problem() const { return problem_; }
+    // Where in the document the fault that problem() tells of lies.
+    std::uint64_t faultByte() const { return faultByte_; }
 
     // After the document's end: throws what the rows showed that no row may
     // hold when `reportDamage`, or notes it in `salvage` where given
@@ -155,6 +157,7 @@ private:
     std::string refusal_;
     EngineStatus refusalStatus_ = EngineStatus::DamagedHeader;
     std::string problem_;
+    std::uint64_t faultByte_ = 0;
     // The ADO column being read: its dt:type, rs:dbtype and rs:long.
     std::string adoType_, adoDbType_;
     bool adoLong_ = false;
