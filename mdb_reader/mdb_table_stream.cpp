@@ -82,6 +82,7 @@
 #include <cstring>
 #include <filesystem>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -298,8 +299,27 @@ std::unique_ptr<MdbHandle, MdbCloser> openWithLibmdb(const std::string& path,
         mdb->f->stream = decrypted;
         mdb->f->db_key = 0;
     }
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) refuseDamaged("table catalog");
+    // Every object, of any type: their number is checked against the count
+    // of the catalog's own table definition.
+    if (!mdb_read_catalog(mdb.get(), MDB_ANY)) refuseDamaged("table catalog");
     return mdb;
+}
+
+// The catalog is the table MSysObjects, whose definition is always page 2.
+// libmdb stops quietly at a data page it cannot read (one past the end of a
+// cut file): the count in the definition tells what it missed, the tables
+// of a listing cut short among them.
+constexpr std::uint32_t kCatalogDefinitionPage = 2;
+
+std::uint64_t catalogCount(MdbHandle& mdb) {
+    MdbCatalogEntry catalog{};
+    catalog.mdb = &mdb;
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = kCatalogDefinitionPage;
+    std::snprintf(catalog.object_name, sizeof catalog.object_name, "MSysObjects");
+    std::unique_ptr<MdbTableDef, TableDefFreer> table(mdb_read_table(&catalog));
+    if (!table) refuseDamaged("table catalog");
+    return table->num_rows;
 }
 
 std::vector<MdbCatalogEntry*> userTables(MdbHandle& mdb) {
@@ -527,6 +547,15 @@ void sendFields(const MdbHandle& mdb, const MdbTableDef& table, const TableColum
     out.send(Reply::Fields, w);
 }
 
+// The 'D' or 'V' message of damage the reader stepped around.
+void sendDamage(Reply kind, const Refusal& damage, StreamOutput& out, const std::function<void(ValueStreamWriter&)>& more) {
+    ValueStreamWriter w;
+    w.u16(static_cast<std::uint16_t>(damage.status));
+    w.str(damage.problem);
+    more(w);
+    out.send(kind, w);
+}
+
 // Runs `write`; a refusal it throws goes into the answer in place of the
 // rest of it.
 template <typename Write>
@@ -571,6 +600,8 @@ void DatabaseReader::sendTableList(StreamOutput& out) {
         const std::vector<MdbCatalogEntry*> tables = userTables(mdb);
         w.u32(static_cast<std::uint32_t>(tables.size()));
         for (const MdbCatalogEntry* entry : tables) w.str(entry->object_name);
+        w.u64(catalogCount(mdb));
+        w.u64(mdb.num_catalog);
         out.send(Reply::TableList, w);
     });
 }
@@ -594,13 +625,23 @@ void DatabaseReader::sendTable(const std::string& tableName, StreamOutput& out) 
         // order; a walk that goes back goes round in circles and is cut
         // off here, not by memory.
         std::optional<std::pair<std::uint32_t, unsigned>> lastRow;
+        std::optional<std::string> walkEnd;  // what stopped the walk early
         mdb_rewind_table(table.get());
         while (mdb_fetch_row(table.get())) {
             const std::pair<std::uint32_t, unsigned> row{table->cur_phys_pg, table->cur_row};
-            if (lastRow && row <= *lastRow) refuseDamaged("data pages (the walk through them goes back)");
+            if (lastRow && row <= *lastRow) {
+                walkEnd = "data pages (the walk through them goes back)";
+                break;
+            }
             lastRow = row;
-            for (std::size_t i = 0; i < columns.sent.size(); ++i) {
-                decoder.decode(columns.sent[i], value);
+            for (std::uint32_t i = 0; i < columns.sent.size(); ++i) {
+                // A value that cannot be read goes as null, told before its row.
+                try {
+                    decoder.decode(columns.sent[i], value);
+                } catch (const Refusal& damage) {
+                    value.setNull();
+                    sendDamage(Reply::LostValue, damage, out, [&](ValueStreamWriter& more) { more.u32(i); });
+                }
                 w.value(columns.sent[i].kind, value);
             }
             out.send(Reply::Row, w);
@@ -610,7 +651,12 @@ void DatabaseReader::sendTable(const std::string& tableName, StreamOutput& out) 
         // table definition tells a cut-off walk from a complete one. More
         // rows than it counts are the table's: Access lets the count go
         // stale, and the driver says so.
-        if (rowCount < table->num_rows) refuseDamaged("record count (the data pages hold fewer records)");
+        if (!walkEnd && rowCount < table->num_rows) walkEnd = "record count (the data pages hold fewer records)";
+        if (walkEnd) {
+            const std::uint64_t lost = rowCount < table->num_rows ? table->num_rows - rowCount : 0;
+            sendDamage(Reply::LostRecords, Refusal{EngineStatus::DamagedData, damageText(*walkEnd)}, out,
+                       [&](ValueStreamWriter& more) { more.u64(lost); });
+        }
         out.send(Reply::End, w);
     });
 }

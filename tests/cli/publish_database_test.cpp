@@ -291,7 +291,9 @@ TEST(PublishDatabase, StandardStreamsClosed) {
 
     const std::filesystem::path cut = cutDatabase(dir, "nwind.mdb", 2048 * 60);
     EXPECT_EQ(exitCodeOf(startTool(VELTRANO_CLI, {"--table", "Orders", cut, dir / "orders.html"}, errors, true)), 1);
-    EXPECT_EQ(readFile(errors), "veltrano-publish: " + cut.string() + ": The table is damaged: table definition.\n");
+    EXPECT_EQ(readFile(errors), "veltrano-publish: " + cut.string() +
+                                    ": The table is damaged: table catalog (it counts 103 objects, but its pages "
+                                    "hold 67).\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "orders.html"));
 }
 

@@ -54,6 +54,7 @@
 #include "engine/drivers/access/value_stream.h"
 #include "engine/engine_error.h"
 #include "engine/mapped_file.h"
+#include "engine/salvage.h"
 #include "engine/table_file.h"
 
 namespace engine {
@@ -93,7 +94,10 @@ bool hasAccessSignature(Bytes head) {
     return signature == kJetSignature || signature == kAceSignature;
 }
 
-void checkDatabaseFile(const MappedFile& file) {
+// With salvage (`salvage` not null), a file cut inside a page is read for
+// its whole pages: the reader publishes no row of the page cut short, and
+// the count of each table's rows tells what that lost.
+void checkDatabaseFile(const MappedFile& file, SalvageLog* salvage) {
     const std::string& path = file.path();
     const Bytes head = file.bytes();
     if (!hasAccessSignature(head)) throwEngineError(EngineStatus::NotATable, "The file is not an Access database.", path);
@@ -102,7 +106,11 @@ void checkDatabaseFile(const MappedFile& file) {
         throwEngineError(EngineStatus::Unsupported, "The Access database has a format this engine does not read.", path);
     const std::uint64_t size = file.size();
     const std::size_t pageSize = format == kFormatJet3 ? kJet3PageSize : kJet4PageSize;
-    if (size < pageSize || size % pageSize != 0) tableDamaged("file size (not a whole number of pages)", path);
+    if (size < pageSize) tableDamaged("file size (not a whole number of pages)", path);
+    if (size % pageSize != 0)
+        damagedButSalvageable(salvage, EngineStatus::DamagedData, damageText("file size (not a whole number of pages)"),
+                              "Read its " + std::to_string(size / pageSize) + " whole pages.", path,
+                              Loss{0, false, {{size - size % pageSize, size}}});
 }
 
 // Whether the database password of `header` is `given`.
@@ -162,11 +170,14 @@ TableFacts accessTableFacts(std::uint8_t format) {
 // password checked before any is started.
 std::shared_ptr<DatabaseReaders> readersOf(const TableFile& file) {
     const std::shared_ptr<const MappedFile> database = file.mapping();
-    checkDatabaseFile(*database);
-    return file.formatState<DatabaseReaders>([&] {
+    SalvageLog damage;
+    checkDatabaseFile(*database, file.options().salvage ? &damage : nullptr);
+    std::shared_ptr<DatabaseReaders> readers = file.formatState<DatabaseReaders>([&] {
         return std::make_shared<DatabaseReaders>(database->path(), database->size(),
                                                  unlockDatabase(*database, file.options().password.get()));
     });
+    readers->noteDatabaseDamage(damage);
+    return readers;
 }
 
 [[noreturn]] void throwRefusal(std::string_view payload, const std::string& path) {
@@ -191,8 +202,9 @@ std::string_view expectReply(ReaderConnection& reader, Reply kind, const std::st
 class AccessTableStream {
 public:
     AccessTableStream(std::shared_ptr<DatabaseReaders> readers, std::string path, std::string table, TableFacts facts,
-                      const TextCodePageRequest& request)
-        : readers_(std::move(readers)), path_(std::move(path)), table_(std::move(table)), facts_(std::move(facts)) {
+                      const TextCodePageRequest& request, bool salvage)
+        : readers_(std::move(readers)), path_(std::move(path)), table_(std::move(table)), facts_(std::move(facts)),
+          salvage_(salvage) {
         requestTable();
         row_.resize(fields_.size());
         if (rawText_) {
@@ -244,6 +256,14 @@ public:
     }
     std::uint64_t records() const { return records_; }
     const TableFacts& facts() const { return facts_; }
+    // With salvage: what the database's opening stepped around, and then
+    // what this walk did.
+    SalvageLog openingNotes() const { return readers_->databaseDamage(); }
+    SalvageLog salvageNotes() const {
+        SalvageLog notes = openingNotes();
+        notes.append(walkDamage_);
+        return notes;
+    }
 
 private:
     // Asks a reader for the table and reads its fields.
@@ -276,18 +296,62 @@ private:
         }
         records_ = r.u64();
         if (!r.atEnd()) tableDamaged("database reader output", path_);
+        received_ = 0;
+        walkDamage_ = {};
+        lostValues_.clear();
+    }
+
+    // Without salvage the first damage the reader stepped around fails the
+    // table, as it would have failed the reader's walk.
+    void refuseUnlessSalvaging(std::string_view payload) const {
+        if (!salvage_) throwRefusal(payload, path_);
+    }
+
+    // A value of the next row that the reader sent as null.
+    void noteLostValue(std::string_view payload) {
+        refuseUnlessSalvaging(payload);
+        ValueStreamReader r(payload, path_);
+        r.u16();
+        std::string problem(r.str());
+        const std::uint32_t field = r.u32();
+        if (!r.atEnd() || field >= fields_.size()) tableDamaged("database reader output", path_);
+        lostValues_.emplace_back(field, std::move(problem));
+    }
+
+    // The rows of the table definition's count the walk did not reach.
+    void noteLostRecords(std::string_view payload) {
+        refuseUnlessSalvaging(payload);
+        ValueStreamReader r(payload, path_);
+        r.u16();
+        const std::string problem(r.str());
+        const std::uint64_t lost = r.u64();
+        if (!r.atEnd()) tableDamaged("database reader output", path_);
+        walkDamage_.note(problem + " Published the " + std::to_string(received_) + " records read before it" +
+                             (lost == 0 ? std::string(".")
+                                        : "; " + std::to_string(lost) + " of the " + std::to_string(records_) +
+                                              " its table definition counts are lost."),
+                         Loss{lost});
     }
 
     // The next row's message from the reader; none at the table's end,
     // where the reader is given back.
     std::optional<std::string_view> receiveRow() {
         if (!reader_) return std::nullopt;
-        const ReaderConnection::Message message = reader_->receive();
-        switch (message.kind) {
-        case Reply::Row: return message.payload;
-        case Reply::End: reader_.giveBack(); return std::nullopt;
-        case Reply::Refusal: throwRefusal(message.payload, path_);
-        default: tableDamaged("database reader output", path_);
+        for (;;) {
+            const ReaderConnection::Message message = reader_->receive();
+            switch (message.kind) {
+            case Reply::Row:
+                ++received_;
+                for (auto& [field, problem] : lostValues_)
+                    walkDamage_.lostValue(problem, problem, fields_[field].name, received_);
+                lostValues_.clear();
+                return message.payload;
+            case Reply::LostValue: noteLostValue(message.payload); break;
+            case Reply::LostRecords: noteLostRecords(message.payload); break;
+            case Reply::End: reader_.giveBack(); return std::nullopt;
+            case Reply::Refusal: throwRefusal(message.payload, path_);
+            default: tableDamaged("database reader output", path_);
+            }
         }
     }
 
@@ -356,6 +420,10 @@ private:
     int labelledCodePage_ = 0;       // the one the database names; 0 for none
     const CodePage* text_ = nullptr;  // the one they are read in
     std::vector<std::string> decoded_;  // each raw text field's value in UTF-8
+    bool salvage_ = false;
+    std::uint64_t received_ = 0;  // rows the reader has sent of this request
+    SalvageLog walkDamage_;       // what the reader stepped around in them
+    std::vector<std::pair<std::uint32_t, std::string>> lostValues_;  // of the next row: the field, why
 };
 
 // The driver and each of its cursors: one walk of the table's one stream
@@ -375,6 +443,8 @@ public:
     bool readContents(std::size_t index, std::string& out) override { return stream_->readContents(index, out); }
     std::optional<std::uint64_t> recordCountHint() const override { return stream_->records(); }
     TableFacts facts() const override { return stream_->facts(); }
+    SalvageLog salvageNotes() const override { return stream_->salvageNotes(); }
+    SalvageLog openingNotes() const override { return stream_->openingNotes(); }
     std::unique_ptr<TableDriver> partCursor(std::uint64_t, std::uint64_t) const override {
         return std::make_unique<AccessDriver>(stream_);
     }
@@ -388,12 +458,26 @@ private:
 bool isAccessDatabase(Bytes head) { return hasAccessSignature(head); }
 
 std::vector<std::string> listAccessTables(const TableFile& file) {
-    const DatabaseReaders::Lease reader = readersOf(file)->acquire();
+    const std::shared_ptr<DatabaseReaders> readers = readersOf(file);
+    const DatabaseReaders::Lease reader = readers->acquire();
     reader->request(mdb_reader::Request::ListTables);
     ValueStreamReader r(expectReply(*reader, Reply::TableList, file.path()), file.path());
     std::vector<std::string> names;
     for (std::uint32_t count = r.u32(); count > 0; --count) names.emplace_back(r.str());
+    const std::uint64_t counted = r.u64();
+    const std::uint64_t found = r.u64();
     if (!r.atEnd()) tableDamaged("database reader output", file.path());
+    // The tables of the objects lost cannot be named, nor their records counted.
+    if (found < counted) {
+        SalvageLog damage;
+        damagedButSalvageable(file.options().salvage ? &damage : nullptr, EngineStatus::DamagedData,
+                              damageText("table catalog (it counts " + std::to_string(counted) +
+                                         " objects, but its pages hold " + std::to_string(found) + ")"),
+                              "Published the tables it still lists; those of the " + std::to_string(counted - found) +
+                                  " objects lost are not.",
+                              file.path(), Loss{0, true, {}});
+        readers->noteDatabaseDamage(damage);
+    }
     return names;
 }
 
@@ -402,7 +486,7 @@ std::unique_ptr<TableDriver> makeAccessDriver(const TableFile& file, const std::
     const TableFacts facts = accessTableFacts(file.head()[kFormatOffset]);
     return std::make_unique<AccessDriver>(
         std::make_shared<AccessTableStream>(std::move(readers), file.path(), tableName, facts,
-                                            file.options().textCodePage));
+                                            file.options().textCodePage, file.options().salvage));
 }
 
 }  // namespace engine

@@ -68,6 +68,16 @@ void DatabaseReaders::Lease::giveBack() {
     owner_.reset();
 }
 
+void DatabaseReaders::noteDatabaseDamage(const SalvageLog& damage) {
+    const std::lock_guard<std::mutex> hold(damageLock_);
+    databaseDamage_.append(damage);
+}
+
+SalvageLog DatabaseReaders::databaseDamage() const {
+    const std::lock_guard<std::mutex> hold(damageLock_);
+    return databaseDamage_;
+}
+
 DatabaseReaders::Lease DatabaseReaders::acquire() {
     {
         const std::lock_guard<std::mutex> hold(waitingLock);

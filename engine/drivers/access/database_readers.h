@@ -13,7 +13,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+
+#include "engine/salvage.h"
 
 #include "engine/drivers/access/reader_connection.h"
 
@@ -55,10 +58,17 @@ public:
     // A free reader of the file, started when none is.
     Lease acquire();
 
+    // With salvage: the damage to the database as a whole that its opening
+    // or its listing stepped around, told with each of its tables.
+    void noteDatabaseDamage(const SalvageLog& damage);
+    SalvageLog databaseDamage() const;
+
 private:
     std::string path_;
     std::uint64_t fileSize_;
     std::shared_ptr<const access::PageKey> pageKey_;
+    mutable std::mutex damageLock_;
+    SalvageLog databaseDamage_;
 };
 
 }  // namespace engine

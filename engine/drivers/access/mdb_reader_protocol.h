@@ -20,12 +20,23 @@
 //   't' the table's name                       send one table (empty: the only one)
 //
 //   answers
-//   'L' u32 count, count x str                 the user tables (the listing)
+//   'L' u32 count, count x str, u64 counted, u64 found
+//                                              the user tables (the listing),
+//                                              and the objects of every kind
+//                                              the catalog counts and those
+//                                              its pages hold (fewer: the
+//                                              tables of some are lost)
 //   'F' u32 count, count x (str name, u8 kind, u8 type, u16 size, u8 scale),
 //       u8 raw, u16 code page,
 //       u32 left out, left out x (str name, str reason), u64 records
 //                                              a table's fields; then
+//   'V' u16 status, str message, u32 field     a value of the next row that
+//                                              cannot be read, sent as null
 //   'R' one value per field                    each row, then
+//   'D' u16 status, str message, u64 records   the rows the walk could not
+//                                              reach, of those the table
+//                                              definition counts, and why
+//                                              (at most once, before 'E')
 //   'E' (nothing)                              the table's end
 //   'X' u16 status, str message                a refusal (engine status and the
 //                                              problem, without the file), in place
@@ -43,8 +54,9 @@
 // read, with the reason the user is told. The records are those the table
 // definition counts; as many rows follow, or more when that count is stale.
 //
-// A reader that ends, or stops writing, in the middle of an answer has
-// failed.
+// 'V' and 'D' say what the reader stepped around; the driver refuses the
+// table at the first of them unless it salvages. A reader that ends, or
+// stops writing, in the middle of an answer has failed.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +75,9 @@ enum class Request : std::uint8_t {
 enum class Reply : std::uint8_t {
     TableList = 'L',
     Fields = 'F',
+    LostValue = 'V',
     Row = 'R',
+    LostRecords = 'D',
     End = 'E',
     Refusal = 'X',
 };

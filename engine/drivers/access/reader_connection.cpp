@@ -23,7 +23,8 @@ bool endsAnAnswer(Reply kind) { return kind == Reply::TableList || kind == Reply
 
 bool isReply(std::uint8_t kind) {
     switch (static_cast<Reply>(kind)) {
-    case Reply::TableList: case Reply::Fields: case Reply::Row: case Reply::End: case Reply::Refusal: return true;
+    case Reply::TableList: case Reply::Fields: case Reply::LostValue: case Reply::Row: case Reply::LostRecords:
+    case Reply::End: case Reply::Refusal: return true;
     }
     return false;
 }
