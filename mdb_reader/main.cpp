@@ -6,6 +6,7 @@
 // libmdb trusts the file: on a damaged database it may crash, or loop with
 // its memory growing. So this process must never outlive the driver that
 // started it, and its memory is bounded; the driver ends it after a stall.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -62,6 +63,17 @@ void limitMemory() {
 #endif
 }
 
+// libmdb prints to standard output on some damaged pages (a dump of the
+// bytes it met), which would break into the answers: they go out on a copy
+// of the socket, and standard output goes nowhere. -1 when that fails.
+int answerChannel() {
+    const int channel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (channel < 0 || nowhere < 0 || ::dup2(nowhere, STDOUT_FILENO) < 0) return -1;
+    ::close(nowhere);
+    return channel;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +88,9 @@ int main(int argc, char** argv) {
     limitMemory();
     try {
         DatabaseReader database(argv[1]);
-        StreamOutput out(STDOUT_FILENO);
+        const int channel = answerChannel();
+        if (channel < 0) return 1;
+        StreamOutput out(channel);
         while (std::optional<IncomingRequest> request = readRequest(STDIN_FILENO)) {
             switch (request->kind) {
             case Request::PageKey: {

@@ -252,7 +252,8 @@ void checkRecordCount(const paradox::TableHeader& table, const BlockWalk& walk, 
     damagedButSalvageable(salvage, EngineStatus::DamagedData,
                           damageText("its header counts " + std::to_string(table.recordCount) +
                                      " records, but its data blocks hold " + std::to_string(records)),
-                          "Published the " + std::to_string(records) + " records of the blocks.", path);
+                          "Published the " + std::to_string(records) + " records of the blocks.", path,
+                          Loss{records < table.recordCount ? table.recordCount - records : 0});
 }
 
 // After damage, the records the header counts that no block read holds are
