@@ -34,8 +34,11 @@ constexpr std::uint32_t kInRow = 0x80000000;
 constexpr std::uint32_t kOneRow = 0x40000000;
 constexpr std::size_t kChainLinkSize = 4;
 
-// The bytes of the row `pageRow` points to.
-std::string_view rowAt(MdbHandle& mdb, std::uint32_t pageRow) {
+// The bytes of the row `pageRow` points to, on a page that is whole in the
+// file of `fileSize` bytes (libmdb reads one cut short as if it were whole).
+std::string_view rowAt(MdbHandle& mdb, std::uint32_t pageRow, std::uint64_t fileSize) {
+    if (std::uint64_t{pageRow >> 8} >= fileSize / static_cast<std::uint64_t>(mdb.fmt->pg_size))
+        refuseDamaged("long value (the row holding it is not where its record points)");
     void* page = nullptr;
     int offset = -1;
     std::size_t size = 0;
@@ -45,13 +48,13 @@ std::string_view rowAt(MdbHandle& mdb, std::uint32_t pageRow) {
     return {static_cast<const char*>(page) + offset, size};
 }
 
-void appendChain(MdbHandle& mdb, std::uint32_t pageRow, std::size_t length, std::string& out) {
+void appendChain(MdbHandle& mdb, std::uint32_t pageRow, std::size_t length, std::uint64_t fileSize, std::string& out) {
     std::unordered_set<std::uint32_t> visited;
     std::size_t left = length;
     while (left > 0) {
         if (pageRow == 0) refuseDamaged("long value (its chain of rows ends before its length)");
         if (!visited.insert(pageRow).second) refuseDamaged("long value (its chain of rows runs in a circle)");
-        const std::string_view row = rowAt(mdb, pageRow);
+        const std::string_view row = rowAt(mdb, pageRow, fileSize);
         if (row.size() <= kChainLinkSize) refuseDamaged("long value (a row of its chain holds nothing)");
         pageRow = readLe32(reinterpret_cast<const std::uint8_t*>(row.data()));
         const std::string_view piece = row.substr(kChainLinkSize, std::min(left, row.size() - kChainLinkSize));
@@ -76,13 +79,13 @@ bool readLongValue(MdbHandle& mdb, const std::uint8_t* field, std::size_t fieldS
         out.append(reinterpret_cast<const char*>(field) + kLongValueFieldSize, length);
         return true;
     case kOneRow: {
-        const std::string_view row = rowAt(mdb, pageRow);
+        const std::string_view row = rowAt(mdb, pageRow, fileSize);
         if (row.size() < length) refuseDamaged("long value (longer than the row holding it)");
         out.append(row.substr(0, length));
         return true;
     }
     case 0:
-        appendChain(mdb, pageRow, length, out);
+        appendChain(mdb, pageRow, length, fileSize, out);
         return true;
     default: refuseDamaged("long value (its field says it is stored in two ways)");
     }

@@ -626,9 +626,16 @@ void DatabaseReader::sendTable(const std::string& tableName, StreamOutput& out) 
         // off here, not by memory.
         std::optional<std::pair<std::uint32_t, unsigned>> lastRow;
         std::optional<std::string> walkEnd;  // what stopped the walk early
+        // libmdb reads the page a file cut inside as if it were whole, its
+        // rows (which lie at the page's end) from whatever its buffer held.
+        const std::uint64_t wholePages = database.fileSize / static_cast<std::uint64_t>(mdb.fmt->pg_size);
         mdb_rewind_table(table.get());
         while (mdb_fetch_row(table.get())) {
             const std::pair<std::uint32_t, unsigned> row{table->cur_phys_pg, table->cur_row};
+            if (row.first >= wholePages) {
+                walkEnd = "data pages (the file ends inside one)";
+                break;
+            }
             if (lastRow && row <= *lastRow) {
                 walkEnd = "data pages (the walk through them goes back)";
                 break;

@@ -214,7 +214,49 @@ TEST(CliSalvage, ValuesLostToAMissingMemoFileAreCountedOnOneLine) {
     EXPECT_EQ(report[0]["salvage"]["problems"], nlohmann::json::array({line.substr(table.size() + 2)}));
     EXPECT_EQ(report[0]["salvage"]["values_lost"], nlohmann::json({{"DESC", 67}}));
     EXPECT_EQ(report[0]["salvage"]["lines_skipped"], 0);
+    EXPECT_EQ(report[0]["salvage"]["records_recovered"], 67);
+    EXPECT_EQ(report[0]["salvage"]["records_lost"], 0);
+    EXPECT_EQ(report[0]["salvage"]["bytes_skipped"], nlohmann::json::array());
     EXPECT_NE(readFile(dir / "out.jsonl").find("\"DESC\":null"), std::string::npos);
+}
+
+// Records the table counts but the file no longer holds are counted lost,
+// and the bytes left unread given as ranges; a packet cut short counts no
+// rows, so what it lost is not known.
+TEST(CliSalvage, TheReportCountsTheRecordsLostAndTheBytesSkipped) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    const std::string dbf = threeRecordTable();
+    const std::string xml = readFile(realTablesDir() / "xml" / "country.xml");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        nlohmann::json recovered, lost;  // recovered: null when not known here
+        std::uint64_t skippedFrom;       // to the end of the file; 0 when not known here
+    };
+    const std::size_t dataStart = dbf.size() - 1 - 3 * 5;  // three records of five bytes, then the end mark
+    for (const Case& c : {Case{"cut.dbf", dbf.substr(0, dbf.size() - 3), 2, 1, dataStart + 2 * 5},
+                          Case{"cut.xml", xml.substr(0, xml.size() / 2), nullptr, nullptr, 0}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir / c.name, c.bytes);
+        const ToolRun run = callTool({"--salvage", "--format=jsonl", "--report", dir / "report.json", dir / c.name,
+                                      dir / "out.jsonl"});
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        const nlohmann::json entry = nlohmann::json::parse(readFile(dir / "report.json"))[0];
+        const nlohmann::json& salvage = entry["salvage"];
+        EXPECT_EQ(salvage["records_recovered"], entry["records"]);
+        if (!c.recovered.is_null()) {
+            EXPECT_EQ(entry["records"], c.recovered);
+        }
+        EXPECT_EQ(salvage["records_lost"], c.lost);
+        ASSERT_EQ(salvage["bytes_skipped"].size(), 1u) << salvage.dump();
+        EXPECT_EQ(salvage["bytes_skipped"][0]["to"], c.bytes.size());
+        if (c.skippedFrom != 0) {
+            EXPECT_EQ(salvage["bytes_skipped"][0]["from"], c.skippedFrom);
+        } else {
+            EXPECT_GT(salvage["bytes_skipped"][0]["from"], 0u);
+        }
+    }
 }
 
 TEST(CliSalvage, DamageThatLeavesNothingToTrustStillFails) {

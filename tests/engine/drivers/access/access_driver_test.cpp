@@ -14,6 +14,7 @@
 #include "common/secret.h"
 #include "engine/table_file.h"
 #include "engine/engine_error.h"
+#include "engine/salvage.h"
 #include "engine/ttable.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
@@ -481,6 +482,65 @@ TEST(AccessDriver, DamagedDatabasesGiveEngineErrors) {
         FAIL() << "opened a database of an unknown format";
     } catch (const engine::EDBEngineError& e) {
         EXPECT_EQ(e.status(), engine::EngineStatus::Unsupported);
+    }
+}
+
+// A database cut inside a table's data pages, and inside its catalog too:
+// without salvage the catalog fails the listing; with it the tables the
+// catalog still lists open, a table gives the rows before the cut, and its
+// facts count the rows its definition counts that were lost, the catalog's
+// loss uncounted. Cut inside a page, the whole pages are read and the rest
+// is skipped.
+TEST(AccessDriver, SalvageGivesTheRowsBeforeTheDamageAndCountsTheRest) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    engine::TTable intact;
+    openInner(intact, mdbDir() / "nwind.mdb", "Orders");
+    const std::vector<std::vector<std::string>> all = describeRecords(intact);
+    ASSERT_EQ(all.size(), 830u);
+
+    const std::string catalogLine =
+        "The table is damaged: table catalog (it counts 103 objects, but its pages hold 67).";
+    const std::string walkLine = "The table is damaged: record count (the data pages hold fewer records). "
+                                 "Published the 34 records read before it; 796 of the 830 its table definition "
+                                 "counts are lost.";
+    constexpr std::size_t kCut = 2048 * 452;
+    for (const std::size_t inPage : {std::size_t{0}, std::size_t{1000}}) {
+        SCOPED_TRACE(inPage);
+        const std::filesystem::path damaged = dir / "damaged.mdb";
+        std::filesystem::remove(damaged);
+        writeFile(damaged, readFile(mdbDir() / "nwind.mdb").substr(0, kCut + inPage));
+        try {
+            engine::TableFile::open(damaged.string())->innerTables();
+            ADD_FAILURE() << "listed without salvage";
+        } catch (const engine::EDBEngineError& e) {
+            EXPECT_EQ(std::string(e.what()), (inPage ? "The table is damaged: file size (not a whole number of pages)."
+                                                     : catalogLine) +
+                                                 "\nTable: " + damaged.string());
+        }
+
+        engine::TTable table;
+        table.SetOpenOptions(testing_support::salvaging());
+        openInner(table, damaged, "Orders");
+        const std::vector<std::vector<std::string>> rows = describeRecords(table);
+        EXPECT_EQ(rows, std::vector<std::vector<std::string>>(all.begin(), all.begin() + 34));
+        const engine::SalvageLog facts = table.SalvageFacts();
+        std::vector<std::string> lines = {catalogLine + " Published the tables it still lists; those of the 36 "
+                                                        "objects lost are not.",
+                                          walkLine};
+        // The page cut short is the one after the last whole one: the walk stops before it.
+        if (inPage) {
+            lines.insert(lines.begin(), "The table is damaged: file size (not a whole number of pages). "
+                                        "Read its 452 whole pages.");
+            lines.back() = "The table is damaged: data pages (the file ends inside one). Published the 34 records "
+                           "read before it; 796 of the 830 its table definition counts are lost.";
+        }
+        EXPECT_EQ(facts.lines(), lines);
+        EXPECT_EQ(facts.recordsLost(), 796u);
+        EXPECT_TRUE(facts.recordsUncounted());
+        const std::vector<engine::ByteRange> skipped =
+            inPage ? std::vector<engine::ByteRange>{{kCut, kCut + inPage}} : std::vector<engine::ByteRange>{};
+        EXPECT_EQ(facts.bytesSkipped(), skipped);
     }
 }
 
