@@ -196,8 +196,10 @@ def publish(tool, table, data, companions, work, salvage, options=()):
             shutil.copyfile(os.path.join(table.folder, name), os.path.join(work, name))
     out = os.path.join(work, "out")
     report = os.path.join(work, "report.json")
-    # Deleted records too: a table's count of its records counts them.
-    command = [tool, "--format=jsonl", "--deleted=mark", "--report", report, "-d", out, copy]
+    command = [tool, "--format=jsonl", "--report", report, "-d", out, copy]
+    # A dBASE table's count of its records counts the deleted ones too.
+    if table.kind == "dBASE":
+        command[1:1] = ["--deleted=mark"]
     command[1:1] = list(options) + (["--salvage"] if salvage else [])
     try:
         done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
