@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <future>
-#include <thread>
 
 #include "common/binary_text.h"
 #include "common/html_text.h"
+#include "engine/table_walk.h"
 #include "page/interactive/grid_resources.h"
 #include "page/interactive/side_by_side.h"
 #include "page/interactive/sort_ranks.h"
@@ -76,12 +76,12 @@ void appendHead(PageLines& lines, const GridPage& page) {
     appendText(lines, out);
 }
 
-// Every column's ranks: columns ranked side by side, the processors shared
-// among them.
+// Every column's ranks: columns ranked side by side, the processors this
+// process may run on shared among them.
 std::vector<RankDigits> rankedColumns(const GridPage& page) {
     const std::vector<GridColumn>& columns = page.columns;
     std::vector<RankDigits> ranked(columns.size());
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = engine::PartsPlan::forThisMachine().threads;
     const unsigned each = std::max<unsigned>(1, threads / static_cast<unsigned>(std::max<std::size_t>(1, columns.size())));
     runSideBySide(columns.size(), threads,
                   [&](std::size_t i) { ranked[i] = rankDigits(denseRanks(columns[i].keys, each)); });

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "page/interactive/side_by_side.h"
 
@@ -36,16 +37,17 @@ struct Entry {
 };
 constexpr std::uint32_t kGoesOn = 9;
 
+// Rows of equal keys rank alike, so their order among themselves does
+// not matter.
 bool operator<(const Entry& a, const Entry& b) {
     if (a.word != b.word) return a.word < b.word;
-    if (a.rest != b.rest) return a.rest < b.rest;
-    return a.row < b.row;
+    return a.rest < b.rest;
 }
 
-// Runs this long are sorted by their digits (stable, so rows that agree
-// stay in the order they came), shorter ones by comparing: a pass over
-// the digits' counts costs as much as comparing a few thousand entries.
-constexpr std::size_t kLeastRadixRun = 1 << 16;
+// Runs this long are sorted by their digits, shorter ones by comparing: a
+// round of the digits' counts costs as much as comparing some hundreds of
+// entries.
+constexpr std::size_t kLeastRadixRun = 256;
 
 // A stable counting sort of `entries` by the digit `digitOf` gives, of at
 // most `digits` values, through `scratch`; nothing when all share it.
@@ -61,22 +63,35 @@ void countingSort(Entry* entries, std::size_t n, Entry* scratch, std::vector<std
     std::copy(scratch, scratch + n, entries);
 }
 
-// Sorts a run whose entries come in the order of their rows by word and
-// rest, least significant digit first.
-void radixSort(Entry* entries, std::size_t n, std::vector<Entry>& scratch, std::vector<std::uint32_t>& counts) {
+// Sorts a run by word and rest, least significant digit first: the rest,
+// then the word's bytes from its last, all counted in one round, leaving
+// out the digits in which every entry agrees.
+void radixSort(Entry* entries, std::size_t n, std::vector<Entry>& scratch) {
     if (scratch.size() < n) scratch.resize(n);
-    countingSort(entries, n, scratch.data(), counts, kGoesOn + 1, [](const Entry& e) { return e.rest; });
-    for (int shift = 0; shift < 64; shift += 16)
-        countingSort(entries, n, scratch.data(), counts, 0x10000,
-                     [shift](const Entry& e) { return static_cast<std::size_t>(e.word >> shift & 0xFFFF); });
+    constexpr int kDigits = 9;
+    const auto digitOf = [](const Entry& e, int d) -> std::size_t {
+        return d == 0 ? e.rest : static_cast<std::size_t>(e.word >> (8 * (d - 1)) & 0xFF);
+    };
+    std::array<std::array<std::uint32_t, 256>, kDigits> counts{};
+    for (std::size_t i = 0; i < n; ++i)
+        for (int d = 0; d < kDigits; ++d) ++counts[d][digitOf(entries[i], d)];
+    Entry* from = entries;
+    Entry* to = scratch.data();
+    for (int d = 0; d < kDigits; ++d) {
+        std::array<std::uint32_t, 256>& starts = counts[d];
+        if (std::find(starts.begin(), starts.end(), n) != starts.end()) continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t& start : starts) at += std::exchange(start, at);
+        for (std::size_t i = 0; i < n; ++i) to[starts[digitOf(from[i], d)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries) std::copy(from, from + n, entries);
 }
 
 class KeySort {
 public:
-
     // Sorts entries [begin, end), whose keys agree in their first `at`
-    // bytes and which come in the order of their rows, by the rest of
-    // their keys: a run that agrees in the next eight bytes as well and
+    // bytes, by the rest of their keys: a run that agrees in the next eight bytes as well and
     // goes on is sorted by the eight after them, and so on. Keys that end
     // within the same word and agree in it are equal.
     void sortFrom(std::vector<Entry>& entries, std::size_t begin, std::size_t end, std::size_t at) {
@@ -86,7 +101,7 @@ public:
             e.rest = static_cast<std::uint32_t>(std::min<std::size_t>(e.size - at, kGoesOn));
         }
         if (end - begin >= kLeastRadixRun)
-            radixSort(entries.data() + begin, end - begin, scratch_, counts_);
+            radixSort(entries.data() + begin, end - begin, scratch_);
         else
             std::sort(entries.begin() + static_cast<std::ptrdiff_t>(begin),
                       entries.begin() + static_cast<std::ptrdiff_t>(end));
@@ -102,13 +117,11 @@ public:
 
 private:
     std::vector<Entry> scratch_;
-    std::vector<std::uint32_t> counts_;
 };
 
-// Sorts every entry on `threads` threads: the entries are first parted
-// (stably) by sixteen bits of their first word, from the highest bit in
-// which any two differ, and the parts, which keep their order, are sorted
-// side by side.
+// Sorts every entry on `threads` threads: the entries are first parted by
+// sixteen bits of their first word, from the highest bit in which any two
+// differ, and the parts are sorted side by side.
 void sortInParts(std::vector<Entry>& entries, unsigned threads) {
     const std::size_t n = entries.size();
     std::uint64_t differ = 0;
