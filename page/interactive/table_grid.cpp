@@ -340,6 +340,8 @@ std::uint64_t walkRecords(const engine::TTable& table, engine::TableDriver& whol
     return rows;
 }
 
+constexpr std::uint64_t kLeastTextsAwaitingLetters = 10000;
+
 std::string tableLanguage(const engine::TTable& table) {
     return languageOfCodePage(table.Facts().codePageNumber);
 }
@@ -371,7 +373,12 @@ std::vector<std::string> appendTablePage(PageLines& lines, engine::TTable& table
         column.kind = cellKindOf(field.type);
         page.columns.push_back(std::move(column));
     }
-    const TextOrder order(page.language);
+    TextOrder order(page.language);
+    // Learning the language's letters costs as much as the collator's keys
+    // of a few thousand texts.
+    const auto textFields = static_cast<std::uint64_t>(
+        std::count_if(kinds.begin(), kinds.end(), [](TFieldType kind) { return showsTextAsIs(kind) || isTextMemoKind(kind); }));
+    if (textFields * table.RecordCountEstimate().value_or(0) >= kLeastTextsAwaitingLetters) order.awaitLetters();
     const std::unique_ptr<engine::TableDriver> whole = table.Cursor();
     const GridBuilder builder(kinds, plan.fromStoredBytes ? whole->storedFields() : std::vector<engine::StoredField>(),
                               settings, order, context);

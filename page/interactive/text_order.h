@@ -20,9 +20,10 @@ namespace page::interactive {
 class TextOrder {
 public:
     // How keys are made: every one by the collator, or (the default) the
-    // keys of text made only of letters the collator weighs one by one
-    // written from what it was seen to give each letter, which is the same
-    // key for a good deal less work.
+    // keys of text made only of letters the collator weighs one by one (a
+    // letter, an accented letter, a sign weighed as two letters) written
+    // from what it was seen to give each letter, which is the same key for
+    // a good deal less work.
     enum class Keys { Quick, CollatorOnly };
 
     // `language` a BCP 47 tag; empty for the root order, which suits most.
@@ -34,20 +35,25 @@ public:
 
     // The sort key of `utf8`, of at most its first few hundred characters.
     void key(std::string& out, std::string_view utf8);
+    // Waits until the language's letters are learned, from when on key()
+    // writes quick keys; until then it asks the collator, which costs more
+    // for many texts than the wait.
+    void awaitLetters();
 
     // The collator's key written without it, when every character of `utf8`
-    // is a letter it weighs alone; false (and `out` unspecified) otherwise.
+    // is a letter it weighs one by one; false (and `out` unspecified)
+    // otherwise.
     // Waits for the language's letters to be learned, which key() does not.
     bool quickKey(std::string& out, std::string_view utf8);
 
 private:
     struct Learned;
     void learnLetters(const std::string& language);
-    // The learned kind and primary of a character of the Basic Multilingual
+    // The learned kind and weights of a character of the Basic Multilingual
     // Plane, learned the first time any order of the language meets it.
     std::uint64_t letter(char32_t c);
+    std::uint64_t newLetter(char32_t c);
     bool writeQuickKey(std::string& out, std::string_view utf8);
-    const std::string& levelsAfterPrimaries(std::size_t letters);
     void collatorKeyOfUtf8(std::string& out, std::string_view utf8);
 
     std::unique_ptr<icu::Collator> collator_;
@@ -57,10 +63,9 @@ private:
     // collator's rules (text holding one has no quick key). Null for keys
     // made only by the collator.
     std::shared_ptr<Learned> learned_;
-    // The bytes from the level separator on of a key of so many letters
-    // weighed alone (they are the same whatever the letters), by count.
-    std::vector<std::string> tails_;
+    // Room kept from key to key: the primaries written and the secondaries.
     std::string bytes_;
+    std::string secondaries_;
 };
 
 // The language most tables of a Windows code page are written in, where

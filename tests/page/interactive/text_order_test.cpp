@@ -57,12 +57,15 @@ TEST(TextOrder, QuickKeysAreTheCollatorsOwnForATableOfCases) {
         "\xD0\xA7\xD0\xB0\xD0\xB9 premium 42",                       // Чай premium 42
         "\xD0\x9C\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE",          // Молоко
         repeated("ab", 40), repeated("Z", 300),
+        // Accented letters and the numero sign, weighed as two letters.
+        "caf\xC3\xA9", "\xD0\xB7\xD0\xB5\xD0\xBB\xD1\x91\xD0\xBD\xD1\x8B\xD0\xB9",  // café, зелёный
+        "\xE2\x84\x96 5", "\xD0\x81\xD0\xB6 \xE2\x84\x96\xE2\x84\x96", repeated("\xD1\x91", 80),  // № 5, Ёж №№
+        repeated("e", 70) + "\xC3\xA9" + repeated("e", 34) + "\xC3\xA8",
     };
     const std::vector<std::string> otherTexts = {
-        "", "caf\xC3\xA9", "cafe\xCC\x81",                            // café, precomposed and combined
-        "\xD0\xB7\xD0\xB5\xD0\xBB\xD1\x91\xD0\xBD\xD1\x8B\xD0\xB9",  // зелёный
+        "", "cafe\xCC\x81",                                             // café, combined
         "\xD0\xB8\xCC\x86",                                           // и with a combining breve
-        "\xE2\x84\x96 5", "\xE4\xB8\xAD\xE6\x96\x87", "\xED\x95\x9C", "\xC3\x9F", "\xC3\xA6", "\xC4\xB0i\xC4\xB1I",
+        "\xE4\xB8\xAD\xE6\x96\x87", "\xED\x95\x9C", "\xC3\x9F", "\xC3\xA6", "\xC4\xB0i\xC4\xB1I",
         "Aarhus", "aa", "chata", "cihla", "tab\there", "back\\slash", "x<y", "\xF0\x9F\x98\x80 smile",
         std::string("nul\0inside", 10), "\xFF\xFE broken", "\xD0", repeated("abc", 400),
         repeated("\xD0\xB0", 511) + "\xD0\xB1",  // the 1,024-byte cut inside a letter's bytes
