@@ -316,6 +316,7 @@ void OutputFile::commit() {
     if (way_ == Way::Through) return commitThrough();
     if (way_ == Way::InPlace) return commitInPlace(fd_);
     if (fd_ < 0 || !ops_.flush(fd_)) failWrite(errno);
+    if (temporary_.empty() && !replaced_ && commitUnderChosenName()) return;
     if (temporary_.empty()) nameTemporary();
     const int fd = fd_;
     fd_ = -1;
@@ -330,6 +331,34 @@ void OutputFile::commit() {
     discard();
     committed_ = true;
     if (!flushed) throw EWriteError(fileName_);
+}
+
+// A new file takes the chosen name at once: the unnamed temporary, whole
+// and on the disk, is linked in under it, so no one ever sees it half made,
+// and the folder changes once, not twice (a run writing many pages into one
+// folder from several jobs waits for the folder's lock at every change).
+// False, with nothing changed, where the name has meanwhile been taken: the
+// file then replaces what took it, as any other.
+bool OutputFile::commitUnderChosenName() {
+    if (!ops_.linkIn(fd_, folder_, name_.c_str())) {
+        if (errno == EEXIST) return false;
+        const int error = errno;
+        discard();
+        throw EFCreateError(fileName_, error);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (!ops_.close(fd)) {
+        // What could not be closed is no page: the name goes again.
+        const int error = errno;
+        ops_.remove(folder_, name_.c_str());
+        failWrite(error);
+    }
+    const bool flushed = !folderFlushable_ || ops_.flush(folder_);
+    discard();
+    committed_ = true;
+    if (!flushed) throw EWriteError(fileName_);
+    return true;
 }
 
 void OutputFile::commitThrough() {

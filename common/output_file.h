@@ -122,6 +122,7 @@ private:
     void holdLock(int fd);
     void writeBehind(std::size_t written);
     void nameTemporary();
+    bool commitUnderChosenName();
     bool adopt(int built);
     void copyFrom(int built);
     void copyThroughMemory(int built);

@@ -106,6 +106,33 @@ TEST(PageWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
     }
 }
 
+// A new page: failing at any step leaves no file at all. Where the file
+// system keeps unnamed files, the page is linked in under its own name when
+// whole, and never renamed.
+TEST(PageWriter, ANewPageFailingAtAnyStepLeavesNothing) {
+    using Step = FailingOps::Step;
+    for (const bool named : {false, true})
+    for (const Step step : {Step::Create, Step::Write, Step::Flush, Step::Link, Step::Close, Step::Rename}) {
+        if (named && step == Step::Link) continue;  // a named temporary is never linked
+        SCOPED_TRACE(std::string(named ? "named temporary, " : "unnamed temporary, ") +
+                     std::to_string(static_cast<int>(step)));
+        TempDir dir;
+        const std::string name = (dir / "p.html").string();
+        FailingOps ops(step, named);
+        bool written = true;
+        try {
+            vel::writeOutputFile(std::string_view("new page"), name, ops);
+        } catch (const vel::Exception&) {
+            written = false;
+        }
+        EXPECT_EQ(written, !named && step == Step::Rename);
+        EXPECT_EQ(fileNames(dir.path()), written ? std::vector<std::string>{"p.html"} : std::vector<std::string>{});
+        if (written) {
+            EXPECT_EQ(readFile(name), "new page");
+        }
+    }
+}
+
 TEST(PageWriter, MissingFolderNamesTheChosenPath) {
     TempDir dir;
     const std::string name = (dir / "no" / "such" / "p.html").string();
