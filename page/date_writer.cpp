@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "page/decimal_digit_writer.h"
 #include "page/number_text.h"
 #include "page/page_encoding.h"
 
@@ -143,13 +144,13 @@ char* DateWriter::writeStored(char* p, const char* digits) const {
 // The date's stored digits, YYYYMMDD, give its pieces as writeStored takes
 // them.
 char* DateWriter::write(char* p, const engine::CivilDate& date) const {
+    constexpr unsigned kPair = 100;
+    const auto year = static_cast<unsigned>(date.year);
     char digits[8];
-    const auto put = [&](int at, int value, int count) {
-        for (int i = at + count - 1; i >= at; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
-    };
-    put(kYearAt, date.year, kStoredYearDigits);
-    put(kMonthAt, date.month, 2);
-    put(kDayAt, date.day, 2);
+    putTwoDigits(digits + kYearAt, year / kPair % kPair);
+    putTwoDigits(digits + kShortYearAt, year % kPair);
+    putTwoDigits(digits + kMonthAt, date.month % kPair);
+    putTwoDigits(digits + kDayAt, date.day % kPair);
     return writeStored(p, digits);
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/byte_buffer.h"
 #include "page/currency_patterns.h"
+#include "page/decimal_digit_writer.h"
 #include "page/decimal_digits.h"
 
 namespace page {
@@ -123,7 +124,7 @@ void appendInteger(std::string& out, std::int64_t value) {
 
 char* writeInteger(char* p, std::int64_t value) {
     if (value < 0) *p++ = '-';
-    return std::to_chars(p, p + kMostIntegerBytes, magnitudeOf(value)).ptr;
+    return putDecimal(p, magnitudeOf(value));
 }
 
 void appendZeroPadded(std::string& out, std::int64_t value, int minDigits) {
@@ -196,6 +197,38 @@ char* writeFraction(char* p, std::string_view fraction, std::string_view separat
 }
 
 }  // namespace
+
+// Below 10^13 a count of hundredths has at most fifteen digits, so the
+// decimal it stands for is the one the general text finds (a value that is
+// also a whole number or of one decimal is that decimal, its zeros at the
+// end dropped), rounding to fifteen digits leaves it as it is, and it is
+// written positionally. The count is the one decimalDigits() would try.
+char* writeHundredths(char* p, double value, std::string_view separator) {
+    constexpr double kLimit = 1e13, kScale = 100;
+    // Below 2^52 adding 2^52 leaves a double no bits for a fraction, so it
+    // is rounded to a whole number as std::nearbyint rounds, without a call.
+    constexpr double kNoFraction = 4503599627370496.0;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < kLimit)) return nullptr;  // NaN too
+    const double scaled = (magnitude * kScale + kNoFraction) - kNoFraction;
+    if (scaled / kScale != magnitude) return nullptr;
+    const auto hundredths = static_cast<std::uint64_t>(scaled);
+    if (hundredths == 0) {
+        *p++ = '0';  // a zero has no sign
+        return p;
+    }
+    if (value < 0) *p++ = '-';
+    p = putDecimal(p, hundredths / 100);
+    const auto cents = static_cast<unsigned>(hundredths % 100);
+    if (cents == 0) return p;
+    if (separator.size() == 1)
+        *p++ = separator[0];
+    else
+        p = putBytes(p, separator);
+    *p++ = static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+    return p;
+}
 
 // A decimal of at most fifteen digits has its whole part within the
 // positional range, so only one below 0.0001 takes the exponent form.

@@ -25,6 +25,13 @@ void appendZeroPadded(std::string& out, std::int64_t value, int minDigits);
 // "NAN", "INF" and "-INF" for the values that are not finite.
 void appendGeneralNumber(std::string& out, double value, const RegionalSettings& settings);
 
+// The text appendGeneralNumber gives a float that is a whole number of
+// hundredths below 10^13, as prices and amounts mostly are, written at `p`
+// with `separator` in the bytes wanted (as for writeStoredNumber); nullptr,
+// with nothing written, for any other value. Writes at most
+// kMostStoredDecimalBytes + separator.size() bytes.
+char* writeHundredths(char* p, double value, std::string_view separator);
+
 // The page text of a stored decimal (engine::plainStoredDecimalText), by
 // its one scan and one copy: the text appendGeneralNumber gives a float,
 // and appendInteger a whole number, of the value read() reads. Fifteen

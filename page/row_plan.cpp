@@ -85,8 +85,7 @@ std::size_t RowPlan::mostContentBytes(const Field& field) const {
     case StoredKind::Boolean: return kMostLogicalBytes;
     case StoredKind::Content: return std::max(field.markers[0].size(), field.markers[1].size());
     case StoredKind::Integer: return kMostIntegerBytes;
-    case StoredKind::Real:
-        return field.kind == engine::ftFloat && plainSeparator_ ? kMostStoredDecimalBytes + pageSeparator_.size() : 1;
+    case StoredKind::Real: return field.kind == engine::ftFloat ? kMostStoredDecimalBytes + pageSeparator_.size() : 1;
     case StoredKind::Time: case StoredKind::DateTime: case StoredKind::Unread: case StoredKind::Null:
     case StoredKind::NoDate:
         break;
@@ -140,10 +139,14 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
 
 char* RowPlan::writeStoredDate(char* p, std::string_view digits) const { return date_->writeStored(p, digits.data()); }
 
-// A float's general text is ASCII but for the separator, and at most
-// mostBinaryBytes() long: in place where the separator needs no escape.
-// Money (symbol, grouping) and the rest are made cells.
+// A float's general text is ASCII but for the separator: a whole number of
+// hundredths is written in place with the separator's page form, any other
+// float where its text is short and the separator needs no escape. Money
+// (symbol, grouping) and the rest are made cells.
 char* RowPlan::writeDouble(PageLines& lines, char* p, const Field& field, double value, RowScratch& scratch) const {
+    if (field.kind == engine::ftFloat) {
+        if (char* end = writeHundredths(p, value, pageSeparator_)) return end;
+    }
     if (field.kind == engine::ftFloat && plainSeparator_) {
         scratch.text.clear();
         appendGeneralNumber(scratch.text, value, settings_);

@@ -48,6 +48,10 @@ TEST(DateWriter, CompiledPatternsWriteTheGeneralText) {
                 std::string stored(writer->mostStoredBytes(), '\0');
                 stored.resize(static_cast<std::size_t>(writer->writeStored(stored.data(), digits) - stored.data()));
                 EXPECT_EQ(stored, expected) << pattern << " stored as " << digits;
+                // And written from the date in place.
+                std::string direct(writer->mostStoredBytes(), '\0');
+                direct.resize(static_cast<std::size_t>(writer->write(direct.data(), date) - direct.data()));
+                EXPECT_EQ(direct, expected) << pattern << " written in place";
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -194,6 +195,50 @@ TEST(RowPlan, EdgeValuesOfEveryParadoxBinaryFormGiveTheGeneralText) {
     writeFile(dir / "edges.db", paradoxBinaryEdges());
     for (const page::RegionalSettings& settings : settingsToTry())
         expectWholePagesOfTheGeneralPath(dir / "edges.db", settings);
+}
+
+// Numbers of hundredths of every size up to and past 10^13 and of more
+// decimals, either sign, doubles of any bits; days over the whole calendar
+// and past it; longs of any value.
+TEST(RowPlan, RandomParadoxNumbersDaysAndLongsGiveTheGeneralText) {
+    std::mt19937_64 random(20270105);
+    const auto below = [&](std::uint64_t n) { return random() % n; };
+    const auto hundredths = [&](int decimals) {
+        std::uint64_t count = below(std::uint64_t{1} << 62);
+        for (std::uint64_t limit = 10 + below(std::uint64_t{1000000000000000000}); count >= limit;) count /= 10;
+        double value = static_cast<double>(count);
+        for (int i = 0; i < decimals; ++i) value /= 10;
+        return below(2) == 0 ? -value : value;
+    };
+    const auto anyBits = [&] {
+        const std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    };
+    paradox::TableSpec definition;
+    definition.codePage = 1251;
+    definition.blockSizeKb = 4;
+    definition.fields = {{0x06, 8, "Number"}, {0x02, 4, "Day"}, {0x04, 4, "Long"}};
+    constexpr std::size_t kPerBlock = 200;
+    const double edges[] = {1e13, 1e13 - 0.01, 9999999999999.99, 0.01, 0.005, 0.0049999, 0.015, 0.125, 1e-7};
+    for (int i = 0; i < 20000; ++i) {
+        double number = 0;
+        switch (i % 4) {
+        case 0: number = hundredths(2); break;
+        case 1: number = hundredths(static_cast<int>(below(5))); break;
+        case 2: number = anyBits(); break;
+        default: number = edges[below(std::size(edges))] * (below(2) == 0 ? -1 : 1); break;
+        }
+        const auto day = below(4) == 0 ? static_cast<std::int32_t>(random())
+                                       : static_cast<std::int32_t>(below(3652059 + 2000)) - 1000;
+        if (i % kPerBlock == 0) definition.blocks.emplace_back();
+        definition.blocks.back().push_back(paradox::flippedDouble(number) + paradox::flipped32(day) +
+                                           paradox::flipped32(static_cast<std::int32_t>(random())));
+    }
+    TempDir dir;
+    writeFile(dir / "random.db", paradox::buildTable(definition));
+    for (const page::RegionalSettings& settings : settingsToTry()) expectPagesOfTheGeneralPath(dir / "random.db", settings);
 }
 
 // Times outside the day and timestamps that are no date are damage: the
