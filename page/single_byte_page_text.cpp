@@ -62,7 +62,8 @@ void SingleBytePageText::findOwnForms() {
     blocks_ = true;
     upperHalfOwnForms_ = upper.size() > upperOwnForms_.size();
     // NUL, checked anyway, fills the places not needed.
-    if (!upperHalfOwnForms_) std::copy(upper.begin(), upper.end(), upperOwnForms_.begin());
+    if (!upperHalfOwnForms_)
+        for (std::size_t i = 0; i < upper.size(); ++i) upperOwnForms_[i].fill(upper[i]);
 }
 
 // The bytes the blocks leave, one at a time; inline, as writeText() is its
@@ -98,17 +99,22 @@ SingleBytePageText::Written SingleBytePageText::writeText(char* p, std::string_v
     // room of i + 16 bytes, which is within the room of `readable`.
     if (blocks_ && !(upperHalfOwnForms_ && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x80)) {
         constexpr std::size_t kBlock = 16;
-        const __m128i nul = _mm_setzero_si128(), quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'),
-                      lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
-                      upper0 = _mm_set1_epi8(upperOwnForms_[0]), upper1 = _mm_set1_epi8(upperOwnForms_[1]);
+        static_assert(sizeof(Block) == kBlock);
+        // '"' and '&' differ in one bit only, '<' and '>' in another: with
+        // that bit set, one comparison finds either of a pair.
+        static_assert(('"' | 0x04) == '&' && ('<' | 0x02) == '>');
+        const __m128i nul = _mm_setzero_si128(), quoteBit = _mm_set1_epi8(0x04), amp = _mm_set1_epi8('&'),
+                      angleBit = _mm_set1_epi8(0x02), gt = _mm_set1_epi8('>'),
+                      upper0 = _mm_load_si128(reinterpret_cast<const __m128i*>(upperOwnForms_[0].data())),
+                      upper1 = _mm_load_si128(reinterpret_cast<const __m128i*>(upperOwnForms_[1].data()));
         const unsigned upperHalf = upperHalfOwnForms_ ? 0xFFFF : 0;
         while (i < text.size() && i + kBlock <= readable) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
             const __m128i own = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, quote)),
-                             _mm_or_si128(_mm_cmpeq_epi8(block, amp), _mm_cmpeq_epi8(block, lt))),
-                _mm_or_si128(_mm_cmpeq_epi8(block, gt),
-                             _mm_or_si128(_mm_cmpeq_epi8(block, upper0), _mm_cmpeq_epi8(block, upper1))));
+                _mm_or_si128(_mm_cmpeq_epi8(block, nul),
+                             _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(block, quoteBit), amp),
+                                          _mm_cmpeq_epi8(_mm_or_si128(block, angleBit), gt))),
+                _mm_or_si128(_mm_cmpeq_epi8(block, upper0), _mm_cmpeq_epi8(block, upper1)));
             const std::size_t inText = std::min(kBlock, text.size() - i);
             const unsigned ownForms =
                 (static_cast<unsigned>(_mm_movemask_epi8(own)) |

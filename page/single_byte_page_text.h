@@ -73,7 +73,10 @@ private:
     // upper half, or else the whole upper half.
     bool blocks_ = false;
     bool upperHalfOwnForms_ = false;
-    std::array<char, 2> upperOwnForms_{};
+    // Each of those bytes of the upper half sixteen times, a block to
+    // compare with; NULs where there are fewer.
+    using Block = std::array<char, 16>;
+    alignas(16) std::array<Block, 2> upperOwnForms_{};
 };
 
 }  // namespace page
