@@ -27,12 +27,6 @@ bool allBlank(const std::uint8_t* p, std::size_t size) {
 
 }  // namespace
 
-std::optional<CivilDate> storedFlippedDay(const std::uint8_t* p) {
-    const std::optional<std::int32_t> day = storedFlippedLong(p);
-    if (!day) return std::nullopt;
-    return civilFromOrdinal(*day);
-}
-
 StoredState storedFlippedTime(const std::uint8_t* p, std::int32_t& msOfDay) {
     const std::optional<std::int32_t> ms = storedFlippedLong(p);
     if (!ms) return StoredState::Null;

@@ -35,6 +35,7 @@
 #include <optional>
 
 #include "engine/byte_reader.h"
+#include "engine/calendar.h"
 #include "engine/flipped_number.h"
 #include "engine/value.h"
 
@@ -67,7 +68,12 @@ inline std::optional<double> storedFlippedDouble(const std::uint8_t* p) {
     return readFlippedDouble(p);
 }
 
-std::optional<CivilDate> storedFlippedDay(const std::uint8_t* p);
+inline std::optional<CivilDate> storedFlippedDay(const std::uint8_t* p) {
+    const std::optional<std::int32_t> day = storedFlippedLong(p);
+    if (!day) return std::nullopt;
+    return civilFromOrdinal(*day);
+}
+
 StoredState storedFlippedTime(const std::uint8_t* p, std::int32_t& msOfDay);
 StoredState storedFlippedTimestamp(const std::uint8_t* p, StoredDateTime& out);
 

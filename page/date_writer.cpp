@@ -128,12 +128,11 @@ void DateWriter::append(std::string& page, const engine::CivilDate& date) const 
 // leaves out its leading zero unless two digits are asked for. Each move
 // copies a whole year's bytes and a whole text word, of which the next
 // move writes over what is not the date's.
-char* DateWriter::writeStored(char* p, const char* digits) const {
-    char stored[kDayAt + 2 + kStoredYearDigits] = {};
-    std::memcpy(stored, digits, kDayAt + 2);
+inline char* DateWriter::writeMoves(char* p, const char (&digits)[kPaddedDigits]) const {
+    static_assert(kPaddedDigits >= kDayAt + kStoredYearDigits);
     for (const Move& move : moves_) {
-        const bool dropped = move.dropsZero && stored[move.from] == '0';
-        std::memcpy(p, stored + move.from + dropped, kStoredYearDigits);
+        const bool dropped = move.dropsZero && digits[move.from] == '0';
+        std::memcpy(p, digits + move.from + dropped, kStoredYearDigits);
         p += move.count - dropped;
         std::memcpy(p, move.text, kTextBytes);
         p += move.textSize;
@@ -141,17 +140,23 @@ char* DateWriter::writeStored(char* p, const char* digits) const {
     return p;
 }
 
-// The date's stored digits, YYYYMMDD, give its pieces as writeStored takes
-// them.
-char* DateWriter::write(char* p, const engine::CivilDate& date) const {
+char* DateWriter::writeStored(char* p, const char* digits) const {
+    char padded[kPaddedDigits] = {};
+    std::memcpy(padded, digits, kDayAt + 2);
+    return writeMoves(p, padded);
+}
+
+// The date's digits, YYYYMMDD, give its pieces as writeStored takes them.
+char* DateWriter::write(char* p, engine::CivilDate date) const {
     constexpr unsigned kPair = 100;
     const auto year = static_cast<unsigned>(date.year);
-    char digits[8];
+    char digits[kPaddedDigits] = {};
     putTwoDigits(digits + kYearAt, year / kPair % kPair);
     putTwoDigits(digits + kShortYearAt, year % kPair);
-    putTwoDigits(digits + kMonthAt, date.month % kPair);
-    putTwoDigits(digits + kDayAt, date.day % kPair);
-    return writeStored(p, digits);
+    // A day and a month of the calendar have two digits at most.
+    putTwoDigits(digits + kMonthAt, std::min<unsigned>(date.month, kPair - 1));
+    putTwoDigits(digits + kDayAt, std::min<unsigned>(date.day, kPair - 1));
+    return writeMoves(p, digits);
 }
 
 }  // namespace page

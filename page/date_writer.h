@@ -38,7 +38,7 @@ public:
     std::size_t mostStoredBytes() const { return mostStoredBytes_; }
     // The same for a date of year 1 to 9999 (of any other year through
     // append()), in at most mostStoredBytes().
-    char* write(char* p, const engine::CivilDate& date) const;
+    char* write(char* p, engine::CivilDate date) const;
 
 private:
     // The pattern as byte moves, one per number piece with the text after
@@ -55,6 +55,9 @@ private:
         std::uint8_t textSize = 0;
         char text[kTextBytes] = {};
     };
+    // The digits YYYYMMDD, then room for a year's copy from the day on.
+    static constexpr std::size_t kPaddedDigits = 12;
+    char* writeMoves(char* p, const char (&digits)[kPaddedDigits]) const;
     void addPiece(int from, int count, bool dropsZero);
     void addText(std::string_view text);
 

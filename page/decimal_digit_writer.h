@@ -48,20 +48,30 @@ inline int decimalLength(std::uint64_t value) {
     return below + (v >= decimal_digit_detail::kPowersOfTen[static_cast<std::size_t>(below)] ? 1 : 0);
 }
 
+// The digits of `value` ending at `end`; in the
+// arithmetic of `UInt`, 32-bit for the values that fit, whose divisions by
+// a constant are the cheaper.
+template <typename UInt>
+inline void putDigitsBefore(char* end, UInt value) {
+    while (value >= 100) {
+        end -= 2;
+        putTwoDigits(end, static_cast<unsigned>(value % 100));
+        value /= 100;
+    }
+    if (value >= 10)
+        putTwoDigits(end - 2, static_cast<unsigned>(value));
+    else
+        end[-1] = static_cast<char>('0' + value);
+}
+
 // `value` in decimal at `p`, without zeros in front; gives the end written,
 // at most 20 bytes on.
 inline char* putDecimal(char* p, std::uint64_t value) {
     char* const end = p + decimalLength(value);
-    char* q = end;
-    while (value >= 100) {
-        q -= 2;
-        putTwoDigits(q, static_cast<unsigned>(value % 100));
-        value /= 100;
-    }
-    if (value >= 10)
-        putTwoDigits(q - 2, static_cast<unsigned>(value));
+    if (value <= UINT32_MAX)
+        putDigitsBefore(end, static_cast<std::uint32_t>(value));
     else
-        q[-1] = static_cast<char>('0' + value);
+        putDigitsBefore(end, value);
     return end;
 }
 

@@ -218,8 +218,12 @@ char* writeHundredths(char* p, double value, std::string_view separator) {
         return p;
     }
     if (value < 0) *p++ = '-';
-    p = putDecimal(p, hundredths / 100);
-    const auto cents = static_cast<unsigned>(hundredths % 100);
+    // Most amounts are below 2^32 hundredths, whose division is the cheaper.
+    const auto split = [&](auto count) {
+        p = putDecimal(p, count / 100);
+        return static_cast<unsigned>(count % 100);
+    };
+    const unsigned cents = hundredths <= UINT32_MAX ? split(static_cast<std::uint32_t>(hundredths)) : split(hundredths);
     if (cents == 0) return p;
     if (separator.size() == 1)
         *p++ = separator[0];

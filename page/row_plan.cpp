@@ -101,6 +101,24 @@ inline char* RowPlan::writeText(char* p, const Field& field, const engine::Store
     return field.text->write(p, cell.text, field.stored.width);
 }
 
+// Most floats are whole numbers of hundredths, and most dates of years 1
+// to 9999: they are written here, within the row's loop; the others by the
+// writers after it.
+inline char* RowPlan::writeDouble(PageLines& lines, char* p, const Field& field, double value,
+                                  RowScratch& scratch) const {
+    if (field.kind == engine::ftFloat)
+        if (char* end = writeHundredths(p, value, pageSeparator_)) return end;
+    return writeOtherDouble(lines, p, field, value, scratch);
+}
+
+inline char* RowPlan::writeDate(PageLines& lines, char* p, const Field& field, engine::CivilDate date,
+                                RowScratch& scratch) const {
+    constexpr int kFirstStoredYear = 1, kLastStoredYear = 9999;
+    if (date_ && date.year >= kFirstStoredYear && date.year <= kLastStoredYear)
+        return orEmptyCell(p, date_->write(p, date));
+    return writeOtherDate(lines, p, field, date, scratch);
+}
+
 void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratch& scratch) const {
     const std::uint8_t* record = cursor.recordBytes();
     char* p = putBytes(lines.room(mostRowBytes_), kRowStart);
@@ -139,14 +157,11 @@ void RowPlan::appendRow(PageLines& lines, engine::TableDriver& cursor, RowScratc
 
 char* RowPlan::writeStoredDate(char* p, std::string_view digits) const { return date_->writeStored(p, digits.data()); }
 
-// A float's general text is ASCII but for the separator: a whole number of
-// hundredths is written in place with the separator's page form, any other
-// float where its text is short and the separator needs no escape. Money
-// (symbol, grouping) and the rest are made cells.
-char* RowPlan::writeDouble(PageLines& lines, char* p, const Field& field, double value, RowScratch& scratch) const {
-    if (field.kind == engine::ftFloat) {
-        if (char* end = writeHundredths(p, value, pageSeparator_)) return end;
-    }
+// A float's general text is ASCII but for the separator: in place where
+// it is short and the separator needs no escape. Money (symbol, grouping)
+// and the rest are made cells.
+char* RowPlan::writeOtherDouble(PageLines& lines, char* p, const Field& field, double value,
+                                RowScratch& scratch) const {
     if (field.kind == engine::ftFloat && plainSeparator_) {
         scratch.text.clear();
         appendGeneralNumber(scratch.text, value, settings_);
@@ -156,11 +171,8 @@ char* RowPlan::writeDouble(PageLines& lines, char* p, const Field& field, double
     return writeValueCell(lines, p, field, scratch);
 }
 
-char* RowPlan::writeDate(PageLines& lines, char* p, const Field& field, const engine::CivilDate& date,
-                         RowScratch& scratch) const {
-    constexpr int kFirstStoredYear = 1, kLastStoredYear = 9999;
-    if (date_ && date.year >= kFirstStoredYear && date.year <= kLastStoredYear)
-        return orEmptyCell(p, date_->write(p, date));
+char* RowPlan::writeOtherDate(PageLines& lines, char* p, const Field& field, engine::CivilDate date,
+                              RowScratch& scratch) const {
     scratch.cell.clear();
     if (date_) {
         date_->append(scratch.cell, date);

@@ -66,8 +66,11 @@ private:
     // The functions from here on write whole cells, the placeholder of an
     // empty one included, and may move the row's room.
     char* writeDouble(PageLines& lines, char* p, const Field& field, double value, RowScratch& scratch) const;
-    char* writeDate(PageLines& lines, char* p, const Field& field, const engine::CivilDate& date,
+    char* writeDate(PageLines& lines, char* p, const Field& field, engine::CivilDate date,
                     RowScratch& scratch) const;
+    char* writeOtherDouble(PageLines& lines, char* p, const Field& field, double value, RowScratch& scratch) const;
+    char* writeOtherDate(PageLines& lines, char* p, const Field& field, engine::CivilDate date,
+                         RowScratch& scratch) const;
     // The general display text of scratch.value, written as a made cell.
     char* writeValueCell(PageLines& lines, char* p, const Field& field, RowScratch& scratch) const;
     // The cell's content made in scratch.cell, then written at `p`, where
