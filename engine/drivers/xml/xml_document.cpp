@@ -48,11 +48,11 @@ void sampleDocument(std::string_view bytes, CodePageGuess& guess) {
     }
 }
 
+}  // namespace
+
 std::string_view textOf(const MappedFile& file) {
     return {reinterpret_cast<const char*>(file.data()), file.size()};
 }
-
-}  // namespace
 
 bool looksLikeXmlTable(Bytes head) {
     const std::string start = asciiStart(head);

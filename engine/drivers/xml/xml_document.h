@@ -29,6 +29,9 @@ namespace engine::xml_document {
 // Whether the start of a file is that of an XML data packet or ADO recordset.
 bool looksLikeXmlTable(Bytes head);
 
+// The document's bytes as the file holds them.
+std::string_view textOf(const MappedFile& file);
+
 // Whether the document starts with a byte-order mark.
 bool startsWithByteOrderMark(std::string_view bytes);
 

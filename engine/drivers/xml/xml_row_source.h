@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,13 +44,21 @@ public:
 private:
     // The next piece's rows, parsed on the calling thread; false at the end.
     bool parseNext(XmlRows& rows);
+    // The same, of the rows parsed alone (XmlTableParser::parseRows); false
+    // where the document is to be parsed whole again.
+    bool parseRowsAlone(XmlRows& rows);
     void parseAhead();
 
     const std::string& path_;
     const MappedFile& file_;
     SalvageLog* salvage_;
-    XmlTableParser parser_;
-    xml_document::Pieces pieces_;
+    std::optional<XmlTableParser> parser_;
+    std::optional<xml_document::Pieces> pieces_;
+    // Rows alone: where the next piece of them starts, the rows parsed so
+    // far, the file's pages passed.
+    std::optional<std::size_t> rowsAt_;
+    std::uint64_t rowsAloneParsed_ = 0;
+    std::optional<PassedPages> rowsPassed_;
     bool reported_ = false;
     bool ahead_ = false;      // parsed ahead from the second batch on
     std::size_t taken_ = 0;   // batches asked for

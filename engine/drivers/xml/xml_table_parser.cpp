@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <new>
 
 #include "common/ascii_case.h"
@@ -36,17 +37,34 @@ int attributeNumber(std::string_view text) {
 
 XmlTableParser::XmlTableParser(const std::string& path, const char* forcedEncoding, Rows keep)
     : path_(path), keep_(keep), forced_(forcedEncoding != nullptr) {
-    parser_ = XML_ParserCreateNS(forcedEncoding, kNamespaceSeparator);
-    if (!parser_) throw std::bad_alloc();
-    XML_SetUserData(parser_, this);
-    XML_SetElementHandler(parser_, onStart, onEnd);
-    XML_SetStartDoctypeDeclHandler(parser_, onDoctype);
-    XML_SetXmlDeclHandler(parser_, onXmlDecl);
-    XML_SetUnknownEncodingHandler(parser_, onUnknownEncoding, nullptr);
-    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+    parser_ = newParser(forcedEncoding);
 }
 
-XmlTableParser::~XmlTableParser() { XML_ParserFree(parser_); }
+XML_Parser XmlTableParser::newParser(const char* encoding) {
+    XML_Parser parser = XML_ParserCreateNS(encoding, kNamespaceSeparator);
+    if (!parser) throw std::bad_alloc();
+    setHandlers(parser);
+    return parser;
+}
+
+void XmlTableParser::setHandlers(XML_Parser parser) {
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, onStart, onEnd);
+    XML_SetStartDoctypeDeclHandler(parser, onDoctype);
+    XML_SetXmlDeclHandler(parser, onXmlDecl);
+    XML_SetUnknownEncodingHandler(parser, onUnknownEncoding, nullptr);
+    XML_SetStartNamespaceDeclHandler(parser, onNamespace);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+}
+
+XmlTableParser::~XmlTableParser() {
+    XML_ParserFree(parser_);
+    if (rowParser_) XML_ParserFree(rowParser_);
+}
+
+void XMLCALL XmlTableParser::onNamespace(void* self, const XML_Char*, const XML_Char*) {
+    static_cast<XmlTableParser*>(self)->rowsNotAlone_ = true;
+}
 
 void XMLCALL XmlTableParser::onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
     static_cast<XmlTableParser*>(self)->start(name, attributes);
@@ -60,14 +78,16 @@ void XMLCALL XmlTableParser::onDoctype(void* self, const XML_Char*, const XML_Ch
 }
 
 void XMLCALL XmlTableParser::onXmlDecl(void* self, const XML_Char*, const XML_Char* encoding, int) {
-    static_cast<XmlTableParser*>(self)->declaredEncoding_ = encoding != nullptr;
+    auto& parser = *static_cast<XmlTableParser*>(self);
+    parser.declaredEncoding_ = encoding != nullptr;
+    if (encoding && !vel::equalsIgnoreAsciiCase(encoding, "UTF-8")) parser.rowsNotAlone_ = true;
 }
 
 void XmlTableParser::refuse(std::string problem, EngineStatus status) {
     if (!refusal_.empty()) return;
     refusal_ = std::move(problem);
     refusalStatus_ = status;
-    XML_StopParser(parser_, XML_FALSE);
+    XML_StopParser(inRowPiece_ ? rowParser_ : parser_, XML_FALSE);
 }
 
 // Single-byte code pages expat lacks (windows-1251, cp866, ibm437, KOI8-R ...);
@@ -138,6 +158,12 @@ void XmlTableParser::start(std::string_view name, const XML_Char** attributes) {
         XML_StopParser(parser_, XML_TRUE);
         return;
     }
+    if (rowsAlone && node == Node::RowData && !inRowPiece_) {
+        if (!rowsNotAlone_ && !forced_)
+            rowsStart_ = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_) + XML_GetCurrentByteCount(parser_));
+        // Parsed whole from here on where they are not alone.
+        if (rowsStart_) XML_StopParser(parser_, XML_TRUE);
+    }
     switch (node) {
     case Node::DataPacket: head.flavour = XmlFlavour::DataPacket; break;
     case Node::AdoRoot: head.flavour = XmlFlavour::AdoRecordset; break;
@@ -152,6 +178,11 @@ void XmlTableParser::start(std::string_view name, const XML_Char** attributes) {
 }
 
 void XmlTableParser::noteStray(std::string_view name) {
+    // Its line is the document's parse's to tell.
+    if (inRowPiece_) {
+        XML_StopParser(rowParser_, XML_FALSE);
+        return;
+    }
     if (strays_.count++ > 0) return;
     const std::size_t sep = name.find(kNamespaceSeparator);
     strays_.first = sep == std::string_view::npos ? name : name.substr(sep + 1);
@@ -264,7 +295,8 @@ void XmlTableParser::indexFields() {
 void XmlTableParser::readRow(const XML_Char** attributes) {
     if (!fieldsIndexed_) indexFields();
     const std::uint64_t number = ++rowsParsed;
-    const bool values = keep_ == Rows::Values;
+    const bool kept = number > skipRows;
+    const bool values = keep_ == Rows::Values && kept;
     const std::size_t first = rows.cells.size();
     // A recordset's deleted rows stand in a section of their own.
     const bool deletedRow = stack_.size() >= 2 && stack_[stack_.size() - 2] == Node::Delete;
@@ -311,7 +343,7 @@ void XmlTableParser::readRow(const XML_Char** attributes) {
               [](const XmlCell& a, const XmlCell& b) { return a.field < b.field; });
     if (values) rows.rowEnds.push_back(rows.cells.size());
     // The bits the change log knows; the others say nothing of the row.
-    rows.states.push_back(static_cast<std::uint8_t>(state & 0x0F));
+    if (kept) rows.states.push_back(static_cast<std::uint8_t>(state & 0x0F));
 }
 
 XmlTableParser::Result XmlTableParser::parse(std::string_view piece, bool last) {
@@ -337,6 +369,34 @@ XmlTableParser::Result XmlTableParser::parse(std::string_view piece, bool last) 
     XML_GetParsingStatus(parser_, &status);
     if (last || status.parsing == XML_SUSPENDED || status.parsing == XML_FINISHED) done_ = true;
     return Result::Parsed;
+}
+
+// Each piece is a document of its own: the rows' elements wrapped in the
+// two that hold them in a data packet (the last piece closes them itself),
+// built in expat's own buffer and handed over whole.
+bool XmlTableParser::parseRows(std::string_view piece, bool last) {
+    constexpr std::string_view kOpen = "<DATAPACKET><ROWDATA>", kClose = "</ROWDATA></DATAPACKET>";
+    if (rowParser_) {
+        if (!XML_ParserReset(rowParser_, "UTF-8")) return false;
+        setHandlers(rowParser_);
+    } else {
+        rowParser_ = newParser("UTF-8");
+    }
+    XML_Parser parser = rowParser_;
+    const std::size_t size = kOpen.size() + piece.size() + (last ? 0 : kClose.size());
+    if (size > INT_MAX) return false;
+    auto* buffer = static_cast<char*>(XML_GetBuffer(parser, static_cast<int>(size)));
+    if (!buffer) tableOutOfMemory(path_);
+    char* p = std::copy(kOpen.begin(), kOpen.end(), buffer);
+    p = std::copy(piece.begin(), piece.end(), p);
+    if (!last) std::copy(kClose.begin(), kClose.end(), p);
+    stack_.clear();
+    inRowPiece_ = true;
+    // A refusal stops the parser too: it is the document's parse's to make.
+    const bool parsed = XML_ParseBuffer(parser, static_cast<int>(size), XML_TRUE) == XML_STATUS_OK;
+    inRowPiece_ = false;
+    stack_.clear();
+    return parsed;
 }
 
 void XmlTableParser::finish(bool reportDamage, SalvageLog* salvage) {

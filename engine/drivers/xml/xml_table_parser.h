@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -102,6 +103,30 @@ public:
     // Where in the document the fault that problem() tells of lies.
     std::uint64_t faultByte() const { return faultByte_; }
 
+    // Rows alone. A data packet in UTF-8 that declares no namespace before
+    // its rows may have its rows parsed apart from the document: with
+    // `rowsAlone` set before the first parse, the parse stops (done())
+    // right after the start tag of the element holding the rows, and
+    // rowsStart() says where in the document the rows begin, or nothing
+    // when the document is not such a packet. Then parseRows() takes the
+    // rows' bytes as they stand in the document, piece by piece, each piece
+    // whole elements among the rows and the last one the rest of the
+    // document, and parses each as a document of its own: expat keeps no
+    // count of the lines of a document it is given whole, which is a sixth
+    // of its work over one handed over in pieces. It gives the rows and the
+    // refusals the document's own parse gives, and false for a piece that
+    // does not parse so (an element cut at the piece's start or end, text,
+    // a comment cut, an element among the rows that is not a row, whose
+    // line only the document's own parse can tell): the document is then
+    // to be parsed whole again, the rows already taken skipped
+    // (skipRows).
+    bool rowsAlone = false;
+    std::optional<std::size_t> rowsStart() const { return rowsStart_; }
+    bool parseRows(std::string_view piece, bool last);
+    // The first rows the parse passes over without keeping them: it counts
+    // them and notes what they show as it does with any row.
+    std::uint64_t skipRows = 0;
+
     // After the document's end: throws what the rows showed that no row may
     // hold when `reportDamage`, or notes it in `salvage` where given
     // (salvage.h); throws an engine error for a document that is no table.
@@ -125,6 +150,9 @@ private:
     static void XMLCALL onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int);
     static void XMLCALL onXmlDecl(void* self, const XML_Char*, const XML_Char* encoding, int);
     static int XMLCALL onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info);
+    static void XMLCALL onNamespace(void* self, const XML_Char*, const XML_Char*);
+    XML_Parser newParser(const char* encoding);
+    void setHandlers(XML_Parser parser);
 
     void start(std::string_view name, const XML_Char** attributes);
     Node classify(std::string_view name) const;
@@ -154,6 +182,13 @@ private:
     std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> fieldByAttribute_;
     bool fieldsIndexed_ = false;
     bool declaredEncoding_ = false;
+    // Rows alone: the document declares a namespace or an encoding other
+    // than UTF-8 before its rows; where they start; the parser of the rows'
+    // pieces, and whether it is parsing one.
+    bool rowsNotAlone_ = false;
+    std::optional<std::size_t> rowsStart_;
+    XML_Parser rowParser_ = nullptr;
+    bool inRowPiece_ = false;
     std::string refusal_;
     EngineStatus refusalStatus_ = EngineStatus::DamagedHeader;
     std::string problem_;

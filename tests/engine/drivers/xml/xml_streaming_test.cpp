@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/engine_error.h"
+#include "engine/open_options.h"
 #include "engine/ttable.h"
 #include "page/page_generator.h"
 #include "support/test_support.h"
@@ -34,8 +36,8 @@ std::string largePacket(int rows, std::string_view end) {
 }
 
 // The page of `path`, or the error that stopped it, with the process held
-// to one processor or not.
-std::string pageOf(const std::string& path, bool oneProcessor) {
+// to one processor or not; salvaging, the notes follow the page.
+std::string pageOf(const std::string& path, bool oneProcessor, bool salvage = false) {
     cpu_set_t all, one;
     sched_getaffinity(0, sizeof all, &all);
     if (oneProcessor) {
@@ -51,8 +53,12 @@ std::string pageOf(const std::string& path, bool oneProcessor) {
     try {
         engine::TTable table;
         table.SetTableName(path);
+        engine::OpenOptions options;
+        options.salvage = salvage;
+        table.SetOpenOptions(options);
         table.Open();
         result = std::string(page::buildPage(table, page::RegionalSettings::fallback()).bytes());
+        for (const std::string& note : table.SalvageNotes()) result += "\n" + note;
     } catch (const engine::EDBEngineError& e) {
         result = std::string("error: ") + e.what();
     }
@@ -130,4 +136,69 @@ TEST(XmlStreaming, RowsPublishedAfterTheWalkPassedThemAreKeptUntilTheirTurn) {
         values.emplace_back(value.text);
     }
     EXPECT_EQ(values, (std::vector<std::string>{"C", "A2", "B2", "B2", "D"}));
+}
+
+// The rows of a large packet in UTF-8 are parsed apart from the document, a
+// piece at a time; a namespace declared on its root has it parsed whole.
+// Either way the same page or error, whatever stands among the rows and
+// wherever a piece would end: comments and character data holding what
+// looks like rows, elements that are not rows, a bad row state, an
+// attribute of no field, a cut.
+TEST(XmlStreaming, RowsParsedAloneGiveWhatTheWholeDocumentGives) {
+    TempDir dir;
+    // `insert` before a row every `step` bytes from byte `from` on: past
+    // the first piece, which the document's parse reads.
+    const auto withEvery = [](std::string xml, std::size_t from, std::size_t step, const std::string& insert) {
+        for (std::size_t at = xml.find("<ROW", from); at != std::string::npos;
+             at = xml.find("<ROW", at + insert.size() + step))
+            xml.insert(at, insert);
+        return xml;
+    };
+    const std::string end = "</ROWDATA></DATAPACKET>\n";
+    // Long enough that pieces end inside some.
+    std::string rows;
+    for (int i = 0; i < 20000; ++i) rows += "\n<ROW N=\"" + std::to_string(i) + "\"/>";
+    const std::string packet = largePacket(200000, end);
+    const std::string middle = "<ROW N=\"150000\"";
+    const std::size_t past = 3000000;
+    struct Case {
+        const char* what;
+        std::string xml;
+        bool salvage;
+        const char* expected;  // the start of the result
+    };
+    const Case cases[] = {
+        {"whole", packet, false, "<"},
+        {"comments holding rows", withEvery(packet, 1500000, 250000, "<!-- " + rows + " -->\n"), false, "<"},
+        {"character data holding rows", withEvery(packet, 1500000, 250000, "<![CDATA[" + rows + "]]> text\n"), false, "<"},
+        {"rows with children", withEvery(packet, past, 160000, "<ROW N=\"1\"><X/>\n</ROW>\n"), false, "<"},
+        {"an element that is not a row", withEvery(packet, past, 1 << 30, "<X/>"), false,
+         "error: The XML table is damaged: among its rows, line "},
+        {"a bad row state", withEvery(packet, past, 1 << 30, "<ROW RowState=\"x\"/>"), false, "error: A ROW"},
+        {"an attribute of no field", withEvery(packet, past, 1 << 30, "<ROW Q=\"1\"/>"), false,
+         "error: The XML table is damaged: row "},
+        {"malformed in the middle", packet.substr(0, packet.find(middle)) + "<ROW N=\"1\"></X>" +
+                                        packet.substr(packet.find(middle)), false, "error: The XML file is not well-formed"},
+        {"cut, salvaged", packet.substr(0, packet.size() * 2 / 3), true, "<"},
+        {"malformed in the middle, salvaged", packet.substr(0, packet.find(middle)) + "<ROW N=\"1\"></X>" +
+                                                  packet.substr(packet.find(middle)), true, "<"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string declared = c.xml;
+        declared.replace(declared.find("<DATAPACKET Version=\"2.0\">"), 26, "<DATAPACKET Version=\"2.0\" xmlns:w=\"urn:w\">");
+        // One file, whose name the page shows.
+        const std::string path = (dir / "t.xml").string();
+        for (const bool oneProcessor : {false, true}) {
+            writeFile(path, c.xml);
+            const std::string page = pageOf(path, oneProcessor, c.salvage);
+            EXPECT_TRUE(page.starts_with(c.expected)) << page.substr(0, 200);
+            writeFile(path, declared);
+            const std::string wholePage = pageOf(path, oneProcessor, c.salvage);
+            const std::size_t differ = std::mismatch(page.begin(), page.end(), wholePage.begin(), wholePage.end()).first -
+                                       page.begin();
+            EXPECT_TRUE(page == wholePage) << "one processor: " << oneProcessor << "; from byte " << differ << ": "
+                                           << page.substr(differ, 100) << "\nagainst: " << wholePage.substr(differ, 100);
+        }
+    }
 }
