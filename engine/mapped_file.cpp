@@ -60,6 +60,17 @@ void MappedFile::release(std::size_t begin, std::size_t end) const {
     ::madvise(const_cast<std::uint8_t*>(data_) + begin, end - begin, MADV_DONTNEED);
 }
 
+void MappedFile::copyOut(std::size_t offset, std::uint8_t* to, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(input_.descriptor(), to + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    std::fill(to + done, to + size, std::uint8_t{0});
+}
+
 void PassedPages::ended(std::size_t end) {
     if (end <= released_) return;
     file_->release(released_, end);

@@ -52,6 +52,12 @@ public:
         }
     }
 
+    // Copies `size` bytes of the file from `offset` into `to` with read
+    // calls, not through the mapping, so that no page of the file comes into
+    // this process; what lies past the file's end now reads as zeros, as in
+    // a mapping cut short.
+    void copyOut(std::size_t offset, std::uint8_t* to, std::size_t size) const;
+
     // Lets the system take the mapped pages wholly inside [begin, end) out of
     // this process's memory, unless the file is smaller than a few megabytes. The file and the page cache are untouched; a
     // byte read there again is simply mapped in again, so views into the

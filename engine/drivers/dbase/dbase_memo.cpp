@@ -59,9 +59,10 @@ constexpr std::size_t kFptLengthOffset = 4;
 constexpr std::uint8_t kDbtIIIEnd = 0x1A;
 constexpr std::uint8_t kDbtIVTextEnd = 0x1F;
 
-bool dbtIVHead(Bytes bytes, std::uint64_t offset) {
-    return fitsIn(offset, kDbtIVHeadSize, bytes.size()) && std::equal(bytes.data() + offset,
-                                                                      bytes.data() + offset + 4, kDbtIVSignature);
+// Whether the memo at `offset` of a file of `size` bytes, whose bytes from
+// there are at `head`, opens with the dBASE IV head.
+bool dbtIVHead(const std::uint8_t* head, std::uint64_t offset, std::size_t size) {
+    return fitsIn(offset, kDbtIVHeadSize, size) && std::equal(head, head + 4, kDbtIVSignature);
 }
 
 // Data bytes of a dBASE IV memo by its stored length. Lengths counting the
@@ -119,17 +120,18 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& tablePath, MemoStyle
     }
 }
 
+// A walk asks this of every memo, and needs no more than the memo's first
+// eight bytes: they are read through this thread's window on the file.
 bool MemoFile::hasContent(std::uint64_t block) const {
     const std::uint64_t offset = block * blockSize_;
-    const Bytes bytes = file_->bytes();
-    if (offset >= bytes.size()) return true;
-    reads_.read(offset, kDbtIVHeadSize);
-    const std::uint8_t* p = bytes.data() + offset;
+    const std::size_t size = file_->size();
+    if (offset >= size) return true;
+    const std::uint8_t* p = heads_.read(offset, kDbtIVHeadSize);
     if (style_ == MemoStyle::Fpt) {
-        if (!fitsIn(offset, kFptBlockHeadSize, bytes.size())) return true;
+        if (!fitsIn(offset, kFptBlockHeadSize, size)) return true;
         return readBe32(p + kFptLengthOffset) > 0;
     }
-    if (dbtIVHead(bytes, offset)) return dbtIVDataLength(readLe32(p + 4)) > 0;
+    if (dbtIVHead(p, offset, size)) return dbtIVDataLength(readLe32(p + 4)) > 0;
     return p[0] != kDbtIIIEnd && p[0] != 0;
 }
 
@@ -151,7 +153,7 @@ MemoFile::Contents MemoFile::contents(std::uint64_t block, bool text, std::strin
         if (length == 0) return {};
         return take(offset + kFptBlockHeadSize, length);
     }
-    if (dbtIVHead(bytes, offset)) {
+    if (dbtIVHead(p, offset, bytes.size())) {
         const std::uint32_t length = dbtIVDataLength(readLe32(p + 4));
         if (length == 0) return {};
         Contents read = take(offset + kDbtIVHeadSize, length);

@@ -10,6 +10,7 @@
 #include "engine/drivers/dbase/dbase_layout.h"
 #include "engine/mapped_file.h"
 #include "engine/stored_field.h"
+#include "engine/window_reads.h"
 
 namespace engine {
 class FolderListings;
@@ -55,6 +56,7 @@ private:
     std::string path_;
     std::unique_ptr<MappedFile> file_;
     ScatteredReads reads_{*file_};
+    WindowReads heads_{*file_};
     MemoStyle style_;
     std::uint32_t blockSize_;
 };
