@@ -52,6 +52,17 @@ struct PartsPlan {
 // not worth or not able to be walked in parts.
 std::optional<std::uint64_t> unitsPerPart(const TTable& table, const PartsPlan& plan);
 
+// Moves the `index`-th (from 1) helper thread of a walk to a processor of
+// its own among those this process may run on, other than the calling
+// thread's, and leaves it free to move again. Linux starts a new thread on
+// its maker's processor and may leave it there for tens of milliseconds
+// while another is idle: the two threads of a walk on two processors then
+// take turns on one for most of a table of 100,000 records.
+void startElsewhere(std::thread& helper, unsigned index);
+// The processor startElsewhere() gives the `index`-th helper: the index-th
+// of `allowed` (in order) other than `here`; -1 when there are fewer.
+int helperProcessor(const std::vector<int>& allowed, int here, unsigned index);
+
 // Called now and then with the records taken so far, and once at the end
 // with all of them.
 using WalkProgress = std::function<void(std::uint64_t recordsDone)>;
@@ -278,7 +289,10 @@ void walkTable(const TTable& table, TableDriver& whole, const PartsPlan& plan, A
     table_walk_detail::Walk<Part, Add> walk(table, add, *perPart, table.PartUnits(), plan.threads);
     std::vector<std::thread> helpers;
     try {
-        for (unsigned i = 1; i < plan.threads; ++i) helpers.emplace_back([&walk] { walk.help(); });
+        for (unsigned i = 1; i < plan.threads; ++i) {
+            helpers.emplace_back([&walk] { walk.help(); });
+            startElsewhere(helpers.back(), i);
+        }
     } catch (const std::system_error&) {
         // Fewer threads than asked for still walk the same parts.
     }
