@@ -518,8 +518,9 @@ private:
         record_ = recordsOfBlock() + slot * table_->header.recordSize;
         // Blocks chained in file order (every unkeyed table, most keyed
         // ones) need not stay in memory once the walk has passed them; a
-        // block further back in the chain is simply mapped in again.
-        passed_.passed(blockOffset(blockIndex_));
+        // block further back in the chain is simply mapped in again. Told
+        // as the walk enters a block, not at each of its records.
+        if (indexInBlock_ == 0) passed_.passed(blockOffset(blockIndex_));
         return true;
     }
 
