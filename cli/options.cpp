@@ -156,11 +156,12 @@ void checkOperands(Options& options) {
         throw UsageError("--blobs goes with --format csv or jsonl, or with --style=interactive");
     if (options.style != PageStyle::Plain && options.format != OutputFormat::Html)
         throw UsageError("--style goes with --format html");
-    // A page shows what the table holds now: the plain page never shows
-    // deleted records, and the interactive page does not hide them yet.
-    if (options.deleted != engine::DeletedRecords::Left && options.format == OutputFormat::Html)
-        throw UsageError("--deleted goes with an export (--format csv, jsonl, sqlite, postgres or xlsx); a page "
-                         "never shows deleted records");
+    // The plain page shows what the table holds now, never its deleted
+    // records; the interactive page hides them until asked for.
+    if (options.deleted != engine::DeletedRecords::Left && options.format == OutputFormat::Html &&
+        options.style != PageStyle::Interactive)
+        throw UsageError("--deleted goes with an export (--format csv, jsonl, sqlite, postgres or xlsx) or with "
+                         "--style=interactive; the plain page never shows deleted records");
     if (options.index && !options.outputFolder) throw UsageError("--index needs -d DIR, where it writes index.html");
     if (options.outputFolder) {
         if (options.operands.empty()) throw UsageError("-d needs at least one table");

@@ -41,6 +41,24 @@
   })();
   let loaded = false;
 
+  // Deleted records (a run that asked for them): their rows, as runs
+  // "0-4,7,9-12", hidden until the user asks for them and then marked;
+  // without the control (only deleted records) shown from the start.
+  const deleted = new Uint8Array(rowCount);
+  let deletedCount = 0;
+  const deletedRuns = document.getElementById("deleted");
+  if (deletedRuns) {
+    takeText(deletedRuns).split(",").forEach(function (run) {
+      const dash = run.indexOf("-");
+      const from = Number(dash < 0 ? run : run.slice(0, dash));
+      const to = Math.min(rowCount - 1, dash < 0 ? from : Number(run.slice(dash + 1)));
+      for (let row = from; row <= to; ++row) deleted[row] = 1;
+      deletedCount += Math.max(0, to - from + 1);
+    });
+  }
+  const showDeletedBox = document.getElementById("show-deleted");
+  let showDeleted = !showDeletedBox;
+
   function takeBlocks() {
     Array.from(document.querySelectorAll("script.cells")).forEach(function (element, i) {
       columns[i].cells = takeText(element);
@@ -205,25 +223,38 @@
   let query = "";
   let shown = null;   // the rows matching the query, in order; null: all of them
   let shownCount = available;
+  let shownDeleted = 0;  // deleted rows among those shown
 
   function shownRow(i) {
     const position = shown ? shown[i] : i;
     return order ? order[position] : position;
   }
 
-  // Positions in `order` of the rows that match.
+  // Positions in `order` of the rows that match and are not hidden.
   function refilter() {
     ++shownVersion;
-    if (!query) {
+    const hiding = deletedCount > 0 && !showDeleted;
+    if (!query && !hiding) {
       shown = null;
       shownCount = available;
+      shownDeleted = deletedCount;
       return;
     }
-    markMatches(query);
+    if (query) markMatches(query);
+    const passes = function (row) {
+      return (!query || hits[row] === generation) && !(hiding && deleted[row]);
+    };
     let count = 0;
-    for (let i = 0; i < rowCount; ++i) if (hits[order ? order[i] : i] === generation) ++count;
+    shownDeleted = 0;
+    for (let i = 0; i < available; ++i) {
+      const row = order ? order[i] : i;
+      if (passes(row)) {
+        ++count;
+        shownDeleted += deleted[row];
+      }
+    }
     shown = new Uint32Array(count);
-    for (let i = 0, j = 0; i < rowCount; ++i) if (hits[order ? order[i] : i] === generation) shown[j++] = i;
+    for (let i = 0, j = 0; i < available; ++i) if (passes(order ? order[i] : i)) shown[j++] = i;
     shownCount = count;
   }
 
@@ -237,8 +268,23 @@
       status.textContent = "Reading " + countText(rowCount) + rows + "\u2026";
       return;
     }
-    status.textContent = query ? countText(shownCount) + " of " + countText(rowCount) + rows
-                               : countText(rowCount) + rows;
+    if (deletedCount === 0) {
+      status.textContent = query ? countText(shownCount) + " of " + countText(rowCount) + rows
+                                 : countText(rowCount) + rows;
+      return;
+    }
+    const within = showDeleted ? rowCount : rowCount - deletedCount;
+    const of = query ? countText(shownCount) + " of " : "";
+    if (!showDeleted) {
+      status.textContent = of + countText(within) + (within === 1 ? " row" : " rows") + " (" +
+                           countText(deletedCount) + (deletedCount === 1 ? " deleted record" : " deleted records") +
+                           " hidden)";
+    } else if (deletedCount === rowCount) {
+      status.textContent = of + countText(rowCount) + (rowCount === 1 ? " deleted record" : " deleted records");
+    } else {
+      status.textContent = of + countText(within) + rows + ", " + countText(query ? shownDeleted : deletedCount) +
+                           " of them deleted";
+    }
   }
 
   // --- Drawing -------------------------------------------------------------
@@ -317,6 +363,17 @@
                                                           : text.slice(0, Math.min(firstBreak, 4 * LONGEST_SHOWN))));
   }
 
+  // A deleted record's row: marked in words at its start, not by its look
+  // alone.
+  function markDeleted(tr, isDeleted) {
+    tr.classList.toggle("deleted", isDeleted);
+    if (!isDeleted || tr.cells.length === 0) return;
+    const mark = document.createElement("span");
+    mark.className = "deleted-mark";
+    mark.textContent = "Deleted";
+    tr.cells[0].insertBefore(mark, tr.cells[0].firstChild);
+  }
+
   function showWhole(name, text) {
     document.getElementById("whole-name").textContent = name;
     document.getElementById("whole-text").textContent = text;
@@ -363,6 +420,7 @@
       const row = shownRow(first + i);
       tr.setAttribute("aria-rowindex", String(first + i + 2));
       for (let c = 0; c < columns.length; ++c) setCell(tr.cells[c], columns[c], storedCell(columns[c], row));
+      markDeleted(tr, deleted[row] === 1);
       fragment.appendChild(tr);
     }
     fragment.appendChild(bottomSpace);
@@ -411,7 +469,8 @@
   // scrolling never changes them.
   let tableWidth = 0;
   heads.forEach(function (th, i) {
-    const width = Math.min(Math.max(Number(th.dataset.width) || 4, 4), 40) + 3;
+    // The first column leaves room for the mark of a deleted record.
+    const width = Math.min(Math.max(Number(th.dataset.width) || 4, 4), 40) + 3 + (i === 0 && deletedCount > 0 ? 8 : 0);
     th.style.width = width + "ch";
     tableWidth += width;
     th.querySelector("button").addEventListener("click", function () { sortBy(i); });
@@ -425,17 +484,28 @@
     view.scrollTop = 0;
     draw();
   });
+  if (showDeletedBox) {
+    showDeletedBox.addEventListener("change", function () {
+      showDeleted = showDeletedBox.checked;
+      refilter();
+      showStatus();
+      view.scrollTop = 0;
+      draw();
+    });
+  }
   view.addEventListener("scroll", drawSoon);
   window.addEventListener("resize", drawSoon);
 
   // Nothing that needs every row works before they are all read.
   function allowControls(allowed) {
     search.disabled = !allowed;
+    if (showDeletedBox) showDeletedBox.disabled = !allowed;
     heads.forEach(function (th) { th.querySelector("button").disabled = !allowed; });
   }
 
   measureRow();
   allowControls(false);
+  refilter();
   showStatus();
   draw();
   document.addEventListener("DOMContentLoaded", function () {

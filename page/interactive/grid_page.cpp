@@ -61,8 +61,11 @@ void appendHead(PageLines& lines, const GridPage& page) {
         out += "<nav><a href=\"" + vel::htmlText(page.indexLink) + "\">All tables</a></nav>\n";
     out += "<h1 id=\"heading\">" + vel::htmlText(page.heading) + "</h1>\n";
     out += "<p class=\"tools\"><input type=\"search\" id=\"search\" placeholder=\"Search\" "
-           "aria-label=\"Search every column\" aria-controls=\"grid\" autocomplete=\"off\"> "
-           "<span id=\"status\" role=\"status\"></span></p>\n</header>\n";
+           "aria-label=\"Search every column\" aria-controls=\"grid\" autocomplete=\"off\"> ";
+    if (page.deleted.count() > 0 && !page.onlyDeleted)
+        out += "<label><input type=\"checkbox\" id=\"show-deleted\" aria-controls=\"grid\"> Show deleted records (" +
+               std::to_string(page.deleted.count()) + ")</label> ";
+    out += "<span id=\"status\" role=\"status\"></span></p>\n</header>\n";
     out += "<noscript><p>The table needs JavaScript to be shown.</p></noscript>\n";
     out += "<main id=\"view\" tabindex=\"0\" aria-labelledby=\"heading\">\n<table id=\"grid\" aria-rowcount=\"" +
            std::to_string(page.rows + 1) + "\"";
@@ -109,13 +112,20 @@ std::string firstRows(const GridPage& page) {
     return out + block + "</script>\n";
 }
 
+// The rows of deleted records, for the script to hide or mark from the
+// first rows on; nothing for a table without.
+std::string deletedRows(const GridPage& page) {
+    if (page.deleted.count() == 0) return {};
+    return "<script type=\"text/plain\" id=\"deleted\">" + page.deleted.text() + "</script>\n";
+}
+
 }  // namespace
 
 void appendGridPage(PageLines& lines, const GridPage& page) {
     // The columns are ranked while the cells are written.
     std::future<std::vector<RankDigits>> ranked = std::async(std::launch::async, [&page] { return rankedColumns(page); });
     appendHead(lines, page);
-    std::string script = firstRows(page) + "<script>";
+    std::string script = firstRows(page) + deletedRows(page) + "<script>";
     script += kGridScript;
     script += "</script>\n";
     appendText(lines, script);

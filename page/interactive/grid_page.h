@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "page/interactive/grid_column.h"
+#include "page/interactive/row_runs.h"
 #include "page/page_lines.h"
 
 namespace page::interactive {
@@ -24,6 +25,10 @@ struct GridPage {
     std::string language;
     std::vector<GridColumn> columns;
     std::uint64_t rows = 0;
+    // The rows of deleted records (--deleted): hidden until the user asks
+    // for them, and then marked; all of the rows with onlyDeleted, shown.
+    RowRuns deleted;
+    bool onlyDeleted = false;
     // Markup shown after the table (already escaped), for the site index.
     std::string afterTable;
     // Cells link to files beside the page that it shows as pictures.

@@ -65,6 +65,10 @@ struct GridPart {
     std::vector<ColumnCells> cells;
     std::vector<SortKeys> keys;
     UnreadableByField unreadable;
+    // With deleted records among them: the runs of those, from the part's
+    // first row.
+    RowRuns deleted;
+    std::uint64_t rows = 0;
     // The record being added, counted from 1 (a walk in order fills one part).
     std::uint64_t record = 0;
     // The order of the part's thread, copied from the page's at its first record.
@@ -94,9 +98,10 @@ struct FieldPlan {
 // the driver's read() and the page's cell text. Both give the same cells.
 class GridBuilder {
 public:
-    GridBuilder(const std::vector<TFieldType>& kinds, const std::vector<engine::StoredField>& stored,
+    // `flagged`: the field after the columns tells a deleted record.
+    GridBuilder(const std::vector<TFieldType>& kinds, bool flagged, const std::vector<engine::StoredField>& stored,
                 const RegionalSettings& settings, const TextOrder& order, const TablePageContext& context)
-        : settings_(settings), order_(order), context_(context),
+        : flagged_(flagged), settings_(settings), order_(order), context_(context),
           date_(DateWriter::compile(settings.shortDateFormat, settings, DateWriter::TextBytes::Utf8)) {
         appendSeparator(separator_, settings.decimalSeparator);
         // A writer's text that would need an escape goes the general way.
@@ -136,6 +141,11 @@ public:
             appendCell(cursor, record, i, part);
             bytes += part.cells[i].block().size();
         }
+        if (flagged_) {
+            cursor.read(fields_.size(), part.value);
+            if (part.value.integer != 0) part.deleted.add(part.rows);
+        }
+        ++part.rows;
         return bytes;
     }
 
@@ -296,6 +306,7 @@ private:
     }
 
     std::vector<FieldPlan> fields_;
+    bool flagged_;
     const RegionalSettings& settings_;
     const TextOrder& order_;
     const TablePageContext& context_;
@@ -307,7 +318,12 @@ private:
 // The part's cells join the columns as they are, and the part, given back
 // to build another, starts from empty ones with room for as many (a buffer
 // left to double would keep up to twice the room it needs).
-void joinPart(std::vector<GridColumn>& columns, GridPart& part, UnreadableByField& unreadable) {
+void joinPart(GridPage& page, GridPart& part, UnreadableByField& unreadable) {
+    std::vector<GridColumn>& columns = page.columns;
+    page.deleted.append(part.deleted, page.rows);
+    part.deleted = {};
+    page.rows += part.rows;
+    part.rows = 0;
     for (const auto& [field, seen] : part.unreadable) {
         Unreadable& all = unreadable[field];
         if (all.count == 0) all.firstReason = seen.firstReason;
@@ -323,21 +339,14 @@ void joinPart(std::vector<GridColumn>& columns, GridPart& part, UnreadableByFiel
     }
 }
 
-// Every record's cells joined into `columns`, in the order of the walk; the
-// number of records.
-std::uint64_t walkRecords(const engine::TTable& table, engine::TableDriver& whole, const GridBuilder& builder,
-                          std::vector<GridColumn>& columns, UnreadableByField& unreadable, const ProgressFn& progress,
-                          const engine::PartsPlan& plan) {
-    std::uint64_t rows = 0;
+// Every record's cells joined into the page's columns, in the order of the
+// walk, and the rows counted.
+void walkRecords(const engine::TTable& table, engine::TableDriver& whole, const GridBuilder& builder, GridPage& page,
+                 UnreadableByField& unreadable, const ProgressFn& progress, const engine::PartsPlan& plan) {
     engine::walkTable<GridPart>(
         table, whole, plan,
         [&builder](engine::TableDriver& cursor, GridPart& part) { return builder.appendRecord(cursor, part); },
-        [&](GridPart& part, std::uint64_t records) {
-            joinPart(columns, part, unreadable);
-            rows += records;
-        },
-        progress);
-    return rows;
+        [&](GridPart& part, std::uint64_t) { joinPart(page, part, unreadable); }, progress);
 }
 
 constexpr std::uint64_t kLeastTextsAwaitingLetters = 10000;
@@ -364,7 +373,12 @@ std::vector<std::string> appendTablePage(PageLines& lines, engine::TTable& table
     page.indexLink = context.indexLink;
     page.language = tableLanguage(table);
     std::vector<TFieldType> kinds;
-    for (int i = 0; i < table.FieldCount(); ++i) {
+    // The field the run's deleted records add (always last) is no column: the
+    // page marks the rows it flags.
+    const engine::DeletedRecords deleted = table.GetOpenOptions().deleted;
+    const int columns = table.FieldCount() - (deleted == engine::DeletedRecords::Left ? 0 : 1);
+    page.onlyDeleted = deleted == engine::DeletedRecords::Only;
+    for (int i = 0; i < columns; ++i) {
         const engine::FieldDef& field = table.Fields(i).Definition();
         kinds.push_back(field.type);
         GridColumn column;
@@ -380,7 +394,7 @@ std::vector<std::string> appendTablePage(PageLines& lines, engine::TTable& table
         std::count_if(kinds.begin(), kinds.end(), [](TFieldType kind) { return showsTextAsIs(kind) || isTextMemoKind(kind); }));
     if (textFields * table.RecordCountEstimate().value_or(0) >= kLeastTextsAwaitingLetters) order.awaitLetters();
     const std::unique_ptr<engine::TableDriver> whole = table.Cursor();
-    const GridBuilder builder(kinds, plan.fromStoredBytes ? whole->storedFields() : std::vector<engine::StoredField>(),
+    const GridBuilder builder(kinds, deleted != engine::DeletedRecords::Left, plan.fromStoredBytes ? whole->storedFields() : std::vector<engine::StoredField>(),
                               settings, order, context);
     page.picturesBeside = context.blobFiles &&
                           std::any_of(page.columns.begin(), page.columns.end(),
@@ -388,7 +402,7 @@ std::vector<std::string> appendTablePage(PageLines& lines, engine::TTable& table
     UnreadableByField unreadable;
     engine::PartsPlan walk = plan.parts;
     if (context.blobFiles) walk.threads = 1;
-    page.rows = walkRecords(table, *whole, builder, page.columns, unreadable, progress, walk);
+    walkRecords(table, *whole, builder, page, unreadable, progress, walk);
     appendGridPage(lines, page);
     std::vector<std::string> notes;
     for (const auto& [field, seen] : unreadable)

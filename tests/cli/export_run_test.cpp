@@ -110,12 +110,17 @@ TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
     sqlite3_finalize(s);
     sqlite3_close(db);
 
-    for (const char* style : {"--style=plain", "--style=interactive"}) {
-        const ToolRun page = callTool({"--deleted=mark", style, table, dir / "t.html"});
+    // The plain page never shows them; the interactive one hides them until
+    // asked for (its own test, in a browser).
+    for (const bool styleNamed : {true, false}) {
+        std::vector<std::string> arguments = {"--deleted=mark", table, dir / "t.html"};
+        if (styleNamed) arguments.insert(arguments.begin(), "--style=plain");
+        const ToolRun page = callTool(arguments);
         EXPECT_EQ(page.exitCode, 64);
-        EXPECT_NE(page.err.find("a page never shows deleted records"), std::string::npos) << page.err;
+        EXPECT_NE(page.err.find("the plain page never shows deleted records"), std::string::npos) << page.err;
         EXPECT_FALSE(fs::exists(dir / "t.html"));
     }
+    EXPECT_EQ(callTool({"--deleted=mark", "--style=interactive", table, dir / "t.html"}).exitCode, 0);
     EXPECT_EQ(callTool({"--deleted=all", "--format=csv", table, "-"}).exitCode, 64);
 
     // A field of the added field's name already: a clear error, not two

@@ -331,3 +331,60 @@ TEST(InteractivePage, CountsSortsAndFiltersTablesOfNoRecordAndOne) {
         expectQuietRun(result);
     }
 }
+
+// Deleted records asked for: hidden until the box (reached by keyboard)
+// shows them, then marked in words; sorting and searching take them in
+// their places, and the status line counts them. With deleted records
+// alone every row is one, shown and marked, with no box.
+TEST(InteractivePage, DeletedRecordsHiddenUntilAskedForThenMarked) {
+    const std::string chromium = chromiumOrSkip();
+    if (chromium.empty()) return;
+    DbfSpec spec;
+    spec.fields = {{"NAME", 'C', 8}, {"QTY", 'N', 4}};
+    spec.records = {dbfRecord({"cherry  ", "   9"}), dbfRecord({"plum    ", "   3"}, '*'),
+                    dbfRecord({"Banana  ", "  10"}), dbfRecord({"apple   ", "   1"}, '*'),
+                    dbfRecord({"date    ", "   5"})};
+    TempDir dir;
+    writeFile(dir / "t.dbf", buildDbf(spec));
+    const json rows = evalStep(
+        "Array.from(document.querySelectorAll('#grid tbody tr:not(.space)'), r => [r.classList.contains('deleted'), "
+        "(r.cells[0].querySelector('.deleted-mark') || {}).textContent || '', r.cells[1].textContent])");
+    const auto clearSearch = evalStep("document.getElementById('search').select(); 0");
+
+    ASSERT_EQ(runTool("--deleted=mark --style=interactive " + quoted(dir / "t.dbf") + " " + quoted(dir / "mark.html"))
+                  .exitCode,
+              0);
+    const json result = runInChromium(
+        chromium, dir / "mark.html",
+        json::array({kStatus, columnStep(0),                                                           // 0, 1
+                     evalStep("document.querySelector('.tools label').textContent.trim()"),               // 2
+                     {{"focus", "#show-deleted"}}, {{"key", " "}}, kStatus, rows,                        // 3, 4
+                     {{"click", "#grid th:nth-child(2) button"}}, rows,                                   // 5
+                     {{"focus", "#search"}}, {{"type", "a"}}, kStatus, rows,                             // 6, 7
+                     {{"click", "#show-deleted"}}, kStatus, rows, clearSearch, {{"type", "x"}}, kStatus}));  // 8-11
+    ASSERT_TRUE(result.is_object());
+    const json& v = result["values"];
+    EXPECT_EQ(v[0], "3 rows (2 deleted records hidden)");
+    EXPECT_EQ(v[1], json(Strings{"cherry", "Banana", "date"}));
+    EXPECT_EQ(v[2], "Show deleted records (2)");
+    EXPECT_EQ(v[3], "5 rows, 2 of them deleted");
+    EXPECT_EQ(v[4], json::parse(R"([[false,"","9"],[true,"Deleted","3"],[false,"","10"],[true,"Deleted","1"],)"
+                                R"([false,"","5"]])"));
+    EXPECT_EQ(v[5], json::parse(R"([[true,"Deleted","1"],[true,"Deleted","3"],[false,"","5"],[false,"","9"],)"
+                                R"([false,"","10"]])"));
+    EXPECT_EQ(v[6], "3 of 5 rows, 1 of them deleted");
+    EXPECT_EQ(v[7], json::parse(R"([[true,"Deleted","1"],[false,"","5"],[false,"","10"]])"));
+    EXPECT_EQ(v[8], "2 of 3 rows (2 deleted records hidden)");
+    EXPECT_EQ(v[9], json::parse(R"([[false,"","5"],[false,"","10"]])"));
+    EXPECT_EQ(v[11], "0 of 3 rows (2 deleted records hidden)");
+    expectQuietRun(result);
+
+    ASSERT_EQ(runTool("--deleted=only --style=interactive " + quoted(dir / "t.dbf") + " " + quoted(dir / "only.html"))
+                  .exitCode,
+              0);
+    const json only = runInChromium(chromium, dir / "only.html",
+                                    json::array({kStatus, rows, evalStep("document.getElementById('show-deleted')")}));
+    ASSERT_TRUE(only.is_object());
+    EXPECT_EQ(only["values"], json::parse(R"(["2 deleted records", [[true,"Deleted","3"],[true,"Deleted","1"]], null])"));
+    expectQuietRun(only);
+}

@@ -3,7 +3,8 @@
 // byte (the blocks, their widths and the ranks of their keys): on every
 // real table and on the benchmark's table, under regional settings whose
 // separators the page must escape or cannot take from the bytes, in order
-// and in parts.
+// and in parts. And the rows of deleted records it carries, whatever the
+// seams between parts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "page/interactive/table_grid.h"
+#include "support/dbf_builder.h"
 #include "support/real_table_files.h"
 #include "support/test_support.h"
 
@@ -73,6 +75,24 @@ void expectPagesOfTheGeneralPath(const fs::path& path) {
     }
 }
 
+// The runs of deleted rows the page of the run's deleted records carries.
+std::string deletedRuns(const fs::path& table, engine::DeletedRecords deleted, const page::PartPlan& plan) {
+    engine::TTable t;
+    engine::OpenOptions options;
+    options.deleted = deleted;
+    t.SetOpenOptions(options);
+    t.SetTableName(table.string());
+    t.Open();
+    page::PageLines lines;
+    page::interactive::appendTablePage(lines, t, page::RegionalSettings::fallback(), {"t", {}, {}}, {}, plan);
+    const std::string_view bytes = lines.bytes();
+    const std::string_view open = "<script type=\"text/plain\" id=\"deleted\">";
+    const std::size_t at = bytes.find(open);
+    if (at == std::string_view::npos) return "(none)";
+    const std::size_t from = at + open.size();
+    return std::string(bytes.substr(from, bytes.find("</script>", from) - from));
+}
+
 }  // namespace
 
 TEST(TableGrid, EveryRealTableGivesThePageOfTheGeneralPath) {
@@ -100,4 +120,36 @@ TEST(TableGrid, TheBenchmarkTableGivesThePageOfTheGeneralPath) {
     const std::string command = "/usr/bin/python3 '" + generator.string() + "' 3000 '" + table.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     expectPagesOfTheGeneralPath(table);
+}
+
+TEST(TableGrid, DeletedRowsOfAWalkInPartsAreThoseOfTheWalkInOrder) {
+    DbfSpec spec;
+    spec.fields = {{"NAME", 'C', 4}};
+    std::vector<bool> flagged;
+    for (int i = 0; i < 300; ++i) {
+        flagged.push_back(i % 7 == 3 || (i >= 100 && i <= 120) || i == 299);
+        std::string name = "r" + std::to_string(i % 100);
+        name.resize(4, ' ');
+        spec.records.push_back(dbfRecord({name}, flagged.back() ? '*' : ' '));
+    }
+    TempDir dir;
+    writeFile(dir / "t.dbf", buildDbf(spec));
+    // Rows of the deleted records among all of them, as runs.
+    std::string expected;
+    std::size_t deletedCount = 0;
+    for (std::size_t row = 0; row < flagged.size(); ++row) {
+        deletedCount += flagged[row] ? 1 : 0;
+        if (!flagged[row] || (row > 0 && flagged[row - 1])) continue;
+        std::size_t last = row;
+        while (last + 1 < flagged.size() && flagged[last + 1]) ++last;
+        expected += (expected.empty() ? "" : ",") + std::to_string(row) + (last > row ? "-" + std::to_string(last) : "");
+    }
+    ASSERT_EQ(expected.substr(0, 20), "3,10,17,24,31,38,45,");
+    const page::PartPlan kTinyParts{3, 1, 0, true};
+    for (const page::PartPlan& plan : {kGeneral, kDirectInOrder, kDirectInParts, kTinyParts}) {
+        SCOPED_TRACE(plan.parts.recordsPerPart);
+        EXPECT_EQ(deletedRuns(dir / "t.dbf", engine::DeletedRecords::Marked, plan), expected);
+        EXPECT_EQ(deletedRuns(dir / "t.dbf", engine::DeletedRecords::Only, plan), "0-" + std::to_string(deletedCount - 1));
+        EXPECT_EQ(deletedRuns(dir / "t.dbf", engine::DeletedRecords::Left, plan), "(none)");
+    }
 }
