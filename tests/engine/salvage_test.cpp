@@ -270,3 +270,30 @@ TEST(Salvage, EachTableKeepsToTheOptionsItWasOpenedWith) {
     // A part cursor tells what its own walk met, not what the opening did.
     EXPECT_TRUE(salvaged->partCursor(0, salvaged->partUnits())->salvageNotes().empty());
 }
+
+// What the problems cost adds up over the log: the records lost, the byte
+// ranges skipped (ranges that touch or overlap joined, in file order, however
+// they were met), a loss met twice (the opening's, then the walk's) counted
+// once, a quiet loss counted but not told, and damaged lines each a record.
+TEST(Salvage, TheLogAddsUpTheRecordsLostAndTheBytesSkipped) {
+    using engine::ByteRange;
+    using engine::Loss;
+    engine::SalvageLog opening;
+    opening.note("cut", Loss{3, false, {{900, 1000}}});
+    engine::SalvageLog walk;
+    walk.note("cut", Loss{3, false, {{900, 1000}}});  // met again by the walk
+    walk.quietLoss("blocks", Loss{2, false, {{100, 200}, {300, 400}}});
+    walk.skippedLine("line damaged", 4, {200, 250});
+    walk.skippedLine("line damaged", 5, {250, 300});
+    walk.skippedLine("line damaged", 9, {500, 520});
+    engine::SalvageLog all = opening;
+    all.append(walk);
+    EXPECT_EQ(all.recordsLost(), 3u + 2u + 3u);
+    EXPECT_FALSE(all.recordsUncounted());
+    EXPECT_EQ(all.bytesSkipped(), (std::vector<ByteRange>{{100, 400}, {500, 520}, {900, 1000}}));
+    EXPECT_EQ(all.lines(), (std::vector<std::string>{
+                               "cut", "line damaged Skipped it and 2 more damaged lines (lines 4 to 9)."}));
+    all.note("packet cut", Loss{0, true, {{950, 1200}}});
+    EXPECT_TRUE(all.recordsUncounted());
+    EXPECT_EQ(all.bytesSkipped(), (std::vector<ByteRange>{{100, 400}, {500, 520}, {900, 1200}}));
+}

@@ -313,6 +313,8 @@ private:
         ValueStreamReader r(payload, path_);
         r.u16();
         std::string problem(r.str());
+        // Said of the value, with its record and field after it.
+        if (!problem.empty() && problem.back() == '.') problem.pop_back();
         const std::uint32_t field = r.u32();
         if (!r.atEnd() || field >= fields_.size()) tableDamaged("database reader output", path_);
         lostValues_.emplace_back(field, std::move(problem));

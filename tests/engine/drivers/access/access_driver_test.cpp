@@ -544,6 +544,49 @@ TEST(AccessDriver, SalvageGivesTheRowsBeforeTheDamageAndCountsTheRest) {
     }
 }
 
+// A long value whose page is gone (zeroed): without salvage the table
+// fails on it; with salvage that value alone is null, counted for its field,
+// and the record is kept with all its other values.
+TEST(AccessDriver, SalvagePublishesAValueThatCannotBeReadAsNull) {
+    SKIP_WITHOUT_REAL_TABLES();
+    TempDir dir;
+    engine::TTable intact;
+    openInner(intact, mdbDir() / "nwind.mdb", "Categories");
+    std::vector<std::vector<std::string>> expected = describeRecords(intact);
+    std::size_t picture = 0;
+    while (static_cast<int>(picture) < intact.FieldCount() &&
+           intact.Fields(static_cast<int>(picture)).FieldName() != "Picture")
+        ++picture;
+    ASSERT_EQ(expected.size(), 8u);
+    ASSERT_LT(static_cast<int>(picture), intact.FieldCount());
+    ASSERT_NE(expected[0][picture], "null");
+    expected[0][picture] = "null";
+
+    std::string bytes = readFile(mdbDir() / "nwind.mdb");
+    constexpr std::size_t kLongValuePage = 25;
+    std::fill_n(bytes.begin() + kLongValuePage * 2048, 2048, '\0');
+    const std::filesystem::path damaged = dir / "damaged.mdb";
+    writeFile(damaged, bytes);
+    const std::string problem = "The table is damaged: long value (its chain of rows ends before its length)";
+    try {
+        engine::TTable strict;
+        openInner(strict, damaged, "Categories");
+        describeRecords(strict);
+        ADD_FAILURE() << "read without salvage";
+    } catch (const engine::EDBEngineError& e) {
+        EXPECT_EQ(std::string(e.what()), problem + ".\nTable: " + damaged.string());
+    }
+    engine::TTable table;
+    table.SetOpenOptions(testing_support::salvaging());
+    openInner(table, damaged, "Categories");
+    EXPECT_EQ(describeRecords(table), expected);
+    const engine::SalvageLog facts = table.SalvageFacts();
+    EXPECT_EQ(facts.lines(), std::vector<std::string>{problem + " (record 1, field \"Picture\"). Published that value "
+                                                                "as null."});
+    EXPECT_EQ(facts.valuesLost(), (std::vector<std::pair<std::string, std::uint64_t>>{{"Picture", 1}}));
+    EXPECT_EQ(facts.recordsLost(), 0u);
+}
+
 namespace {
 
 std::filesystem::path jackcessDir() { return realTablesDir() / "jackcess"; }

@@ -358,6 +358,13 @@ TEST(TextTable, DataLineErrorsNameTheLine) {
         EXPECT_EQ(salvaged->salvageNotes().lines(),
                   std::vector<std::string>{"Line 2 of the table gives field QTY the value \"x1\", which is not a whole "
                                            "number. Skipped it and 2 more damaged lines (lines 2 to 5)."});
+        // Each line skipped is a record lost, its bytes (without the line's end) skipped.
+        const std::size_t line2 = good.size(), line4 = 2 * good.size() + 8;
+        const std::vector<engine::ByteRange> skipped = {{line2, line2 + 6},
+                                                        {line4, line4 + 10},
+                                                        {line4 + 12, line4 + 12 + 11}};
+        EXPECT_EQ(salvaged->salvageNotes().bytesSkipped(), skipped);
+        EXPECT_EQ(salvaged->salvageNotes().recordsLost(), 3u);
     }
 
     // Columns 4 and 8-9 belong to no field.
