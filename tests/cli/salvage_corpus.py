@@ -286,10 +286,10 @@ def check_table(tool, table, sweep, work):
     intact = publish(tool, table, table.data, True, work, False)
     if intact.crashed or intact.status != 0:
         return check, 0  # refused intact (encrypted, say): nothing to compare
-    # A code page guessed from the intact table's text is the damaged copies'
-    # too: a guess from fewer records may differ.
+    # The code page the intact table's text was read in is the damaged
+    # copies' too: fewer records, or a changed label, may guess another.
     guessed = [e["code_page"] for e in intact.entries.values()
-               if e["code_page"] and e["code_page"]["source"] == "guess"]
+               if e["code_page"] and e["code_page"]["source"] in ("guess", "label")]
     options = ["--encoding=%s" % (guessed[0]["number"] or guessed[0]["name"])] if guessed else []
     cases = cases_of(table, sweep)
     for case in cases:
