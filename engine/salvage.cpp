@@ -29,7 +29,9 @@ void joinRanges(std::vector<ByteRange>& ranges, const std::vector<ByteRange>& mo
 
 }  // namespace
 
-void SalvageLog::note(std::string text, Loss loss) { add(withLoss({std::move(text), {}, {}, 1, 0, 0, Unit::Note, {}}, loss)); }
+void SalvageLog::note(std::string text, Loss loss) {
+    add(withLoss({std::move(text), {}, {}, 1, 0, 0, Unit::Note, {}}, loss));
+}
 
 void SalvageLog::quietLoss(std::string key, Loss loss) {
     add(withLoss({std::move(key), {}, {}, 1, 0, 0, Unit::Quiet, {}}, loss));

@@ -548,7 +548,8 @@ void sendFields(const MdbHandle& mdb, const MdbTableDef& table, const TableColum
 }
 
 // The 'D' or 'V' message of damage the reader stepped around.
-void sendDamage(Reply kind, const Refusal& damage, StreamOutput& out, const std::function<void(ValueStreamWriter&)>& more) {
+void sendDamage(Reply kind, const Refusal& damage, StreamOutput& out,
+                const std::function<void(ValueStreamWriter&)>& more) {
     ValueStreamWriter w;
     w.u16(static_cast<std::uint16_t>(damage.status));
     w.str(damage.problem);
