@@ -47,6 +47,8 @@ void TTable::SetTableName(const std::string& name) {
 void TTable::SetTableFile(std::shared_ptr<const TableFile> file) {
     checkClosed();
     tableName_ = file->path();
+    // The file was recognised with the options its tables open with.
+    options_ = file->options();
     file_ = std::move(file);
 }
 

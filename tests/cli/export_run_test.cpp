@@ -68,7 +68,7 @@ TEST(ExportRun, FolderRunsNameFilesByFormatAndPutEveryTableInOneDatabase) {
 // Deleted records: among the live ones with --deleted=mark, alone with
 // only, each row telling which in a last column, in every export; a format
 // that keeps none gets the column all the same. The plain page never shows
-// them, so it refuses the option.
+// them, so it refuses the option; the interactive page marks them.
 TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
     TempDir dir;
     DbfSpec layout;
@@ -120,7 +120,15 @@ TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
         EXPECT_NE(page.err.find("the plain page never shows deleted records"), std::string::npos) << page.err;
         EXPECT_FALSE(fs::exists(dir / "t.html"));
     }
+    // A page of one table and a folder's pages alike carry the rows of
+    // the deleted records (1 and 3).
     EXPECT_EQ(callTool({"--deleted=mark", "--style=interactive", table, dir / "t.html"}).exitCode, 0);
+    EXPECT_EQ(callTool({"--deleted=mark", "--style=interactive", "-d", dir / "site", table}).exitCode, 0);
+    for (const fs::path& page : {dir / "t.html", dir / "site" / "t.html"}) {
+        const std::string html = readFile(page);
+        EXPECT_NE(html.find("<script type=\"text/plain\" id=\"deleted\">1,3</script>"), std::string::npos) << page;
+        EXPECT_EQ(html.find(">_deleted<"), std::string::npos) << page;  // no column of its own
+    }
     EXPECT_EQ(callTool({"--deleted=all", "--format=csv", table, "-"}).exitCode, 64);
 
     // A field of the added field's name already: a clear error, not two
