@@ -17,7 +17,7 @@ constexpr std::size_t kMostReady = 3;
 constexpr std::size_t kLeastBytesAhead = std::size_t{4} << 20;
 constexpr std::size_t kRowPieceBytes = std::size_t{1} << 20;
 
-// The rows of pieces after the first are parsed alone only in a document
+// Rows are parsed alone (XmlTableParser::parseRows) only in a document
 // large enough for it to count.
 constexpr std::size_t kLeastBytesAlone = 2 * kRowPieceBytes;
 
