@@ -90,8 +90,12 @@ void radixSort(Entry* entries, std::size_t n, std::vector<Entry>& scratch) {
 
 class KeySort {
 public:
+    // `differs` marks, by position, each entry whose key differs from the
+    // one before it once sorted; it holds a place for every entry.
+    explicit KeySort(std::vector<std::uint8_t>& differs) : differs_(differs) {}
+
     // Sorts entries [begin, end), whose keys agree in their first `at`
-    // bytes, by the rest of their keys: a run that agrees in the next eight bytes as well and
+    // bytes, by the rest of their keys, and marks where they differ: a run that agrees in the next eight bytes as well and
     // goes on is sorted by the eight after them, and so on. Keys that end
     // within the same word and agree in it are equal.
     void sortFrom(std::vector<Entry>& entries, std::size_t begin, std::size_t end, std::size_t at) {
@@ -110,19 +114,21 @@ public:
             while (runEnd < end && entries[runEnd].word == entries[run].word &&
                    entries[runEnd].rest == entries[run].rest)
                 ++runEnd;
+            if (run != begin) differs_[run] = 1;
             if (runEnd - run > 1 && entries[run].rest == kGoesOn) sortFrom(entries, run, runEnd, at + 8);
             run = runEnd;
         }
     }
 
 private:
+    std::vector<std::uint8_t>& differs_;
     std::vector<Entry> scratch_;
 };
 
 // Sorts every entry on `threads` threads: the entries are first parted by
 // sixteen bits of their first word, from the highest bit in which any two
 // differ, and the parts are sorted side by side.
-void sortInParts(std::vector<Entry>& entries, unsigned threads) {
+void sortInParts(std::vector<Entry>& entries, std::vector<std::uint8_t>& differs, unsigned threads) {
     const std::size_t n = entries.size();
     std::uint64_t differ = 0;
     for (Entry& e : entries) {
@@ -138,13 +144,15 @@ void sortInParts(std::vector<Entry>& entries, unsigned threads) {
     starts.assign(0x10001, 0);
     for (const Entry& e : entries) ++starts[bucketOf(e) + 1];
     for (std::size_t b = 1; b <= 0x10000; ++b) starts[b] += starts[b - 1];
+    for (std::size_t b = 0; b < 0x10000; ++b)
+        if (starts[b] > 0 && starts[b] < starts[b + 1]) differs[starts[b]] = 1;
     // Tasks of neighbouring buckets, about as many entries to each.
     std::vector<std::size_t> bounds = {0};
     const std::size_t perTask = n / (8 * std::size_t{threads}) + 1;
     for (std::size_t b = 1; b <= 0x10000; ++b)
         if (starts[b] - starts[bounds.back()] >= perTask || b == 0x10000) bounds.push_back(b);
     runSideBySide(bounds.size() - 1, threads, [&](std::size_t task) {
-        KeySort sort;
+        KeySort sort(differs);
         for (std::size_t b = bounds[task]; b < bounds[task + 1]; ++b)
             if (starts[b + 1] - starts[b] > 1) sort.sortFrom(entries, starts[b], starts[b + 1], 0);
     });
@@ -206,15 +214,15 @@ std::vector<std::uint32_t> byteRanks(const std::vector<const SortKeys*>& pieces,
                                static_cast<std::uint32_t>(entries.size())});
         }
     const std::size_t n = entries.size();
+    std::vector<std::uint8_t> differs(n, 0);
     if (threads > 1 && n >= kLeastEntriesInParts)
-        sortInParts(entries, threads);
+        sortInParts(entries, differs, threads);
     else
-        KeySort().sortFrom(entries, 0, n, 0);
-    const auto keyOf = [](const Entry& e) { return std::string_view(e.key, e.size); };
+        KeySort(differs).sortFrom(entries, 0, n, 0);
     std::vector<std::uint32_t> ranks(n);
     std::uint32_t rank = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && keyOf(entries[i]) != keyOf(entries[i - 1])) ++rank;
+        rank += differs[i];
         ranks[entries[i].row] = rank;
     }
     return ranks;
