@@ -37,6 +37,10 @@ public:
         return p;
     }
     std::size_t mostBytes(std::size_t textBytes) const { return textBytes * longest_ + kFormBytes; }
+    // The character of each byte; kNoCharacter where its UTF-8 is not one
+    // character of the Basic Multilingual Plane.
+    static constexpr char32_t kNoCharacter = 0xFFFFFFFF;
+    const std::array<char32_t, 256>& characters() const { return characters_; }
 
 private:
     // The room of a form, copied whole: more than the longest (a
@@ -45,6 +49,7 @@ private:
     std::array<std::array<char, kFormBytes>, 256> forms_{};
     std::array<std::uint8_t, 256> lengths_{};
     std::array<bool, 256> escapes_{};
+    std::array<char32_t, 256> characters_{};
     std::size_t longest_ = 1;
 };
 

@@ -193,20 +193,22 @@ private:
         part.keys[i].addNull();
     }
 
-    // The text's key is made from its UTF-8 as written, where no escape
-    // stands in it.
+    // The text's key is a quick key of its bytes, or else made from its
+    // UTF-8 as written, where no escape stands in it.
     void appendStoredText(const FieldPlan& field, std::string_view bytes, std::size_t i, GridPart& part) const {
         ColumnCells& cells = part.cells[i];
         char* const start = cells.room(field.text->mostBytes(bytes.size()));
         bool escaped = false;
         char* const end = field.text->write(start, bytes, escaped);
-        std::string_view utf8(start, static_cast<std::size_t>(end - start));
-        if (escaped) {
-            part.text.clear();
-            appendUnescaped(part.text, utf8);
-            utf8 = part.text;
+        if (!part.order->quickKeyOfBytes(part.key, bytes, field.text->characters())) {
+            std::string_view utf8(start, static_cast<std::size_t>(end - start));
+            if (escaped) {
+                part.text.clear();
+                appendUnescaped(part.text, utf8);
+                utf8 = part.text;
+            }
+            part.order->key(part.key, utf8);
         }
-        part.order->key(part.key, utf8);
         cells.endCell(end, bytes.size());
         part.keys[i].addBytes(part.key);
     }

@@ -465,6 +465,29 @@ bool TextOrder::writeQuickKey(std::string& out, std::string_view utf8) {
     return writeKeyOfLetters(out, bytes, bytes_, secondaries_, next);
 }
 
+// Text whose UTF-8 could be longer than the part of it a key is made of is
+// left to key(), which cuts it there.
+bool TextOrder::quickKeyOfBytes(std::string& out, std::string_view bytes, const std::array<char32_t, 256>& characters) {
+    constexpr std::size_t kMostUtf8Bytes = 3;
+    if (!learned_ || !learned_->ready(false) || bytes.size() * kMostUtf8Bytes > kMostKeyBytes) return false;
+    if (byteCharacters_ != &characters) {
+        byteCharacters_ = &characters;
+        byteLetters_.fill(0);
+    }
+    std::size_t i = 0;
+    const auto next = [&]() -> std::uint64_t {
+        if (i >= bytes.size()) return 0;
+        const auto byte = static_cast<unsigned char>(bytes[i++]);
+        std::uint64_t& weight = byteLetters_[byte];
+        if (weight == 0) {
+            const char32_t c = characters[byte];
+            weight = c > 0xFFFF ? packed(LetterWeight{}) : letter(c);
+        }
+        return weight;
+    };
+    return writeKeyOfLetters(out, bytes.size(), bytes_, secondaries_, next);
+}
+
 std::string languageOfCodePage(int codePageNumber) {
     switch (codePageNumber) {
     case 866: case 1251: case 20866: return "ru";

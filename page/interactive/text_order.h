@@ -3,6 +3,7 @@
 // language where it has rules of its own), case aside.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ public:
 
     // The sort key of `utf8`, of at most its first few hundred characters.
     void key(std::string& out, std::string_view utf8);
+    // The same key, where it is a quick key, of text of a single-byte code
+    // page whose bytes stand for `characters` (kNoCharacter: none, or more
+    // than one); false where it is not, and key() must be asked.
+    bool quickKeyOfBytes(std::string& out, std::string_view bytes, const std::array<char32_t, 256>& characters);
     // Waits until the language's letters are learned, from when on key()
     // writes quick keys; until then it asks the collator, which costs more
     // for many texts than the wait.
@@ -65,6 +70,10 @@ private:
     std::shared_ptr<Learned> learned_;
     // Room kept from key to key: the primaries written and the secondaries.
     std::string bytes_;
+    // The weights of the bytes of the code page last asked for, 0 for
+    // those not yet looked up.
+    const std::array<char32_t, 256>* byteCharacters_ = nullptr;
+    std::array<std::uint64_t, 256> byteLetters_{};
     std::string secondaries_;
 };
 

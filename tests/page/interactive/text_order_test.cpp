@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_pages/code_page.h"
 #include "engine/ttable.h"
 #include "page/cell_text.h"
+#include "page/interactive/grid_text_forms.h"
 #include "page/interactive/text_order.h"
 #include "support/real_table_files.h"
 
@@ -145,4 +147,34 @@ TEST(TextOrder, QuickKeysAreTheCollatorsOwnForEveryTextOfTheRealTables) {
         quickKeys += expectCollatorsKeys(languageOfCodePage(table.Facts().codePageNumber), texts);
     }
     EXPECT_GT(quickKeys, 10000);
+}
+
+// Text of a single-byte code page keyed from its bytes gets the key of its
+// UTF-8, quick or not: random bytes of every code page a language is named
+// by, the bytes that stand for no character among them.
+TEST(TextOrder, KeysOfSingleByteTextAreThoseOfItsUtf8) {
+    std::uint32_t state = 99;
+    const auto next = [&state] { return (state = state * 1664525u + 1013904223u) >> 8; };
+    int quickKeys = 0;
+    for (const int number : {1251, 866, 1252, 1250, 1254, 1257, 437, 850}) {
+        const engine::CodePage& codePage = engine::CodePage::get(number);
+        const auto* forms = engine::singleByteTable<GridTextForms>(codePage);
+        ASSERT_NE(forms, nullptr);
+        TextOrder order(languageOfCodePage(number));
+        order.awaitLetters();
+        TextOrder collator(languageOfCodePage(number), TextOrder::Keys::CollatorOnly);
+        std::string key, expected;
+        for (int i = 0; i < 2000; ++i) {
+            std::string bytes;
+            // Mostly letters and blanks of the upper half, or of ASCII.
+            const std::size_t length = i % 40 == 0 ? 200 + next() % 200 : next() % 15;
+            for (std::size_t j = 0; j < length; ++j)
+                bytes += static_cast<char>(i % 3 == 0 ? 0x20 + next() % 0xE0 : (i % 3 == 1 ? 0xC0 + next() % 0x40 : 'a' + next() % 26));
+            collator.key(expected, codePage.toUtf8(bytes));
+            if (!order.quickKeyOfBytes(key, bytes, forms->characters())) continue;
+            ++quickKeys;
+            EXPECT_EQ(key, expected) << "code page " << number << ", text " << i;
+        }
+    }
+    EXPECT_GT(quickKeys, 4000);
 }
