@@ -120,32 +120,29 @@ void putDescription(Buffer& file, const Buffer& description) {
 
 void append(Buffer& to, const Buffer& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-// RC4 CryptoAPI: MS-OFFCRYPTO's EncryptionInfo with version 4.2.
-Buffer rc4CryptoApiDescription(const Buffer& salt, const Buffer& password, std::size_t keyBits, Buffer& baseHash) {
+// The EncryptionHeader of RC4 CryptoAPI and standard encryption.
+Buffer cryptoApiHeader(std::uint32_t flags, std::uint32_t algorithm, std::uint32_t keyBits, std::uint32_t provider,
+                       const char16_t* providerName) {
     Buffer header;
-    const char16_t* provider =
-        keyBits == 40 ? u"Microsoft Base Cryptographic Provider v1.0" : u"Microsoft Enhanced Cryptographic Provider v1.0";
-    append(header, le32(0x04));                       // flags: CryptoAPI
-    append(header, le32(0));                          // size extra
-    append(header, le32(0x6801));                     // RC4
-    append(header, le32(0x8004));                     // SHA-1
-    append(header, le32(keyBits == 40 ? 0 : 128));    // 0: the provider's default
-    append(header, le32(1));                          // provider type
+    append(header, le32(flags));
+    append(header, le32(0));  // size extra
+    append(header, le32(algorithm));
+    append(header, le32(0x8004));  // SHA-1
+    append(header, le32(keyBits));
+    append(header, le32(provider));
     append(header, le32(0));
     append(header, le32(0));
-    for (const char16_t* c = provider; *c; ++c) append(header, {static_cast<std::uint8_t>(*c), 0});
+    for (const char16_t* c = providerName; *c; ++c) append(header, {static_cast<std::uint8_t>(*c), 0});
     append(header, {0, 0});
+    return header;
+}
 
-    baseHash = sha1(cat(salt, password));
-    Buffer key = sha1(cat(baseHash, le32(0)));
-    key.resize(keyBits / 8);
-    if (keyBits == 40) key.resize(16, 0);
-    Buffer verifier(16);
-    for (std::size_t i = 0; i < verifier.size(); ++i) verifier[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    const Buffer sealed = rc4Stream(key, cat(verifier, sha1(verifier)));
-
-    Buffer info{4, 0, 2, 0};
-    append(info, le32(0x04));
+// Their EncryptionInfo: version `major`.2, the header, and the verifier
+// `sealed` (16 bytes, then its encrypted hash).
+Buffer cryptoApiInfo(std::uint8_t major, std::uint32_t flags, const Buffer& header, const Buffer& salt,
+                     const Buffer& sealed) {
+    Buffer info{major, 0, 2, 0};
+    append(info, le32(flags));
     append(info, le32(static_cast<std::uint32_t>(header.size())));
     append(info, header);
     append(info, le32(16));
@@ -154,6 +151,54 @@ Buffer rc4CryptoApiDescription(const Buffer& salt, const Buffer& password, std::
     append(info, le32(20));
     append(info, Buffer(sealed.begin() + 16, sealed.end()));
     return info;
+}
+
+// RC4 CryptoAPI: MS-OFFCRYPTO's EncryptionInfo with version 4.2.
+Buffer rc4CryptoApiDescription(const Buffer& salt, const Buffer& password, std::size_t keyBits, Buffer& baseHash) {
+    // Key bits 0 from a base provider: its default, 40.
+    const Buffer header =
+        keyBits == 40 ? cryptoApiHeader(0x04, 0x6801, 0, 1, u"Microsoft Base Cryptographic Provider v1.0")
+                      : cryptoApiHeader(0x04, 0x6801, 128, 1, u"Microsoft Enhanced Cryptographic Provider v1.0");
+    baseHash = sha1(cat(salt, password));
+    Buffer key = sha1(cat(baseHash, le32(0)));
+    key.resize(keyBits / 8);
+    if (keyBits == 40) key.resize(16, 0);
+    Buffer verifier(16);
+    for (std::size_t i = 0; i < verifier.size(); ++i) verifier[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    return cryptoApiInfo(4, 0x04, header, salt, rc4Stream(key, cat(verifier, sha1(verifier))));
+}
+
+// The standard encryption's key of block `block`, from the spun hash.
+Buffer standardKey(const Buffer& spun, std::uint32_t block) {
+    const Buffer h = sha1(cat(spun, le32(block)));
+    Buffer inner(64, 0x36), outer(64, 0x5C);
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        inner[i] ^= h[i];
+        outer[i] ^= h[i];
+    }
+    Buffer key = cat(sha1(inner), sha1(outer));
+    key.resize(16);
+    return key;
+}
+
+void aesEcbEncrypt(const Buffer& key, std::uint8_t* data, std::size_t size) {
+    aes128_ctx aes;
+    nettle_aes128.set_encrypt_key(&aes, key.data());
+    nettle_aes128.encrypt(&aes, size, data, data);
+}
+
+// Standard: MS-OFFCRYPTO's EncryptionInfo with version 3.2, AES-128.
+Buffer standardDescription(const Buffer& salt, const Buffer& password, Buffer& spun) {
+    spun = sha1(cat(salt, password));
+    for (std::uint32_t i = 0; i < 50000; ++i) spun = sha1(cat(le32(i), spun));
+    Buffer verifier(16);
+    for (std::size_t i = 0; i < verifier.size(); ++i) verifier[i] = static_cast<std::uint8_t>(200 - i * 5);
+    Buffer sealed = cat(verifier, sha1(verifier));
+    sealed.resize(48, 0);
+    aesEcbEncrypt(standardKey(spun, 0), sealed.data(), sealed.size());
+    return cryptoApiInfo(3, 0x24,
+                         cryptoApiHeader(0x24, 0x660E, 128, 0x18, u"Microsoft Enhanced RSA and AES Cryptographic Provider"),
+                         salt, sealed);
 }
 
 void aesCbcEncrypt(const Buffer& key, Buffer iv, std::uint8_t* data, std::size_t size) {
@@ -227,6 +272,14 @@ void encryptAcePages(Buffer& file, AccessLock lock, const std::string& password)
         }
         return;
     }
+    if (lock == AccessLock::StandardAes) {
+        Buffer spun;
+        putDescription(file, standardDescription(salt, pw, spun));
+        for (std::size_t page = 1; page * pageSize < file.size(); ++page)
+            aesEcbEncrypt(standardKey(spun, kEncodingKey ^ static_cast<std::uint32_t>(page)), &file[page * pageSize],
+                          pageSize);
+        return;
+    }
     const std::size_t keyBits = lock == AccessLock::Rc4CryptoApi40 ? 40 : 128;
     Buffer baseHash;
     putDescription(file, rc4CryptoApiDescription(salt, pw, keyBits, baseHash));
@@ -249,6 +302,7 @@ const char* lockName(AccessLock lock) {
     case AccessLock::Rc4CryptoApi: return "RC4 CryptoAPI, 128 bits";
     case AccessLock::Rc4CryptoApi40: return "RC4 CryptoAPI, 40 bits";
     case AccessLock::Agile: return "agile";
+    case AccessLock::StandardAes: return "standard AES";
     }
     return "?";
 }

@@ -21,6 +21,8 @@ enum class AccessLock {
     Rc4CryptoApi40,
     // Access 2007+: agile encryption, AES-256 and SHA-512.
     Agile,
+    // Access 2007+: standard encryption, AES-128 and SHA-1.
+    StandardAes,
 };
 
 const char* lockName(AccessLock lock);

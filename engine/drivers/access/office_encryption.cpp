@@ -2,7 +2,8 @@
 //
 //   Off  Size  Meaning
 //   0    2+2   version, major and minor: 4.4 agile; 2.2, 3.2 or 4.2 with
-//              flag 0x04 (CryptoAPI) and without 0x20 (AES): RC4 CryptoAPI
+//              flag 0x04 (CryptoAPI): RC4 CryptoAPI, or with flag 0x20 (AES)
+//              too, standard encryption
 //
 //   RC4 CryptoAPI
 //   4    4     flags again
@@ -23,6 +24,17 @@
 //     with zeros to 16 bytes. The verifier and then its hash are decrypted
 //     with one RC4 stream of block 0's key; the password is right when the
 //     one is the other's SHA-1. Page p is RC4-encrypted whole with the key of
+//     block (encoding key XOR p).
+//
+//   Standard: as RC4 CryptoAPI, but for the algorithm (0x660E, 0x660F or
+//   0x6610: AES-128, -192 or -256; 0: AES-128) and the verifier's hash,
+//   encrypted in 32 bytes.
+//
+//     H = SHA-1(salt + password as UTF-16LE), then 50 000 times
+//     H = SHA-1(i as u32 + H) for i from 0; the key of block b is the first
+//     key-bits / 8 bytes of SHA-1(64 x 36 XOR Hb) + SHA-1(64 x 5C XOR Hb),
+//     where Hb = SHA-1(H + b as u32). The verifier and its hash are
+//     AES-ECB-decrypted with block 0's key; page p whole with the key of
 //     block (encoding key XOR p).
 //
 //   Agile
@@ -73,6 +85,10 @@ namespace {
 constexpr std::uint32_t kCryptoApiFlag = 0x04;
 constexpr std::uint32_t kAesFlag = 0x20;
 constexpr std::uint32_t kRc4Algorithm = 0x6801;
+constexpr std::uint32_t kAes128Algorithm = 0x660E;
+constexpr std::uint32_t kAes192Algorithm = 0x660F;
+constexpr std::uint32_t kAes256Algorithm = 0x6610;
+constexpr std::uint32_t kStandardSpinCount = 50000;
 constexpr std::uint32_t kSha1Algorithm = 0x8004;
 constexpr std::size_t kSaltSize = 16;
 constexpr std::size_t kVerifierSize = 16;
@@ -201,8 +217,15 @@ std::size_t defaultRc4KeyBits(Bytes name) {
                      path);
 }
 
-std::unique_ptr<PageKey> unlockRc4CryptoApi(DescriptionReader& r, std::uint32_t encodingKey,
-                                            std::string_view password, const std::string& path) {
+// The header and verifier of RC4 CryptoAPI and standard encryption, which
+// share their layout; `aes` says which is read.
+struct CryptoApiDescription {
+    std::size_t keySize;  // bytes
+    Bytes salt;
+    std::string verifier;  // the encrypted verifier, then its encrypted hash
+};
+
+CryptoApiDescription readCryptoApiDescription(DescriptionReader& r, bool aes, const std::string& path) {
     r.u32();  // the flags again
     DescriptionReader header(r.take(r.u32()), path);
     header.u32();  // flags
@@ -211,35 +234,96 @@ std::unique_ptr<PageKey> unlockRc4CryptoApi(DescriptionReader& r, std::uint32_t 
     const std::uint32_t hashAlgorithm = header.u32();
     std::size_t keyBits = header.u32();
     header.take(12);  // provider type, reserved
-    if (keyBits == 0) keyBits = defaultRc4KeyBits(header.rest());
-    if ((algorithm != 0 && algorithm != kRc4Algorithm) || (hashAlgorithm != 0 && hashAlgorithm != kSha1Algorithm) ||
-        keyBits < 40 || keyBits > 128 || keyBits % 8 != 0)
-        tableDamaged("encryption header (RC4 CryptoAPI with an algorithm or key size it does not have)", path);
+    if (keyBits == 0) keyBits = aes ? 128 : defaultRc4KeyBits(header.rest());
+    const bool known = aes ? (algorithm == 0 && keyBits == 128) || (algorithm == kAes128Algorithm && keyBits == 128) ||
+                                 (algorithm == kAes192Algorithm && keyBits == 192) ||
+                                 (algorithm == kAes256Algorithm && keyBits == 256)
+                           : (algorithm == 0 || algorithm == kRc4Algorithm) && keyBits >= 40 && keyBits <= 128 &&
+                                 keyBits % 8 == 0;
+    if (!known || (hashAlgorithm != 0 && hashAlgorithm != kSha1Algorithm))
+        tableDamaged("encryption header (an algorithm or key size its encryption does not have)", path);
+    CryptoApiDescription d{keyBits / 8, {}, {}};
     if (r.u32() != kSaltSize) tableDamaged("encryption header (a salt not of 16 bytes)", path);
-    const Bytes salt = r.take(kSaltSize);
-    std::array<std::uint8_t, kVerifierSize + kSha1Size> verifier{};
+    d.salt = r.take(kSaltSize);
     const Bytes encryptedVerifier = r.take(kVerifierSize);
     if (r.u32() != kSha1Size) tableDamaged("encryption header (a verifier hash not of 20 bytes)", path);
-    const Bytes encryptedHash = r.take(kSha1Size);
-    std::copy(encryptedVerifier.begin(), encryptedVerifier.end(), verifier.begin());
-    std::copy(encryptedHash.begin(), encryptedHash.end(), verifier.begin() + kVerifierSize);
+    // AES encrypts the 20-byte hash in two blocks.
+    const Bytes encryptedHash = r.take(aes ? 2 * kAesBlockSize : kSha1Size);
+    d.verifier.assign(asText(encryptedVerifier.data(), encryptedVerifier.size()));
+    d.verifier.append(asText(encryptedHash.data(), encryptedHash.size()));
+    return d;
+}
 
-    const std::size_t keySize = keyBits / 8;
+// Whether the decrypted verifier and hash in `verifier` match.
+bool verifierMatches(const std::string& verifier) {
+    return digest(nettle_sha1, std::string_view(verifier).substr(0, kVerifierSize)) ==
+           std::string_view(verifier).substr(kVerifierSize, kSha1Size);
+}
+
+std::unique_ptr<PageKey> unlockRc4CryptoApi(DescriptionReader& r, std::uint32_t encodingKey,
+                                            std::string_view password, const std::string& path) {
+    CryptoApiDescription d = readCryptoApiDescription(r, false, path);
     const WipedString passwordBytes(utf16Password(password, kMostPasswordCharacters));
-    std::string baseHash = digest(nettle_sha1, asText(salt.data(), salt.size()), passwordBytes.bytes);
-    const WipedString blockKey(rc4BlockKey(baseHash, 0, keySize));
+    std::string baseHash = digest(nettle_sha1, asText(d.salt.data(), d.salt.size()), passwordBytes.bytes);
+    const WipedString blockKey(rc4BlockKey(baseHash, 0, d.keySize));
     arcfour_ctx context;
-    rc4(blockKey.bytes, verifier.data(), verifier.size(), context);
-    const bool right = digest(nettle_sha1, asText(verifier.data(), kVerifierSize)) ==
-                       asText(verifier.data() + kVerifierSize, kSha1Size);
-    vel::wipe(verifier.data(), verifier.size());
+    rc4(blockKey.bytes, reinterpret_cast<std::uint8_t*>(d.verifier.data()), d.verifier.size(), context);
     vel::wipe(&context, sizeof context);
+    const bool right = verifierMatches(d.verifier);
+    vel::wipe(d.verifier.data(), d.verifier.size());
     if (!right) {
         vel::wipe(baseHash.data(), baseHash.size());
         wrongPassword("RC4 CryptoAPI encryption", path);
     }
     return std::make_unique<PageKey>(PageKey::Cipher::Rc4, encodingKey, std::move(baseHash), std::string(),
-                                     std::string(), keySize);
+                                     std::string(), d.keySize);
+}
+
+// ---- standard (AES) ---------------------------------------------------------
+
+// The AES key of block `block` from the spun hash: H = SHA-1(spun + block as
+// u32), then SHA-1 of 64 bytes 0x36 XOR H and of 64 bytes 0x5C XOR H, end to
+// end, cut to the key size.
+std::string standardBlockKey(std::string_view spunHash, std::uint32_t block, std::size_t keySize) {
+    WipedString h(digest(nettle_sha1, spunHash, le32(block)));
+    std::string key;
+    for (const char pad : {'\x36', '\x5C'}) {
+        WipedString x(std::string(64, pad));
+        for (std::size_t i = 0; i < h.bytes.size(); ++i) x.bytes[i] = static_cast<char>(x.bytes[i] ^ h.bytes[i]);
+        key += digest(nettle_sha1, x.bytes);
+    }
+    key.resize(keySize);
+    return key;
+}
+
+void aesEcbDecrypt(std::string_view key, std::uint8_t* bytes, std::size_t size) {
+    const nettle_cipher* aes = aesOf(key.size());
+    std::vector<std::uint64_t> context(aes->context_size / sizeof(std::uint64_t) + 1);
+    aes->set_decrypt_key(context.data(), reinterpret_cast<const std::uint8_t*>(key.data()));
+    aes->decrypt(context.data(), size - size % kAesBlockSize, bytes, bytes);
+    vel::wipe(context.data(), context.size() * sizeof(std::uint64_t));
+}
+
+std::unique_ptr<PageKey> unlockStandardAes(DescriptionReader& r, std::uint32_t encodingKey, std::string_view password,
+                                           const std::string& path) {
+    CryptoApiDescription d = readCryptoApiDescription(r, true, path);
+    const WipedString passwordBytes(utf16Password(password, kMostPasswordCharacters));
+    std::string spun = digest(nettle_sha1, asText(d.salt.data(), d.salt.size()), passwordBytes.bytes);
+    for (std::uint32_t i = 0; i < kStandardSpinCount; ++i) {
+        std::string next = digest(nettle_sha1, le32(i), spun);
+        vel::wipe(spun.data(), spun.size());
+        spun = std::move(next);
+    }
+    const WipedString blockKey(standardBlockKey(spun, 0, d.keySize));
+    aesEcbDecrypt(blockKey.bytes, reinterpret_cast<std::uint8_t*>(d.verifier.data()), d.verifier.size());
+    const bool right = verifierMatches(d.verifier);
+    vel::wipe(d.verifier.data(), d.verifier.size());
+    if (!right) {
+        vel::wipe(spun.data(), spun.size());
+        wrongPassword("Office standard (AES) encryption", path);
+    }
+    return std::make_unique<PageKey>(PageKey::Cipher::AesEcb, encodingKey, std::move(spun), std::string(),
+                                     std::string(), d.keySize);
 }
 
 // ---- agile ------------------------------------------------------------------
@@ -412,9 +496,11 @@ Version versionOf(Bytes encryption) {
 }
 
 bool isAgile(const Version& v) { return v.major == 4 && v.minor == 4; }
-bool isRc4CryptoApi(const Version& v) {
-    return v.major >= 2 && v.major <= 4 && v.minor == 2 && (v.flags & kCryptoApiFlag) != 0 && (v.flags & kAesFlag) == 0;
+bool isCryptoApi(const Version& v) {
+    return v.major >= 2 && v.major <= 4 && v.minor == 2 && (v.flags & kCryptoApiFlag) != 0;
 }
+bool isRc4CryptoApi(const Version& v) { return isCryptoApi(v) && (v.flags & kAesFlag) == 0; }
+bool isStandardAes(const Version& v) { return isCryptoApi(v) && (v.flags & kAesFlag) != 0; }
 
 }  // namespace
 
@@ -435,6 +521,11 @@ void PageKey::decrypt(std::uint32_t page, std::uint8_t* bytes, std::size_t size)
         arcfour_ctx context;
         rc4(key.bytes, bytes, size, context);
         vel::wipe(&context, sizeof context);
+        return;
+    }
+    if (cipher_ == Cipher::AesEcb) {
+        const WipedString key(standardBlockKey(key_, block, keySize_));
+        aesEcbDecrypt(key.bytes, bytes, size);
         return;
     }
     const nettle_hash* hash = hashNamed(hash_);
@@ -475,7 +566,8 @@ std::unique_ptr<PageKey> PageKey::parse(std::string_view bytes) {
     }
     const bool rc4Key = cipher == Cipher::Rc4 && parts[0].size() == kSha1Size && keySize >= 5 && keySize <= 16;
     const bool aesKey = cipher == Cipher::AesCbc && aesOf(parts[0].size()) && !parts[1].empty() && hashNamed(parts[2]);
-    if (pos != bytes.size() || (!rc4Key && !aesKey)) {
+    const bool standardKey = cipher == Cipher::AesEcb && parts[0].size() == kSha1Size && aesOf(keySize);
+    if (pos != bytes.size() || (!rc4Key && !aesKey && !standardKey)) {
         for (std::string& part : parts) vel::wipe(part.data(), part.size());
         return nullptr;
     }
@@ -487,9 +579,8 @@ std::string encryptionName(Bytes encryption) {
     const Version v = versionOf(encryption);
     if (isAgile(v)) return "Office agile encryption";
     if (isRc4CryptoApi(v)) return "RC4 CryptoAPI encryption";
+    if (isStandardAes(v)) return "Office standard (AES) encryption";
     if (v.major == 1 && v.minor == 1) return "Office RC4 encryption";
-    if (v.major >= 2 && v.major <= 4 && v.minor == 2 && (v.flags & kCryptoApiFlag) != 0)
-        return "Office standard (AES) encryption";
     return "an encryption of version " + std::to_string(v.major) + "." + std::to_string(v.minor);
 }
 
@@ -500,6 +591,7 @@ std::unique_ptr<PageKey> unlockPages(Bytes encryption, std::uint32_t encodingKey
     r.take(4);
     if (isAgile(v)) return unlockAgile(r, encodingKey, password, path);
     if (isRc4CryptoApi(v)) return unlockRc4CryptoApi(r, encodingKey, password, path);
+    if (isStandardAes(v)) return unlockStandardAes(r, encodingKey, password, path);
     throwEngineError(EngineStatus::Unsupported,
                      "The Access database is encrypted (" + encryptionName(encryption) +
                          "), which this program does not read.",

@@ -18,7 +18,7 @@ namespace engine::access {
 // it goes, never copied.
 class PageKey {
 public:
-    enum class Cipher : std::uint8_t { Rc4 = 1, AesCbc = 2 };
+    enum class Cipher : std::uint8_t { Rc4 = 1, AesCbc = 2, AesEcb = 3 };
 
     PageKey(Cipher cipher, std::uint32_t encodingKey, std::string key, std::string salt, std::string hash,
             std::size_t keySize);
@@ -37,10 +37,10 @@ public:
 private:
     Cipher cipher_;
     std::uint32_t encodingKey_;
-    std::string key_;   // RC4: the hash of salt and password; AES: the secret key
+    std::string key_;   // RC4: the hash of salt and password; AES CBC: the secret key; AES ECB: the spun hash
     std::string salt_;  // AES: the salt of the page IVs
     std::string hash_;  // AES: the hash algorithm of the IVs, by its name in the description
-    std::size_t keySize_;  // RC4: the bytes of each page's key that are used
+    std::size_t keySize_;  // RC4, AES ECB: the bytes of each page's key that are used
 };
 
 // What the description `encryption` names, for messages.

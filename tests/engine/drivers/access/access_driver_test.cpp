@@ -738,7 +738,7 @@ TEST(AccessDriver, EncryptedDatabasesNeedTheirPassword) {
     using engine::EngineStatus;
     for (const Case& c : {Case{4, 4, 0x40, "Office agile encryption", EngineStatus::DamagedData},
                           Case{4, 2, 0x04, "RC4 CryptoAPI encryption", EngineStatus::DamagedData},
-                          Case{3, 2, 0x24, "Office standard (AES) encryption", EngineStatus::Unsupported},
+                          Case{3, 2, 0x24, "Office standard (AES) encryption", EngineStatus::DamagedData},
                           Case{1, 1, 0, "Office RC4 encryption", EngineStatus::Unsupported}}) {
         SCOPED_TRACE(c.named);
         std::string bytes = readFile(jackcessDir() / "calcFieldTestV2010.accdb");

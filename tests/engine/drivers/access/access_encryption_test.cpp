@@ -38,6 +38,7 @@ const Case kCases[] = {
     {"jackcess/extDateTestV2019.accdb", "Table1", AccessLock::Rc4CryptoApi40, "forty bits"},
     {"mdb/ASampleDatabase.accdb", "Asset Items", AccessLock::Agile, "agile Ä"},
     {"jackcess/calcFieldTestV2010.accdb", "Table1", AccessLock::Agile, "Xq9z"},
+    {"jackcess/extDateTestV2019.accdb", "Table1", AccessLock::StandardAes, "Standard-128"},
 };
 
 bool isJet(AccessLock lock) { return lock == AccessLock::JetPassword || lock == AccessLock::JetPasswordEncoded; }
@@ -139,7 +140,9 @@ TEST(LockedAccessDatabase, WithoutPasswordOnlyAJetOneOpens) {
         }
         const ToolRun run = callTool({"--list", copies.locked.string()});
         EXPECT_EQ(run.exitCode, 1) << run.err;
-        const std::string named = c.lock == AccessLock::Agile ? "Office agile encryption" : "RC4 CryptoAPI encryption";
+        const std::string named = c.lock == AccessLock::Agile         ? "Office agile encryption"
+                                  : c.lock == AccessLock::StandardAes ? "Office standard (AES) encryption"
+                                                                      : "RC4 CryptoAPI encryption";
         EXPECT_NE(run.err.find(copies.locked.string() + ": The Access database needs a password: it is encrypted (" +
                                named + ")."),
                   std::string::npos)
