@@ -3,6 +3,10 @@
  * hand-rolled number and date formatting: no escaping, no code-page
  * conversion (the table's windows-1251 bytes are the page's bytes), dates as
  * m/d/yy, numbers without trailing fraction zeros, deleted records skipped.
+ * A memo field (M) of a table with its .dbt beside it gives (MEMO) when the
+ * first byte of the memo's 512-byte block is not its end mark, else (Memo):
+ * the bytes the page needs of a dBASE III memo file, read as the page reads
+ * them, through a window of the file copied in with pread.
  *
  *   dbf_limit TABLE.dbf PAGE.html */
 #include <fcntl.h>
@@ -20,6 +24,44 @@ struct field {
     char type;
     size_t offset, length;
 };
+
+/* The memo file, read through a window that moves forward with the walk, and
+ * a page for the memos behind it (one empty memo many records share). */
+#define MEMO_WINDOW (64 * 1024)
+static int memo_fd = -1;
+static uint8_t memo_window[MEMO_WINDOW], memo_behind[4096];
+static uint64_t memo_at = UINT64_MAX, memo_behind_at = UINT64_MAX;
+
+static const uint8_t *memo_head(uint64_t offset)
+{
+    if (memo_at != UINT64_MAX && offset >= memo_at && offset - memo_at < MEMO_WINDOW) return memo_window + (offset - memo_at);
+    uint8_t *to = memo_window;
+    uint64_t *at = &memo_at;
+    size_t size = MEMO_WINDOW;
+    if (memo_at != UINT64_MAX && offset < memo_at) {
+        to = memo_behind;
+        at = &memo_behind_at;
+        size = sizeof memo_behind;
+        if (offset / 4096 * 4096 == memo_behind_at) return memo_behind + (offset - memo_behind_at);
+    }
+    *at = offset / 4096 * 4096;
+    ssize_t got = pread(memo_fd, to, size, (off_t)*at);
+    if (got < 0) got = 0;
+    memset(to + got, 0, size - (size_t)got);
+    return to + (offset - *at);
+}
+
+static int memo_has_content(const uint8_t *f, size_t n)
+{
+    uint64_t block = 0;
+    size_t i = 0;
+    while (i < n && f[i] == ' ') ++i;
+    while (i < n && f[i] >= '0' && f[i] <= '9') block = block * 10 + (uint64_t)(f[i++] - '0');
+    if (block == 0) return 0;
+    if (memo_fd < 0) return 1;
+    const uint8_t head = *memo_head(block * 512);
+    return head != 0x1A && head != 0;
+}
 
 static void put_cell(struct page_out *out, const char *text, size_t n)
 {
@@ -116,6 +158,17 @@ int main(int argc, char **argv)
         offset += fields[count].length;
     }
 
+    for (size_t i = 0; i < count; ++i)
+        if (fields[i].type == 'M' && memo_fd < 0) {
+            char memo_path[4096];
+            const size_t length = strlen(argv[1]);
+            if (length >= 4 && length < sizeof memo_path) {
+                memcpy(memo_path, argv[1], length - 4);
+                memcpy(memo_path + length - 4, ".dbt", 5);
+                memo_fd = open(memo_path, O_RDONLY);
+            }
+        }
+
     struct page_out out;
     page_open(&out, argv[2]);
     page_head(&out, argv[1]);
@@ -154,6 +207,9 @@ int main(int argc, char **argv)
                     put_cell(&out, "False", 5);
                 else
                     put_cell(&out, "", 0);
+                break;
+            case 'M':
+                put_cell(&out, memo_has_content(f, n) ? "(MEMO)" : "(Memo)", 6);
                 break;
             default:
                 put_cell(&out, "", 0);
