@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -36,26 +35,6 @@ TEST(MappedFile, ReleasedPagesReadBackUnchangedAndTheFileStaysWhole) {
     EXPECT_EQ(readFile(dir / "table.dbf"), content);
 }
 
-namespace {
-
-// The kilobytes of `path`'s mapping that are in this process's memory.
-std::size_t residentKb(const std::filesystem::path& path) {
-    std::ifstream maps("/proc/self/smaps");
-    std::size_t total = 0;
-    bool inFile = false;
-    for (std::string line; std::getline(maps, line);) {
-        if (line.find(" r--p ") != std::string::npos || line.find(" r-xp ") != std::string::npos ||
-            line.find(" rw-p ") != std::string::npos || line.find(" ---p ") != std::string::npos)
-            inFile = line.size() >= path.string().size() &&
-                     line.compare(line.size() - path.string().size(), std::string::npos, path.string()) == 0;
-        else if (inFile && line.rfind("Rss:", 0) == 0)
-            total += std::stoul(line.substr(4));
-    }
-    return total;
-}
-
-}  // namespace
-
 TEST(MappedFile, ScatteredReadsGiveBackTheirPagesWhichReadBackUnchanged) {
     TempDir dir;
     std::string content(32u << 20, '\0');
@@ -84,7 +63,7 @@ TEST(MappedFile, ScatteredReadsGiveBackTheirPagesWhichReadBackUnchanged) {
             reads.read(at, kMemo);
         }
         EXPECT_GT(sum, 0u);
-        EXPECT_LT(residentKb(dir / "memo.dbt"), std::size_t{16} << 10) << "KB of the 32 MB file still in memory";
+        EXPECT_LT(residentKbOfMappings(dir / "memo.dbt"), std::size_t{16} << 10) << "KB of the 32 MB file still in memory";
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), content);
     }
 }
@@ -108,8 +87,8 @@ TEST(MappedFile, OnlyAFileOfSeveralMegabytesGivesBackThePagesPassed) {
         passed.ended(file.size());
         EXPECT_EQ(sum, (file.size() / 4096) * 'x');
         if (kept)
-            EXPECT_GT(residentKb(path), std::size_t{megabytes} << 9) << "KB still in memory";
+            EXPECT_GT(residentKbOfMappings(path), std::size_t{megabytes} << 9) << "KB still in memory";
         else
-            EXPECT_LT(residentKb(path), std::size_t{16} << 10) << "KB still in memory";
+            EXPECT_LT(residentKbOfMappings(path), std::size_t{16} << 10) << "KB still in memory";
     }
 }

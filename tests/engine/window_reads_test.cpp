@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "engine/mapped_file.h"
@@ -24,22 +21,6 @@ std::string patterned(std::size_t size, unsigned seed) {
     std::string content(size, '\0');
     for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * seed + i / 4093) & 0xFF);
     return content;
-}
-
-// The kilobytes of `path`'s mapping that are in this process's memory.
-std::size_t residentKb(const std::filesystem::path& path) {
-    std::ifstream maps("/proc/self/smaps");
-    std::size_t total = 0;
-    bool inFile = false;
-    for (std::string line; std::getline(maps, line);) {
-        if (line.find(" r--p ") != std::string::npos || line.find(" rw-p ") != std::string::npos ||
-            line.find(" r-xp ") != std::string::npos || line.find(" ---p ") != std::string::npos)
-            inFile = line.size() >= path.string().size() &&
-                     line.compare(line.size() - path.string().size(), std::string::npos, path.string()) == 0;
-        else if (inFile && line.rfind("Rss:", 0) == 0)
-            total += std::stoul(line.substr(4));
-    }
-    return total;
 }
 
 std::string bytesAt(const engine::WindowReads& reads, std::uint64_t offset, std::size_t size) {
@@ -76,7 +57,7 @@ TEST(WindowReads, EveryOrderAndSpacingReadsTheFilesBytes) {
     for (const std::uint64_t offset : offsets)
         for (const std::size_t size : {std::size_t{1}, std::size_t{8}, engine::WindowReads::kMostBytes})
             ASSERT_EQ(bytesAt(reads, offset, size), expected(content, offset, size)) << "at " << offset;
-    EXPECT_EQ(residentKb(dir / "memo.dbt"), 0u) << "KB of the file mapped in for the reads";
+    EXPECT_EQ(residentKbOfMappings(dir / "memo.dbt"), 0u) << "KB of the file mapped in for the reads";
 }
 
 TEST(WindowReads, EachFileAndThreadReadsItsOwnBytes) {

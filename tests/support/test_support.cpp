@@ -48,6 +48,21 @@ std::string encodedIn(std::string_view utf8, const char* iconvName) {
     return out;
 }
 
+std::size_t residentKbOfMappings(const std::filesystem::path& path) {
+    std::ifstream maps("/proc/self/smaps");
+    std::size_t total = 0;
+    bool inFile = false;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(" r--p ") != std::string::npos || line.find(" r-xp ") != std::string::npos ||
+            line.find(" rw-p ") != std::string::npos || line.find(" ---p ") != std::string::npos)
+            inFile = line.size() >= path.string().size() &&
+                     line.compare(line.size() - path.string().size(), std::string::npos, path.string()) == 0;
+        else if (inFile && line.rfind("Rss:", 0) == 0)
+            total += std::stoul(line.substr(4));
+    }
+    return total;
+}
+
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;

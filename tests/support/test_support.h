@@ -40,6 +40,9 @@ std::string encodedIn(std::string_view utf8, const char* iconvName);
 
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, std::string_view bytes);
+// The kilobytes of the mappings of the file at `path` that are in this
+// process's memory (the Rss of its lines in /proc/self/smaps).
+std::size_t residentKbOfMappings(const std::filesystem::path& path);
 // The names of the entries of `folder`, sorted.
 std::vector<std::string> fileNames(const std::filesystem::path& folder);
 
