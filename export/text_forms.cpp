@@ -1,6 +1,5 @@
 #include "export/text_forms.h"
 
-#include <algorithm>
 #include <string>
 
 namespace exports {
@@ -62,9 +61,8 @@ ByteForms::ByteForms(const engine::ByteCharacters& characters, TextSyntax syntax
     for (std::size_t b = 0; b < characters.size(); ++b) {
         const std::string form = formOf(characters[b], syntax);
         // One character is at most four UTF-8 bytes, an escape six.
-        lengths_[b] = static_cast<std::uint8_t>(form.copy(forms_[b].data(), kFormBytes));
-        quotes_[b] = syntax == TextSyntax::Csv && characters[b].size() == 1 && csvQuotes(characters[b][0]);
-        longest_ = std::max<std::size_t>(longest_, lengths_[b]);
+        forms_.set(static_cast<unsigned char>(b), form,
+                   syntax == TextSyntax::Csv && characters[b].size() == 1 && csvQuotes(characters[b][0]));
     }
 }
 

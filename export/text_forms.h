@@ -11,11 +11,10 @@
 // text (backslash, tab and line ends escaped).
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
+#include "common/byte_forms.h"
 #include "engine/code_pages/single_byte_tables.h"
 
 namespace exports {
@@ -30,28 +29,13 @@ public:
     // Writes the forms of `bytes` at `p`, which has room for
     // mostBytes(bytes.size()), and gives the end written. `quoted` is set
     // when a byte's character obliges a CSV cell to stand in quotes.
-    char* write(char* p, std::string_view bytes, bool& quoted) const {
-        bool quotes = false;
-        for (const char c : bytes) {
-            const auto byte = static_cast<unsigned char>(c);
-            // Every form is copied whole, which is one store, and the end
-            // moved on by its length.
-            std::memcpy(p, forms_[byte].data(), kFormBytes);
-            p += lengths_[byte];
-            quotes |= quotes_[byte];
-        }
-        quoted = quotes;
-        return p;
-    }
-    std::size_t mostBytes(std::size_t textBytes) const { return textBytes * longest_ + kFormBytes; }
+    char* write(char* p, std::string_view bytes, bool& quoted) const { return forms_.write(p, bytes, quoted); }
+    std::size_t mostBytes(std::size_t textBytes) const { return forms_.mostBytes(textBytes); }
 
 private:
-    // The longest form: a JSON escape "\u001f" or a character's UTF-8.
-    static constexpr std::size_t kFormBytes = 8;
-    std::array<std::array<char, kFormBytes>, 256> forms_{};
-    std::array<std::uint8_t, 256> lengths_{};
-    std::array<bool, 256> quotes_{};
-    std::size_t longest_ = 1;
+    // Each byte's form, marked where it obliges a CSV cell to stand in
+    // quotes.
+    vel::ByteFormTable forms_;
 };
 
 // One encoding's forms in every syntax.

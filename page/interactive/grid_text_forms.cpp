@@ -1,7 +1,5 @@
 #include "page/interactive/grid_text_forms.h"
 
-#include <algorithm>
-
 #include "page/interactive/grid_column.h"
 
 namespace page::interactive {
@@ -29,11 +27,7 @@ GridTextForms::GridTextForms(const engine::ByteCharacters& characters) {
         const std::string& utf8 = characters[b];
         const char* escape = utf8.size() == 1 ? cellEscape(utf8[0]) : nullptr;
         const std::string_view form = escape ? std::string_view(escape, 2) : std::string_view(utf8);
-        const std::size_t length = std::min(form.size(), kFormBytes);
-        std::copy_n(form.data(), length, forms_[b].data());
-        lengths_[b] = static_cast<std::uint8_t>(length);
-        escapes_[b] = escape != nullptr;
-        longest_ = std::max(longest_, length);
+        forms_.set(static_cast<unsigned char>(b), form, escape != nullptr);
         characters_[b] = characterOf(utf8);
     }
 }

@@ -6,10 +6,9 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
+#include "common/byte_forms.h"
 #include "engine/code_pages/single_byte_tables.h"
 
 namespace page::interactive {
@@ -23,34 +22,17 @@ public:
     // mostBytes(bytes.size()), and gives the end written; `escaped` is set
     // when a form is an escape, so that what was written is not the text's
     // UTF-8 itself.
-    char* write(char* p, std::string_view bytes, bool& escaped) const {
-        bool escapes = false;
-        for (const char c : bytes) {
-            const auto byte = static_cast<unsigned char>(c);
-            // Every form is copied whole, which is one store, and the end
-            // moved on by its length.
-            std::memcpy(p, forms_[byte].data(), kFormBytes);
-            p += lengths_[byte];
-            escapes |= escapes_[byte];
-        }
-        escaped = escapes;
-        return p;
-    }
-    std::size_t mostBytes(std::size_t textBytes) const { return textBytes * longest_ + kFormBytes; }
+    char* write(char* p, std::string_view bytes, bool& escaped) const { return forms_.write(p, bytes, escaped); }
+    std::size_t mostBytes(std::size_t textBytes) const { return forms_.mostBytes(textBytes); }
     // The character of each byte; kNoCharacter where its UTF-8 is not one
     // character of the Basic Multilingual Plane.
     static constexpr char32_t kNoCharacter = 0xFFFFFFFF;
     const std::array<char32_t, 256>& characters() const { return characters_; }
 
 private:
-    // The room of a form, copied whole: more than the longest (a
-    // character's UTF-8, or a two-byte escape).
-    static constexpr std::size_t kFormBytes = 8;
-    std::array<std::array<char, kFormBytes>, 256> forms_{};
-    std::array<std::uint8_t, 256> lengths_{};
-    std::array<bool, 256> escapes_{};
+    // Each byte's form, marked where it is an escape.
+    vel::ByteFormTable forms_;
     std::array<char32_t, 256> characters_{};
-    std::size_t longest_ = 1;
 };
 
 }  // namespace page::interactive
