@@ -98,7 +98,7 @@ namespace {
 
 // Three records "A1".."A3" in one character field, as a writer leaves them.
 std::string threeRecordTable() {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"NAME", 'C', 4}};
     definition.records = {dbfRecord({"A1  "}), dbfRecord({"A2  "}), dbfRecord({"A3  "})};
     return buildDbf(definition);

@@ -184,7 +184,7 @@ TEST(CommandLine, AMissingFolderIsCreatedWithItsParents) {
 TEST(CommandLine, LocaleChoosesTheRegionalSettingsWhateverTheEnvironment) {
     SKIP_UNLESS_LOCALE_INSTALLED("de_DE.UTF-8");
     TempDir dir;
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"DAY", 'D', 8}, {"AMOUNT", 'N', 8, 1}};
     definition.records = {dbfRecord({"23451231", "  1234.5"})};
     writeFile(dir / "t.dbf", buildDbf(definition));

@@ -71,7 +71,7 @@ TEST(ExportRun, FolderRunsNameFilesByFormatAndPutEveryTableInOneDatabase) {
 // them, so it refuses the option; the interactive page marks them.
 TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
     TempDir dir;
-    DbfSpec layout;
+    DbfLayout layout;
     layout.fields = {{"NAME", 'C', 3}};
     layout.records = {dbfRecord({"one"}), dbfRecord({"two"}, '*'), dbfRecord({"six"}, '\0'), dbfRecord({"ten"}, '*')};
     writeFile(dir / "t.dbf", buildDbf(layout));
@@ -146,7 +146,7 @@ TEST(ExportRun, DeletedRecordsMarkedOrAlone) {
 // header row may go; the same with -d.
 TEST(ExportRun, CsvTakesASeparatorANullTextAndNoHeader) {
     TempDir dir;
-    DbfSpec layout;
+    DbfLayout layout;
     layout.fields = {{"NAME", 'C', 4}, {"QTY", 'N', 3}};
     layout.records = {dbfRecord({"a;b ", " 12"}), dbfRecord({"x,y ", "   "}), dbfRecord({"t\tu ", "  3"}),
                     dbfRecord({"    ", "  4"})};

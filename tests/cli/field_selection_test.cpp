@@ -18,14 +18,14 @@ namespace {
 // Fields A (the record's number), B (its square) and C (fixed text), enough
 // records for the walk to go in parts.
 std::string numbersDbf(int records) {
-    DbfSpec spec;
-    spec.fields = {{"A", 'N', 6}, {"B", 'N', 11}, {"C", 'C', 2}};
+    DbfLayout layout;
+    layout.fields = {{"A", 'N', 6}, {"B", 'N', 11}, {"C", 'C', 2}};
     for (int i = 1; i <= records; ++i) {
         char record[32];
         std::snprintf(record, sizeof record, " %6d%11lld%s", i, static_cast<long long>(i) * i, "cc");
-        spec.records.emplace_back(record);
+        layout.records.emplace_back(record);
     }
-    return buildDbf(spec);
+    return buildDbf(layout);
 }
 
 // The CSV rows "B,A" of records 1..n, after their header.

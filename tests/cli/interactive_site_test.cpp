@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string oneFieldTable(const std::string& field, const std::string& value, std::uint32_t length = 8) {
-    DbfSpec spec;
-    spec.fields = {{field, 'C', length}};
-    spec.records = {" " + value + std::string(length - value.size(), ' ')};
-    return buildDbf(spec);
+    DbfLayout layout;
+    layout.fields = {{field, 'C', length}};
+    layout.records = {" " + value + std::string(length - value.size(), ' ')};
+    return buildDbf(layout);
 }
 
 std::vector<fs::path> filesBelow(const fs::path& folder) {
@@ -45,7 +45,7 @@ TEST(InteractiveSite, IndexSearchesNamesListsFailuresAndFoldsSkippedFiles) {
     TempDir dir;
     const fs::path tables = dir / "tables";
     fs::create_directories(tables / "sub");
-    DbfSpec goods;
+    DbfLayout goods;
     goods.fields = {{"NAME", 'C', 8}, {"PRICE", 'N', 6}};
     goods.records = {dbfRecord({"tea     ", "    12"}), dbfRecord({"coffee  ", "    30"})};
     writeFile(tables / "sub" / "goods.dbf", buildDbf(goods));
@@ -129,12 +129,12 @@ TEST(InteractiveSite, StyleOptionIsCheckedAndPlainIsTheDefaultPageOfEveryRealTab
 // interactive page shows their text, and where a memo file is missing
 // publishes the table all the same, each such cell by its marker, and says so.
 TEST(InteractiveSite, MemosThatCannotBeReadAreShownByTheirMarkerAndTold) {
-    DbfSpec spec;
-    spec.version = 0x83;  // dBASE III with a memo file, which is not there
-    spec.fields = {{"NAME", 'C', 4}, {"NOTES", 'M', 10}};
-    spec.records = {dbfRecord({"tea ", "         1"}), dbfRecord({"rum ", "          "})};
+    DbfLayout layout;
+    layout.version = 0x83;  // dBASE III with a memo file, which is not there
+    layout.fields = {{"NAME", 'C', 4}, {"NOTES", 'M', 10}};
+    layout.records = {dbfRecord({"tea ", "         1"}), dbfRecord({"rum ", "          "})};
     TempDir dir;
-    writeFile(dir / "t.dbf", buildDbf(spec));
+    writeFile(dir / "t.dbf", buildDbf(layout));
     const ToolRun run = callTool({"--style=interactive", dir / "t.dbf", dir / "t.html"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("t.dbf: field \"NOTES\": 1 value shown by its marker, as the contents cannot be read: "),

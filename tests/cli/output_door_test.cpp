@@ -56,7 +56,7 @@ std::vector<std::string> query(const fs::path& path, const char* sql) {
 // A dBASE table with a memo field whose last record points past the end
 // of its memo file, so that it fails only once every other record is in.
 void writeTableFailingAtItsLastRecord(const fs::path& table, std::size_t records, std::uint32_t textWidth) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = 0x83;
     definition.fields = {{"T", 'C', textWidth}, {"M", 'M', 10}};
     definition.records.assign(records - 1, dbfRecord({std::string(textWidth, 'x'), "         1"}));

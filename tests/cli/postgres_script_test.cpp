@@ -12,8 +12,8 @@ using namespace testing_support;
 
 namespace {
 
-std::string scriptOf(const DbfSpec& spec, TempDir& dir) {
-    writeFile(dir / "t.dbf", buildDbf(spec));
+std::string scriptOf(const DbfLayout& layout, TempDir& dir) {
+    writeFile(dir / "t.dbf", buildDbf(layout));
     const ToolRun run = callTool({"--format=postgres", dir / "t.dbf", "-"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return run.out;
@@ -23,14 +23,14 @@ std::string scriptOf(const DbfSpec& spec, TempDir& dir) {
 
 TEST(PostgresScript, TypesByRangeQuotedNamesAndEscapedRows) {
     TempDir dir;
-    DbfSpec spec;
-    spec.fields = {{"Say \"hi\"", 'C', 6}, {"SMALL", 'N', 4}, {"INT", 'N', 9}, {"BIG", 'N', 18}, {"HUGE", 'N', 19},
+    DbfLayout layout;
+    layout.fields = {{"Say \"hi\"", 'C', 6}, {"SMALL", 'N', 4}, {"INT", 'N', 9}, {"BIG", 'N', 18}, {"HUGE", 'N', 19},
                    {"PRICE", 'N', 8, 2},   {"DAY", 'D', 8},   {"OK", 'L', 1}};
     const std::string one18 = std::string(17, ' ') + "1", one19 = std::string(18, ' ') + "1";
     const std::string blank18(18, ' '), blank19(19, ' ');
-    spec.records = {dbfRecord({"a\tb\\c ", "-999", "123456789", one18, one19, "  -12.50", "20240229", "T"}),
+    layout.records = {dbfRecord({"a\tb\\c ", "-999", "123456789", one18, one19, "  -12.50", "20240229", "T"}),
                     dbfRecord({"      ", "    ", "         ", blank18, blank19, "        ", "        ", "?"})};
-    const std::string script = scriptOf(spec, dir);
+    const std::string script = scriptOf(layout, dir);
     EXPECT_NE(script.find("\\set ON_ERROR_STOP on\n"), std::string::npos) << script;
     EXPECT_NE(script.find("BEGIN;\nCREATE TABLE \"t\" (\n    \"Say \"\"hi\"\"\" TEXT,\n    \"SMALL\" SMALLINT,\n"
                           "    \"INT\" INTEGER,\n    \"BIG\" BIGINT,\n    \"HUGE\" NUMERIC(19, 0),\n"

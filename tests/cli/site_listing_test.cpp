@@ -99,7 +99,7 @@ TEST(SiteIndex, ChromiumShowsHostileFileNamesAsTextRunsNoScriptAndFollowsEachLin
 
 TEST(RunReport, IsJsonForAnyNameAndNeverReplacesATableOrItsFiles) {
     TempDir dir;
-    DbfSpec withMemo;
+    DbfLayout withMemo;
     withMemo.version = 0x83;
     withMemo.fields = {{"NAME", 'C', 4}};
     withMemo.records = {" A1  "};

@@ -18,12 +18,12 @@ namespace {
 
 // Three fields of three kinds, two records.
 std::string goodsDbf() {
-    DbfSpec spec;
-    spec.languageId = 0x65;  // cp866
-    spec.fields = {{"NAME", 'C', 10}, {"PRICE", 'N', 8, 2}, {"SOLD", 'D', 8}};
-    spec.records = {dbfRecord({"Tea       ", "    1.50", "20240131"}),
+    DbfLayout layout;
+    layout.languageId = 0x65;  // cp866
+    layout.fields = {{"NAME", 'C', 10}, {"PRICE", 'N', 8, 2}, {"SOLD", 'D', 8}};
+    layout.records = {dbfRecord({"Tea       ", "    1.50", "20240131"}),
                     dbfRecord({"Milk      ", "   12.00", "20240201"})};
-    return buildDbf(spec);
+    return buildDbf(layout);
 }
 
 }  // namespace

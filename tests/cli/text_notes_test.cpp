@@ -143,10 +143,10 @@ TEST(CliTextCodePage, AccessFollowsTheOverrideInJet3AndSaysUnicodeDatabasesCanno
 }
 
 TEST(CliLeftOutFields, EachFieldThePageLeavesOutIsNamedOnceWithItsReason) {
-    DbfSpec unknownType;
+    DbfLayout unknownType;
     unknownType.fields = {{"NAME", 'C', 4}, {"WIDE", '\x1A', 4}, {"ODD", 'X', 2}};
     unknownType.records = {dbfRecord({"A1  ", std::string_view("A\0B\0", 4), "zz"})};
-    DbfSpec hiddenOnly;
+    DbfLayout hiddenOnly;
     hiddenOnly.version = 0x30;
     hiddenOnly.fields = {{"NAME", 'C', 4, 0, 0x02}, {"_NullFlags", '0', 1, 0, 0x05}};
     hiddenOnly.records = {dbfRecord({"A1  ", std::string_view("\0", 1)})};
@@ -187,7 +187,7 @@ TEST(CliLeftOutFields, EachFieldThePageLeavesOutIsNamedOnceWithItsReason) {
 
 // Every output has the field, under the name it is told it has.
 TEST(CliLeftOutFields, AFieldWithoutANameIsInEveryOutputUnderTheNameStderrGives) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"A", 'C', 3}, {"", 'C', 3}, {"C", 'C', 3}};
     definition.records = {dbfRecord({"aaa", "bbb", "ccc"})};
     TempDir dir;

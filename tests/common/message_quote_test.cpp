@@ -67,7 +67,7 @@ std::string paradoxTableWithFieldName(const std::string& name) {
 }
 
 std::string dbaseTableWithFieldName(const std::string& name) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{name, 'D', 5}};  // dates take 8 bytes
     return buildDbf(definition);
 }

@@ -48,7 +48,7 @@ struct CutTable {
 };
 
 CutTable dbaseTable(const TempDir& dir) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"NAME", 'C', 99}};
     for (int i = 0; i < kRecords; ++i) definition.records.push_back(dbfRecord({recordText(i, 99)}));
     writeFile(dir / "t.dbf", buildDbf(definition));
@@ -80,7 +80,7 @@ CutTable memoTable(const TempDir& dir) {
     constexpr std::size_t kBlock = 64;
     std::string fpt(512, '\0');
     fpt[7] = static_cast<char>(kBlock);
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = 0xF5;
     definition.fields = {{"NOTE", 'M', 10}};
     for (int i = 0; i < kRecords; ++i) {

@@ -38,7 +38,7 @@ void makeSocket(const fs::path& p) {
 }
 
 std::string tableWithMemo(std::uint8_t version) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = version;
     definition.fields = {{"NOTE", 'M', 10}};
     definition.records = {dbfRecord({"         1"})};

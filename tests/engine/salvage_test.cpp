@@ -196,7 +196,7 @@ TEST(Salvage, ParadoxPublishesEveryRecordOfARealTableWhoseChainWasCut) {
 }
 
 TEST(Salvage, DBaseKeepsTheWholeRecordsTheFileHoldsAndThoseItsCountLeavesOut) {
-    testing_support::DbfSpec definition;
+    testing_support::DbfLayout definition;
     definition.fields = {{"NAME", 'C', 4}};
     for (const char* name : {"r1  ", "r2  ", "r3  ", "r4  "}) definition.records.push_back(testing_support::dbfRecord({name}));
     const std::string intact = testing_support::buildDbf(definition);
@@ -256,7 +256,7 @@ TEST(Salvage, XmlLeavesOutWhatNamesNoFieldOrIsNoRow) {
 // Salvage goes with each table's opening, not with the thread: one table
 // salvaged and one not, walked in turn on one thread, each keep to it.
 TEST(Salvage, EachTableKeepsToTheOptionsItWasOpenedWith) {
-    testing_support::DbfSpec definition;
+    testing_support::DbfLayout definition;
     definition.fields = {{"NAME", 'C', 4}};
     for (const char* name : {"r1  ", "r2  ", "r3  "}) definition.records.push_back(testing_support::dbfRecord({name}));
     std::string cut = testing_support::buildDbf(definition);

@@ -41,7 +41,7 @@ void expectFacts(const engine::TableFacts& facts, const Expected& expected) {
 }
 
 std::string dbf(std::uint8_t version, std::uint8_t languageId) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = version;
     definition.languageId = languageId;
     definition.fields = {{"NAME", 'C', 4}};

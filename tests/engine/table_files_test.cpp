@@ -27,7 +27,7 @@ std::vector<std::string> openTableFiles(const std::filesystem::path& dir, const 
 }  // namespace
 
 TEST(TableFiles, EachDriverNamesTheTableAndItsFamilyOnly) {
-    DbfSpec dbf;
+    DbfLayout dbf;
     dbf.fields = {{"NAME", 'C', 4}};
     dbf.records = {dbfRecord({"A1  "})};
     paradox::TableSpec paradoxTable;

@@ -25,7 +25,7 @@ struct OneFieldTable {
 };
 
 std::vector<OneFieldTable> tablesOfEachFormat() {
-    testing_support::DbfSpec dbf;
+    testing_support::DbfLayout dbf;
     dbf.fields = {{"NAME", 'C', 4}};
     dbf.records = {testing_support::dbfRecord({"abcd"})};
     px::TableSpec paradox;

@@ -170,7 +170,7 @@ TEST(ExportFormats, ValuesNoFormatHoldsAreNamedOnce) {
 // NULs or zeros, as writers leave an empty date) says nothing.
 TEST(ExportFormats, StoredBytesThatAreNoDateAreEmptyAndCountedOncePerField) {
     testing_support::TempDir dir;
-    testing_support::DbfSpec definition;
+    testing_support::DbfLayout definition;
     definition.fields = {{"DAY", 'D', 8}, {"DUE", 'D', 8}};
     definition.records = {testing_support::dbfRecord({"2020XX01", "20200101"}),
                           testing_support::dbfRecord({"        ", "20201301"}),
@@ -215,7 +215,7 @@ TEST(ExportFormats, CsvHeaderAndJsonKeysAreQuotedAsTheirSyntaxNeeds) {
 // column whose type does not round it; veltrano_fields counts those.
 TEST(ExportFormats, SqliteNumbersAreNumbersWhereverOneHoldsThem) {
     testing_support::TempDir dir;
-    testing_support::DbfSpec definition;
+    testing_support::DbfLayout definition;
     definition.fields = {{"BIG", 'N', 19}, {"MID", 'N', 12}, {"WIDE", 'N', 22, 2}};
     for (const auto& [big, mid, wide] : std::vector<std::array<const char*, 3>>{
              {"                  5", "           5", "                  1.50"},

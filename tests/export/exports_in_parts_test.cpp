@@ -126,7 +126,7 @@ TEST(ExportsInParts, EveryRealDbaseAndParadoxTableGivesTheGeneralPathsExport) {
 
 TEST(ExportsInParts, StoredFormsAtTheirEdgesGiveTheGeneralPathsCells) {
     TempDir dir;
-    DbfSpec definition;
+    DbfLayout definition;
     definition.languageId = 0xC9;  // windows-1251
     definition.fields = {{"NAME", 'C', 7}, {"SMALL", 'N', 4}, {"WHOLE", 'N', 9}, {"PRICE", 'N', 8, 2},
                          {"WIDE", 'N', 20, 3}, {"DAY", 'D', 8}, {"OK", 'L', 1}};

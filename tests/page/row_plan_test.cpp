@@ -145,7 +145,7 @@ TEST(RowPlan, EdgeValuesOfEveryStoredFormGiveTheGeneralText) {
     std::string everyByte;
     for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
 
-    DbfSpec definition;
+    DbfLayout definition;
     definition.languageId = 0xC9;  // windows-1251
     definition.fields = {{"REAL", 'N', 20, 5}, {"FLOAT", 'F', 20, 3}, {"SMALL", 'N', 4, 0}, {"WHOLE", 'N', 9, 0},
                    {"DAY", 'D', 8},      {"OK", 'L', 1},        {"TEXT", 'C', 255}};
@@ -171,7 +171,7 @@ TEST(RowPlan, EdgeValuesOfEveryStoredFormGiveTheGeneralText) {
 TEST(RowPlan, RandomStoredNumbersGiveTheTextOfTheirDouble) {
     std::mt19937_64 random(20261215);
     const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"N", 'N', 20, 6}, {"I", 'N', 9, 0}};
     for (int i = 0; i < 20000; ++i) {
         // Up to 17 digits, so that the numbers past the fast writer's
@@ -275,7 +275,7 @@ TEST(RowPlan, MemoPointersGiveTheMarkersOfTheirMemos) {
         {"2", "(Memo)", "(MEMO)"},        {"3", "(Memo)", "(MEMO)"},        {"99", "(MEMO)", "(MEMO)"},
         {"x1", "(Memo)", "(Memo)"},       {"1 2", "(Memo)", "(Memo)"},      {std::string("\0\0" "1", 3), "(MEMO)", "(MEMO)"},
     };
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = 0x83;
     definition.fields = {{"NOTE", 'M', 10}};
     for (const Case& c : cases) definition.records.push_back(dbfRecord({padded(c.pointer, 10)}));

@@ -145,7 +145,7 @@ TEST(RowsInParts, TextTablesGiveThePageOfTheWalkInOrder) {
 
 TEST(RowsInParts, DbaseEndOfDataMarkInsideTheCountFailsOrEndsTheSalvagedPageInWhicheverPartItLies) {
     TempDir dir;
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"N", 'N', 4}, {"NAME", 'C', 6}};
     for (int i = 0; i < 60; ++i) {
         const std::string n = std::to_string(i);
@@ -163,7 +163,7 @@ TEST(RowsInParts, DbaseEndOfDataMarkInsideTheCountFailsOrEndsTheSalvagedPageInWh
     for (const Mark mark : {Mark{23, 23 - 3}, Mark{0, 0}}) {
         const std::string number = std::to_string(mark.record + 1);
         SCOPED_TRACE("end mark in record " + number);
-        DbfSpec marked = definition;
+        DbfLayout marked = definition;
         marked.records[mark.record][0] = '\x1A';
         const fs::path path = dir / ("marked" + number + ".dbf");
         writeFile(path, buildDbf(marked));
@@ -219,7 +219,7 @@ TEST(RowsInParts, DamagedRecordsFailWithTheFirstOneInWalkOrder) {
 
 TEST(RowsInParts, ProgressRisesToTheRecordsDone) {
     TempDir dir;
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"F", 'C', 1}};
     const std::size_t records = 200000;
     definition.records.assign(records, dbfRecord({"x"}));
@@ -276,7 +276,7 @@ TEST(RowsInParts, LargePartsGoToTheStreamedPagesSinkUncopied) {
 
 TEST(RowsInParts, StreamedPageInPartsIsThePageInOrderAndFailuresOnTheWayStopIt) {
     TempDir dir;
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"N", 'N', 6}, {"TEXT", 'C', 40}};
     const int records = 70000;
     for (int i = 0; i < records; ++i) {

@@ -135,7 +135,7 @@ std::string foxProBinaryEdges() {
                                              stamp(2460000, 86399999), stamp(2460000, 86400000), stamp(0, 1000),
                                              stamp(1721425, 0), stamp(1721426, 0), stamp(5373484, 86399999),
                                              stamp(5373485, 0), stamp(0xFFFFFFFFu, 0), stamp(2451544, 86399999)};
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = 0x30;
     definition.languageId = 0xC9;
     definition.fields = {{"I", 'I', 4}, {"B", 'B', 8}, {"Y", 'Y', 8, 4}, {"T", 'T', 8}};

@@ -6,7 +6,7 @@
 
 namespace testing_support {
 
-std::string buildDbf(const DbfSpec& definition) {
+std::string buildDbf(const DbfLayout& definition) {
     const bool level7 = (definition.version & 7) == 4;
     const bool vfp = definition.version >= 0x30 && definition.version <= 0x32;
     const std::size_t descriptorsStart = level7 ? 68 : 32;
@@ -62,7 +62,7 @@ std::string dbfRecord(std::initializer_list<std::string_view> fields, char flag)
 }
 
 std::string singleValueDbf(std::string_view value) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"NAME", 'C', 4}};
     std::string padded(value);
     padded.resize(4, ' ');

@@ -18,7 +18,7 @@ struct DbfField {
     std::uint8_t foxFlags = 0;  // Visual FoxPro: 0x01 system, 0x02 nullable, 0x04 binary
 };
 
-struct DbfSpec {
+struct DbfLayout {
     std::uint8_t version = 0x03;  // 0x04/0x8C: dBASE 7 layout; 0x30-0x32: Visual FoxPro backlink
     std::uint8_t languageId = 0;
     std::string languageName;  // dBASE 7 only
@@ -28,7 +28,7 @@ struct DbfSpec {
     bool endMarker = true;
 };
 
-std::string buildDbf(const DbfSpec& definition);
+std::string buildDbf(const DbfLayout& definition);
 
 // A table of one character field NAME, 4 wide, whose only record holds
 // `value` (padded as a writer pads it).

@@ -13,7 +13,7 @@ const std::vector<std::vector<std::string>> kHostileRecords = {
 
 std::string hostileTable() {
     constexpr std::uint32_t kFieldLength = 60;
-    DbfSpec definition;
+    DbfLayout definition;
     for (const std::string& name : kHostileFieldNames) definition.fields.push_back({name, 'C', kFieldLength});
     for (const auto& texts : kHostileRecords) {
         std::string record = " ";

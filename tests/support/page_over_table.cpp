@@ -28,7 +28,7 @@ const std::vector<PageOverTableCase>& pageOverTableCases() {
 
 void writeTablesWithCompanions(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
-    DbfSpec dbf;
+    DbfLayout dbf;
     dbf.fields = {{"NAME", 'C', 4}};
     dbf.records = {dbfRecord({"A1  "})};
     writeFile(dir / "t.dbf", buildDbf(dbf));

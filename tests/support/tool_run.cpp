@@ -107,7 +107,7 @@ ToolRun runToolAs(uid_t user, std::string_view arguments) {
 namespace fs = std::filesystem;
 
 std::string slowTable() {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"NAME", 'C', 20}, {"QTY", 'N', 8}, {"NOTE", 'C', 40}};
     const std::string record = dbfRecord({"Name of the goods   ", "    1234", std::string(40, 'n')});
     definition.records.assign(400000, record);

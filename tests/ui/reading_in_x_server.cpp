@@ -32,7 +32,7 @@ constexpr std::uint32_t kRecords = 4'000'000;
 constexpr int kFields = 100;
 
 void writeLargeTable(const std::filesystem::path& path) {
-    testing_support::DbfSpec layout;
+    testing_support::DbfLayout layout;
     for (int i = 0; i < kFields; ++i) layout.fields.push_back({"L" + std::to_string(i), 'L', 1});
     layout.headerCount = kRecords;
     layout.endMarker = false;

@@ -33,7 +33,7 @@ constexpr const char* kNames[] = {"Москва", "Петров", "Иванов�
 
 // A dBASE III table of one 12-wide character field holding `values`, bytes as given.
 std::string nameTable(std::uint8_t languageId, const std::vector<std::string>& values) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.languageId = languageId;
     definition.fields = {{"NAME", 'C', 12}};
     for (const std::string& value : values) definition.records.push_back(" " + value + std::string(12 - value.size(), ' '));

@@ -22,8 +22,8 @@ namespace {
 
 // NAME C(12), QTY N(6,0), DAY D, NOTE C(150); rows 0 to 5.
 std::string goodsTable() {
-    DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 6}, {"DAY", 'D', 8}, {"NOTE", 'C', 150}};
+    DbfLayout layout;
+    layout.fields = {{"NAME", 'C', 12}, {"QTY", 'N', 6}, {"DAY", 'D', 8}, {"NOTE", 'C', 150}};
     const std::string longNote(150, 'x');
     const std::vector<std::vector<std::string>> rows = {
         {"cherry", "     9", "19991201", "plain"},
@@ -35,10 +35,10 @@ std::string goodsTable() {
     };
     for (const auto& row : rows) {
         std::string record = " ";
-        for (std::size_t i = 0; i < row.size(); ++i) record += row[i] + std::string(spec.fields[i].length - row[i].size(), ' ');
-        spec.records.push_back(record);
+        for (std::size_t i = 0; i < row.size(); ++i) record += row[i] + std::string(layout.fields[i].length - row[i].size(), ' ');
+        layout.records.push_back(record);
     }
-    return buildDbf(spec);
+    return buildDbf(layout);
 }
 
 // Publishes `table` (its bytes) as `name` in `dir` in the interactive style.
@@ -172,15 +172,15 @@ TEST(InteractivePage, ShowsKindsNullsLongValuesAndHintsAsTheyAre) {
 TEST(InteractivePage, KeepsOnlyTheRowsInViewInTheDocument) {
     const std::string chromium = chromiumOrSkip();
     if (chromium.empty()) return;
-    DbfSpec spec;
-    spec.fields = {{"N", 'N', 6}};
+    DbfLayout layout;
+    layout.fields = {{"N", 'N', 6}};
     constexpr int kRecords = 20000;
     for (int i = 0; i < kRecords; ++i) {
         const std::string number = std::to_string(i);
-        spec.records.push_back(" " + std::string(6 - number.size(), ' ') + number);
+        layout.records.push_back(" " + std::string(6 - number.size(), ' ') + number);
     }
     TempDir dir;
-    const std::filesystem::path page = interactivePage(dir, "many.dbf", buildDbf(spec));
+    const std::filesystem::path page = interactivePage(dir, "many.dbf", buildDbf(layout));
     const std::string rows = "document.querySelectorAll('#grid tbody tr:not(.space)')";
     const json steps = json::array({
         evalStep(rows + ".length"),
@@ -318,11 +318,11 @@ TEST(InteractivePage, CountsSortsAndFiltersTablesOfNoRecordAndOne) {
     } cases[] = {{{}, "0 rows", "0 of 0 rows"}, {{dbfRecord({"tea "})}, "1 row", "0 of 1 row"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        DbfSpec spec;
-        spec.fields = {{"NAME", 'C', 4}};
-        spec.records = c.records;
+        DbfLayout layout;
+        layout.fields = {{"NAME", 'C', 4}};
+        layout.records = c.records;
         TempDir dir;
-        const std::filesystem::path page = interactivePage(dir, "t.dbf", buildDbf(spec));
+        const std::filesystem::path page = interactivePage(dir, "t.dbf", buildDbf(layout));
         const json result = runInChromium(
             chromium, page,
             json::array({kStatus, {{"click", "#grid th button"}}, {{"focus", "#search"}}, {{"type", "x"}}, kStatus}));
@@ -339,13 +339,13 @@ TEST(InteractivePage, CountsSortsAndFiltersTablesOfNoRecordAndOne) {
 TEST(InteractivePage, DeletedRecordsHiddenUntilAskedForThenMarked) {
     const std::string chromium = chromiumOrSkip();
     if (chromium.empty()) return;
-    DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 8}, {"QTY", 'N', 4}};
-    spec.records = {dbfRecord({"cherry  ", "   9"}), dbfRecord({"plum    ", "   3"}, '*'),
+    DbfLayout layout;
+    layout.fields = {{"NAME", 'C', 8}, {"QTY", 'N', 4}};
+    layout.records = {dbfRecord({"cherry  ", "   9"}), dbfRecord({"plum    ", "   3"}, '*'),
                     dbfRecord({"Banana  ", "  10"}), dbfRecord({"apple   ", "   1"}, '*'),
                     dbfRecord({"date    ", "   5"})};
     TempDir dir;
-    writeFile(dir / "t.dbf", buildDbf(spec));
+    writeFile(dir / "t.dbf", buildDbf(layout));
     const json rows = evalStep(
         "Array.from(document.querySelectorAll('#grid tbody tr:not(.space)'), r => [r.classList.contains('deleted'), "
         "(r.cells[0].querySelector('.deleted-mark') || {}).textContent || '', r.cells[1].textContent])");

@@ -123,17 +123,17 @@ TEST(TableGrid, TheBenchmarkTableGivesThePageOfTheGeneralPath) {
 }
 
 TEST(TableGrid, DeletedRowsOfAWalkInPartsAreThoseOfTheWalkInOrder) {
-    DbfSpec spec;
-    spec.fields = {{"NAME", 'C', 4}};
+    DbfLayout layout;
+    layout.fields = {{"NAME", 'C', 4}};
     std::vector<bool> flagged;
     for (int i = 0; i < 300; ++i) {
         flagged.push_back(i % 7 == 3 || (i >= 100 && i <= 120) || i == 299);
         std::string name = "r" + std::to_string(i % 100);
         name.resize(4, ' ');
-        spec.records.push_back(dbfRecord({name}, flagged.back() ? '*' : ' '));
+        layout.records.push_back(dbfRecord({name}, flagged.back() ? '*' : ' '));
     }
     TempDir dir;
-    writeFile(dir / "t.dbf", buildDbf(spec));
+    writeFile(dir / "t.dbf", buildDbf(layout));
     // Rows of the deleted records among all of them, as runs.
     std::string expected;
     std::size_t deletedCount = 0;

@@ -200,7 +200,7 @@ TEST(DbaseCorruption, AbsurdCountsNeverAllocateOrLoop) {
     // A header claiming four billion records over a file of three is damaged
     // at once, and a huge memo block number reads nothing (the pointer alone
     // says the memo has content).
-    testing_support::DbfSpec definition;
+    testing_support::DbfLayout definition;
     definition.fields = {{"MEMO", 'M', 10}};
     definition.records = {testing_support::dbfRecord({"9999999999"})};
     testing_support::TempDir dir;
@@ -219,7 +219,7 @@ TEST(DbaseCorruption, AbsurdCountsNeverAllocateOrLoop) {
 
 TEST(DbaseCorruption, RecordsOrBytesTheCountLeavesOutAreDamage) {
     // Four records "r1".."r4" of five bytes each, then the end marker.
-    testing_support::DbfSpec definition;
+    testing_support::DbfLayout definition;
     definition.fields = {{"NAME", 'C', 4}};
     for (const char* name : {"r1  ", "r2  ", "r3  ", "r4  "}) definition.records.push_back(testing_support::dbfRecord({name}));
     const std::string intact = testing_support::buildDbf(definition);
@@ -276,12 +276,12 @@ TEST(DbaseCorruption, RecordsOrBytesTheCountLeavesOutAreDamage) {
 // what disagrees, with or without salvage, as is a table of no fields whose
 // records do not fill the file; an intact table of no fields still opens.
 TEST(DbaseCorruption, HeaderLengthsThatDisagreeWithTheFileAreNamed) {
-    testing_support::DbfSpec definition;
+    testing_support::DbfLayout definition;
     definition.fields = {{"NAME", 'C', 10}, {"AGE", 'N', 3}};
     for (const char* name : {"Alice      30", "Bob        41", "Carol       7"})
         definition.records.push_back(testing_support::dbfRecord({name}));
     const std::string intact = testing_support::buildDbf(definition);
-    testing_support::DbfSpec noFields;
+    testing_support::DbfLayout noFields;
     noFields.records = {" "};
     const std::string fieldless = testing_support::buildDbf(noFields);
     const std::string lengths = "The table header is damaged: its header length (97), record length (14) and record "

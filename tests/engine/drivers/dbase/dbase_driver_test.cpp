@@ -24,7 +24,7 @@ using engine::Value;
 using testing_support::buildDbf;
 using testing_support::DbfField;
 using testing_support::dbfRecord;
-using testing_support::DbfSpec;
+using testing_support::DbfLayout;
 
 std::string le32(std::uint32_t v) {
     std::string s(4, '\0');
@@ -117,7 +117,7 @@ std::string fptFile(const std::vector<std::pair<std::uint32_t, std::string>>& me
 }
 
 TEST_F(DbaseDriverTest, VisualFoxProTypesAndNullFlags) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = 0x32;
     definition.languageId = 0x03;  // windows-1252
     definition.fields = {{"ID", 'I', 4},          {"PRICE", 'Y', 8, 4},   {"RATE", 'B', 8, 2},
@@ -182,7 +182,7 @@ TEST_F(DbaseDriverTest, VisualFoxProTypesAndNullFlags) {
 }
 
 TEST_F(DbaseDriverTest, DBase7Types) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = 0x04;
     definition.languageName = "DB866RU0";
     definition.fields = {{"NUM", 'I', 4}, {"AUTO", '+', 4}, {"DBL", 'O', 8}, {"WHEN", '@', 8}, {"NAME", 'C', 6}};
@@ -230,7 +230,7 @@ TEST_F(DbaseDriverTest, DBaseMemoFiles) {
     block(std::string("\xFF\xFF\x08\x00", 4) + le32(8));
     block(std::string("\xFF\xFF\x08\x00", 4) + le32(5) + "hello");
 
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = 0x83;
     definition.fields = {{"MEMO", 'M', 10}};
     for (const char* pointer : {"         1", "         2", "0000000003", "         4", "5         ", "          ",
@@ -287,7 +287,7 @@ TEST_F(DbaseDriverTest, DBaseMemoContents) {
         {"         8", std::string(600, 'x'), std::string(600, 'x')},
         {"          ", std::nullopt, std::nullopt},
     };
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = 0x8B;
     definition.languageId = 0x03;
     definition.fields = {{"NOTE", 'M', 10}, {"DATA", 'B', 10}};
@@ -329,7 +329,7 @@ TEST_F(DbaseDriverTest, UnreadableMemosAreDamage) {
         table.Close();
         std::filesystem::remove(dir / "t.dbt");
         if (c.memoFile) write(dbt, "t.dbt");
-        DbfSpec definition;
+        DbfLayout definition;
         definition.version = 0x8B;
         definition.fields = {{"NOTE", 'M', 10}};
         definition.records = {dbfRecord({"          "}), dbfRecord({c.pointer})};
@@ -359,7 +359,7 @@ TEST_F(DbaseDriverTest, UnreadableMemosAreDamage) {
 }
 
 TEST_F(DbaseDriverTest, DeletedRecordsAndEndMarker) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"NAME", 'C', 3}};
     definition.records = {dbfRecord({"one"}), dbfRecord({"two"}, '*'), dbfRecord({"six"}, '\0'), dbfRecord({"ten"})};
     open(buildDbf(definition));
@@ -386,7 +386,7 @@ TEST_F(DbaseDriverTest, DeletedRecordsAndEndMarker) {
 }
 
 TEST_F(DbaseDriverTest, ValuesOfNumericLogicalDateAndCharacterFields) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"NUM", 'N', 8, 2}, {"LOG", 'L', 1}, {"DAY", 'D', 8}, {"TEXT", 'C', 6}};
     struct Row {
         const char* num;
@@ -429,7 +429,7 @@ TEST_F(DbaseDriverTest, ValuesOfNumericLogicalDateAndCharacterFields) {
 }
 
 TEST_F(DbaseDriverTest, NumericKindsByWidthAndDecimals) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"A", 'N', 4}, {"B", 'N', 9}, {"C", 'N', 10}, {"D", 'N', 5, 2}, {"E", 'F', 4}, {"F", 'N', 4}};
     definition.records = {dbfRecord({"-999", "123456789", "9999999999", " 1.25", "9999", "1.6 "})};
     open(buildDbf(definition));
@@ -441,7 +441,7 @@ TEST_F(DbaseDriverTest, NumericKindsByWidthAndDecimals) {
 }
 
 TEST_F(DbaseDriverTest, LongCharacterFieldsUseTheDecimalsByte) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"LONG", 'C', 300}, {"AFTER", 'C', 2}};
     definition.records = {dbfRecord({padded(std::string(290, 'x'), 300), "ok"})};
     open(buildDbf(definition));
@@ -450,7 +450,7 @@ TEST_F(DbaseDriverTest, LongCharacterFieldsUseTheDecimalsByte) {
     EXPECT_EQ(cells[0][1].text, "ok");
 }
 
-std::string cyrillicRecords(DbfSpec& definition, int codePage) {
+std::string cyrillicRecords(DbfLayout& definition, int codePage) {
     // "Иванов Пётр", "улица Ленина", "Москва" in the given code page.
     const char* cp866[] = {"\x88\xA2\xA0\xAD\xAE\xA2 \x8F\xF1\xE2\xE0", "\xE3\xAB\xA8\xE6\xA0 \x8B\xA5\xAD\xA8\xAD\xA0",
                            "\x8C\xAE\xE1\xAA\xA2\xA0"};
@@ -467,14 +467,14 @@ TEST_F(DbaseDriverTest, CharacterSetOfTablesWithoutCodePage) {
     for (int codePage : {866, 1251}) {
         SCOPED_TRACE(codePage);
         table.Close();
-        DbfSpec definition;
+        DbfLayout definition;
         open(cyrillicRecords(definition, codePage));
         EXPECT_EQ(column(0), russian);
     }
 
     // UTF-8 text, and Western DOS text that must not pass for Cyrillic.
     table.Close();
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"NAME", 'C', 24}};
     definition.records = {dbfRecord({padded("Ивано\xD0\xB2 Caf\xC3\xA9", 24)})};
     open(buildDbf(definition));
@@ -491,7 +491,7 @@ TEST_F(DbaseDriverTest, CharacterSetOfTablesWithoutCodePage) {
 }
 
 TEST_F(DbaseDriverTest, DeclaredCodePagesConvertValuesAndFieldNames) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.languageId = 0x26;  // dBASE Russian DOS, 866
     definition.fields = {{"\x88\x8C\x9F", 'C', 3}};
     definition.records = {dbfRecord({"\xA4\xAE\xAC"})};
@@ -509,7 +509,7 @@ TEST_F(DbaseDriverTest, DeclaredCodePagesConvertValuesAndFieldNames) {
 }
 
 TEST_F(DbaseDriverTest, OpeningAndWalkingChangesNothingOnDisk) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.version = 0xF5;
     definition.fields = {{"NAME", 'C', 3}, {"NOTE", 'M', 10}};
     definition.records = {dbfRecord({"abc", "         8"})};
@@ -531,7 +531,7 @@ TEST_F(DbaseDriverTest, OpeningAndWalkingChangesNothingOnDisk) {
 }
 
 TEST_F(DbaseDriverTest, UnknownFieldTypesAreLeftOut) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"A", 'C', 2}, {"ODD", 'X', 3}, {"B", 'C', 2}};
     definition.records = {dbfRecord({"ab", "???", "cd"})};
     open(buildDbf(definition));
@@ -544,7 +544,7 @@ TEST_F(DbaseDriverTest, UnknownFieldTypesAreLeftOut) {
 TEST_F(DbaseDriverTest, AFieldWithoutANameIsNamedByItsPlace) {
     for (const std::uint8_t version : {std::uint8_t{0x03}, std::uint8_t{0x04}, std::uint8_t{0x30}}) {
         SCOPED_TRACE(static_cast<int>(version));
-        DbfSpec definition;
+        DbfLayout definition;
         definition.version = version;
         definition.fields = {{"A", 'C', 3}, {"", 'C', 3}, {"C", 'C', 3}};
         definition.records = {dbfRecord({"aaa", "bbb", "ccc"})};
@@ -557,7 +557,7 @@ TEST_F(DbaseDriverTest, AFieldWithoutANameIsNamedByItsPlace) {
     }
 
     // Past the fields that fill the record, such a descriptor is padding.
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"A", 'C', 3}};
     definition.records = {dbfRecord({"aaa"})};
     std::string bytes = buildDbf(definition);
@@ -582,11 +582,11 @@ struct HeaderCase {
 };
 
 TEST_F(DbaseDriverTest, HeaderErrorsNameTheProblemAndTheFile) {
-    DbfSpec definition;
+    DbfLayout definition;
     definition.fields = {{"NAME", 'C', 4}, {"QTY", 'N', 3}};
     definition.records = {dbfRecord({"abcd", " 12"}), dbfRecord({"efgh", " 13"})};
     const std::string good = buildDbf(definition);
-    DbfSpec wrongWidth = definition;
+    DbfLayout wrongWidth = definition;
     wrongWidth.version = 0x30;
     wrongWidth.fields[1] = {"QTY", 'I', 3};
 
