@@ -55,7 +55,6 @@ idlest() {
     join <(echo "$before") <(echo "$after") | awk '{print $3 - $2, $1}' | sort -rn | head -n "$1" |
         awk '{print $2}' | sort -n | paste -sd,
 }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 meanCpu() { awk '{c += $2 + $3} END {printf "%.2f", c / NR}' "$1"; }
 
 echo "$tables tables of $records records, $runs runs, $(nproc) processors"

@@ -52,7 +52,6 @@ for ((round = 0; round <= runs; round++)); do
     done
 done
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 printf '%s records, %s runs, load average %s\n' "$records" "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"
 for i in "${!commands[@]}"; do
     wall[$i]=$(cut -d' ' -f1 "$out/times.$i" | median)

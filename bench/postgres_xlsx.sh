@@ -33,11 +33,11 @@ tenth=$work/goods_$((records / 10)).dbf
 [ -f "$tenth" ] || python3 "$shared/bench/gen_dbf.py" "$((records / 10))" "$tenth"
 
 # The median wall time of a command over $runs runs.
-median() {
+median_time() {
     for _ in $(seq "$runs"); do
         /usr/bin/time -f "%e" -o "$out/one" "$@" >/dev/null 2>&1
         cat "$out/one"
-    done | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+    done | median
 }
 rate() { awk -v n="$records" -v t="$1" 'BEGIN {printf "%8.2f s  %9.0f rows/s", t, n / t}'; }
 
@@ -47,11 +47,11 @@ rate() { awk -v n="$records" -v t="$1" 'BEGIN {printf "%8.2f s  %9.0f rows/s", t
 create=$(sed -n '/^CREATE TABLE/,/^);/p' "$out/goods.sql")
 name=goods_$records
 printf 'DROP TABLE IF EXISTS %s;\n%s\n\\copy %s FROM %s CSV HEADER\n' "$name" "$create" "$name" "$out/goods.csv" >"$out/copy.sql"
-copy=$(median psql -X -q -v ON_ERROR_STOP=1 -h "$out" -U bench -d postgres -f "$out/copy.sql")
-to=$(median "$publish" --replace --to="$connection" "$table")
-script=$(median sh -c "psql -X -q -h '$out' -U bench -d postgres -c 'DROP TABLE IF EXISTS $name' &&
+copy=$(median_time psql -X -q -v ON_ERROR_STOP=1 -h "$out" -U bench -d postgres -f "$out/copy.sql")
+to=$(median_time "$publish" --replace --to="$connection" "$table")
+script=$(median_time sh -c "psql -X -q -h '$out' -U bench -d postgres -c 'DROP TABLE IF EXISTS $name' &&
                        psql -X -q -h '$out' -U bench -d postgres -f '$out/goods.sql'")
-made=$(median "$publish" --format=postgres "$table" "$out/goods.sql")
+made=$(median_time "$publish" --format=postgres "$table" "$out/goods.sql")
 
 printf '%s records, median of %s runs, wall time\n' "$records" "$runs"
 printf '  %-34s %s\n' "psql \\copy of our CSV" "$(rate "$copy")"

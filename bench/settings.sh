@@ -10,3 +10,6 @@ work=${BENCH_WORK:-$src/build-bench}
 publish=${BENCH_PUBLISH:-$src/build/cli/veltrano-publish}
 shared=${BENCH_SHARED:-$src/../shared}
 runs=${BENCH_RUNS:-$default_runs}
+
+# The median of the numbers on standard input, one a line.
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

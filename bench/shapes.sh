@@ -47,7 +47,6 @@ for ((round = 0; round <= runs; round++)); do
     done
 done
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 printf '%s records, %s runs\n' "$records" "$runs"
 for i in "${!commands[@]}"; do
     wall[$i]=$(cut -d' ' -f1 "$out/times.$i" | median)
